@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// cantorel-cli: the core of Cantorel on the command line.
+#include "cli.h"
+
+#include "databasecorrelation.h"
+#include "mainconstant.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace cli {
+
+namespace {
+QMap<QString, Group> &groups()
+{
+    static QMap<QString, Group> g;
+    return g;
+}
+} // namespace
+
+void registerGroup(const Group &group)
+{
+    groups().insert(group.name, group);
+}
+
+bool Args::flag(const QString &name) const
+{
+    return raw.contains(name);
+}
+
+QString Args::option(const QString &name, const QString &def) const
+{
+    const int i = raw.indexOf(name);
+    if (i < 0 || i + 1 >= raw.size())
+        return def;
+    return raw.at(i + 1);
+}
+
+bool Args::hasOption(const QString &name) const
+{
+    const int i = raw.indexOf(name);
+    return i >= 0 && i + 1 < raw.size();
+}
+
+Args parse(const QStringList &words, const QStringList &valueOptions)
+{
+    Args a;
+    a.raw = words;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &w = words.at(i);
+        if (w.startsWith(QLatin1String("--")) && w.size() > 2) {
+            if (valueOptions.contains(w))
+                ++i;
+            continue;
+        }
+        a.positional << w;
+    }
+    return a;
+}
+
+void outBytes(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void out(const QString &text)
+{
+    outBytes(text.toUtf8());
+}
+
+void outLine(const QString &text)
+{
+    outBytes(text.toUtf8() + '\n');
+}
+
+void outJson(const QJsonDocument &doc)
+{
+    outBytes(doc.toJson(QJsonDocument::Compact) + '\n');
+}
+
+int fail(const QString &reason)
+{
+    std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
+    return Failed;
+}
+
+int usage(const QString &reason)
+{
+    std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
+    return Usage;
+}
+
+QByteArray readStdin()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+QString number(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // Shortest text that reads back as the same double.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace cli
+
+namespace {
+
+QString mainHelp()
+{
+    QString text = QStringLiteral("Usage: cantorel-cli [--db FILE] GROUP COMMAND [ARGS...]\n"
+                                  "       cantorel-cli --version | --help\n"
+                                  "       cantorel-cli GROUP --help\n\nGroups:\n");
+    for (const auto &g : cli::groups())
+        text += QStringLiteral("  ") + g.name + QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Images (pictures in tags) need the GUI library, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList words = app.arguments().mid(1);
+
+    if (words.size() >= 2 && words.first() == QLatin1String("--db")) {
+        DataBaseCorrelation::setDefaultDatabase(QDir::current().absoluteFilePath(words.at(1)));
+        words = words.mid(2);
+    }
+    if (words.isEmpty())
+        return cli::usage(mainHelp());
+    const QString first = words.first();
+    if (first == QLatin1String("--version")) {
+        cli::outLine(MainConstant::STR_SOFTWARE_NAME + QLatin1Char(' ')
+                     + MainConstant::STR_VERSION_NUMBER);
+        return cli::Ok;
+    }
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        cli::out(mainHelp());
+        return cli::Ok;
+    }
+    const auto it = cli::groups().constFind(first);
+    if (it == cli::groups().constEnd())
+        return cli::usage(QStringLiteral("unknown command: ") + first + QStringLiteral("\n") + mainHelp());
+    const QStringList rest = words.mid(1);
+    if (rest.contains(QStringLiteral("--help"))) {
+        cli::out(it->help);
+        return cli::Ok;
+    }
+    DataBaseCorrelation::createTables();
+    return it->run(rest);
+}

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+
+// Every message box, question and file or folder dialog of the program goes
+// through here. In the product the real Qt dialogs are shown. Tests switch on
+// the script: questions and file dialogs then take their answers from a
+// queue, and every dialog asked is recorded so a test can check its texts.
+class Dialogs
+{
+public:
+    struct Asked
+    {
+        QString kind; // "question", "information", "warning", "critical", "open", ...
+        QString title;
+        QString text;
+    };
+
+    static QMessageBox::StandardButton
+    question(QWidget *parent, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+    static void information(QWidget *parent, const QString &title, const QString &text);
+    static void warning(QWidget *parent, const QString &title, const QString &text);
+    static void critical(QWidget *parent, const QString &title, const QString &text);
+
+    static QString getOpenFileName(QWidget *parent, const QString &caption,
+                                   const QString &dir = QString(), const QString &filter = QString());
+    static QStringList getOpenFileNames(QWidget *parent, const QString &caption,
+                                        const QString &dir = QString(),
+                                        const QString &filter = QString());
+    static QString getSaveFileName(QWidget *parent, const QString &caption,
+                                   const QString &dir = QString(), const QString &filter = QString());
+    static QString getExistingDirectory(QWidget *parent, const QString &caption,
+                                        const QString &dir = QString());
+    // A line of text; `ok` is false when the user cancelled.
+    static QString getText(QWidget *parent, const QString &title, const QString &label,
+                           const QString &text = QString(), bool *ok = nullptr);
+
+    // ---- the test script ----
+    static void setScripted(bool on);
+    static bool isScripted();
+    // Queues the answer of the next question (a QMessageBox::StandardButton)
+    // or file dialog (a QString or QStringList; an empty one is "cancelled").
+    static void answer(const QVariant &value);
+    static void clearScript();
+    static int pendingAnswers();
+    static QList<Asked> asked();
+    // The dialogs that found no queued answer (they took the default).
+    static int unanswered();
+};

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QUiLoader>
+
+#include <functional>
+
+// Loads a window's Designer form from resour/ *into the window itself*: the
+// form's top-level widget is the window object, so the form's own signal
+// connections (a confirm button connected to onOK()) reach the window's
+// slots. Promoted widgets are created from their class names through the
+// factories registered here.
+//
+// A missing or broken form, or a form that lacks an object the window looks
+// up, is reported in a message box naming the file; the application is then
+// asked to exit and the window stays empty, so nothing crashes.
+class FormLoader : public QUiLoader
+{
+    Q_OBJECT
+
+public:
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+
+    // Loads resour/<uiName> into `self`. False after reporting the failure.
+    static bool loadInto(QWidget *self, const QString &uiName);
+    // Loads any form file into a new widget (the form tests use this).
+    static QWidget *loadFile(const QString &path, QWidget *parent = nullptr,
+                             QString *error = nullptr);
+
+    static void registerWidget(const QString &className, Factory factory);
+    static QStringList registeredWidgets();
+
+    // Looks up a named child of the expected type; a missing one is noted in
+    // `missing` so the window can report all of them at once.
+    template<typename T>
+    static T *need(QObject *root, const char *name, QStringList &missing)
+    {
+        T *obj = root->findChild<T *>(QString::fromLatin1(name));
+        if (!obj)
+            missing << QString::fromLatin1(name);
+        return obj;
+    }
+    // Reports missing objects of a form; true when none is missing.
+    static bool checkFound(const QString &uiName, const QStringList &missing);
+
+    // Reports a form that could not be used and asks the application to exit.
+    static void reportFailure(const QString &path, const QString &reason);
+    // True once any form failed to load in this process.
+    static bool failed();
+
+    QWidget *createWidget(const QString &className, QWidget *parent = nullptr,
+                          const QString &name = QString()) override;
+
+private:
+    explicit FormLoader(QWidget *root);
+    QPointer<QWidget> m_root;
+    bool m_rootTaken = false;
+};
