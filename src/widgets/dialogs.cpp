@@ -2,6 +2,8 @@
 #include "dialogs.h"
 
 #include <QDebug>
+#include <QDialog>
+#include <QPointer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QQueue>
@@ -12,6 +14,7 @@ struct Script
 {
     bool on = false;
     QQueue<QVariant> answers;
+    QQueue<std::function<int(QDialog *)>> dialogHandlers;
     QList<Dialogs::Asked> asked;
     int unanswered = 0;
 };
@@ -160,6 +163,7 @@ void Dialogs::clearScript()
 {
     Script &s = script();
     s.answers.clear();
+    s.dialogHandlers.clear();
     s.asked.clear();
     s.unanswered = 0;
 }
@@ -177,4 +181,27 @@ QList<Dialogs::Asked> Dialogs::asked()
 int Dialogs::unanswered()
 {
     return script().unanswered;
+}
+
+int Dialogs::exec(QDialog *dialog)
+{
+    if (!script().on)
+        return dialog->exec();
+    record(QStringLiteral("dialog"), dialog->windowTitle(), dialog->objectName());
+    QPointer<QDialog> guard(dialog);
+    if (!script().dialogHandlers.isEmpty()) {
+        const auto handler = script().dialogHandlers.dequeue();
+        const int result = handler(dialog);
+        if (guard && guard->isVisible())
+            guard->close();
+        return result;
+    }
+    ++script().unanswered;
+    dialog->close();
+    return QDialog::Rejected;
+}
+
+void Dialogs::handleNextDialog(std::function<int(QDialog *)> handler)
+{
+    script().dialogHandlers.enqueue(std::move(handler));
 }

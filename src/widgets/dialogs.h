@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
+class QDialog;
 class QWidget;
 
 // Every message box, question and file or folder dialog of the program goes
@@ -42,6 +45,12 @@ public:
     // A line of text; `ok` is false when the user cancelled.
     static QString getText(QWidget *parent, const QString &title, const QString &label,
                            const QString &text = QString(), bool *ok = nullptr);
+
+    // Runs a modal dialog of our own (welcome, label, settings ...). Under the
+    // script the dialog is handed to the next queued handler instead, which
+    // may fill it in and must return the result; without one it is closed.
+    static int exec(QDialog *dialog);
+    static void handleNextDialog(std::function<int(QDialog *)> handler);
 
     // ---- the test script ----
     static void setScripted(bool on);

@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include "dialogs.h"
+#include "formwidgets.h"
 #include "programfolder.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ TestEnv::TestEnv()
     ProgramFolder::setProgramFolderForTests(m_dir->path());
     Dialogs::setScripted(true);
     Dialogs::clearScript();
+    registerWidgets();
 }
 
 TestEnv::~TestEnv()

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QVariant>
 
-// Small system services: durations, switches and the error log.
+// Small system services: durations, switches, the error log, volume
+// labels, the text editor and the web browser.
 class OtherMethods
 {
 public:
@@ -21,4 +22,16 @@ public:
     // delete 1 removes the log; otherwise it is created empty or emptied.
     static void clearErrorInfo(int del = 0, const QString &file = QString());
     static QString errorLogPath();
+
+    // The volume label of the drive at `root` (E:\, /media/u/STICK/);
+    // empty when it cannot be read.
+    static QString getVolumeLabel(const QString &root);
+    // Writes the label as the bytes of `encoding` (UTF-8, GB2312, GB18030,
+    // GBK, BIG5) as far as the file system allows. UTF-16 always fails, as
+    // it does on Windows. True when the label was written.
+    static bool setVolumeLabel(const QString &root, const QString &label, const QString &encoding);
+    // Starts the system's text editor on the file, without waiting.
+    static bool notepadOpenFile(const QString &path);
+    // Opens an http or https link in the default web browser.
+    static bool openLinkForWeb(const QString &link);
 };

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QRadioButton;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+class WrenTreeWidget;
+
+// The shell of the program: the drive tree on the left, the sub-windows
+// (playlist editors, sort windows, repair windows, template managers) in a
+// multiple-document area on the right, two toolbars and the status bar.
+//
+// Commands are looked up by name; the subsystems that implement them install
+// their handlers with setCommand(). A command without a handler stays
+// disabled, in the toolbar and in the tree's popup menu alike.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // One open sub-window: type, content widget, its frame, its argument
+    // (the playlist path, the sorted folder, or empty for a template manager).
+    struct SubWindow
+    {
+        int type = 0;
+        QPointer<QWidget> window;
+        QPointer<QMdiSubWindow> mdiSubWindow;
+        QString argument;
+    };
+
+    // Sub-window types.
+    static constexpr int INT_SUB_EDITOR = 0;
+    static constexpr int INT_SUB_REPAIR = 1;
+    static constexpr int INT_SUB_TEMPLATE = 2;
+    static constexpr int INT_SUB_SORT = 3;
+    inline static const QStringList STRS_SUB_WINDOW_TYPE_TEXT = {
+        QStringLiteral("播放列表编辑"), QStringLiteral("播放列表修复"),
+        QStringLiteral("代码管理器"), QStringLiteral("音乐文件名排序")};
+    inline static const QStringList STRS_SUB_WINDOW_TYPE_TEXT_ABBREVIATION = {
+        QStringLiteral("编辑"), QStringLiteral("修复"), QStringLiteral("代码管理窗口"),
+        QStringLiteral("排序")};
+    inline static const QStringList STRS_SUB_WINDOW_TYPE_ICON = {
+        QStringLiteral("playlist.png"), QStringLiteral("fiex.png"), QStringLiteral("template.png"),
+        QStringLiteral("sort.png")};
+
+    // The commands of the toolbars and the tree's popup menu.
+    enum class Command {
+        NewPlaylist, OpenPlaylist, RenamePlaylist, DeletePlaylist, RepairPlaylist,
+        ConvertPlaylist, PlayPlaylist, CopyPlaylist, NotepadPlaylist, HideTree, ShowTree,
+        Label, SortWindow, CodeManager, Refresh, Analyse, Setup, Welcome, About, AddIndex,
+        DeleteIndex, Top, Up, Down, Bottom, Lower, Higher, ExcludePath, LikePath, LikeLabel
+    };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    bool formLoaded() const { return m_formLoaded; }
+    // Shows the window, maximized when it was maximized at its last close.
+    void showAtStart();
+
+    // Interfaces for the sub-windows and dialogs.
+    void showMessage(const QString &message, int msesc = 10000);
+    void addSubWindow(int type, QWidget *window, QMdiSubWindow *mdiSubWindow,
+                      const QString &argument);
+    QList<SubWindow> getSubWindow(const QString &path, int type = -1) const;
+    void modifySubWindow(QWidget *window, const QString &path);
+    void modifySubWindowTitle(QMdiSubWindow *mdiSubWindow, const QString &text);
+    void deleteSubWindow(QWidget *window);
+    void activeSubWindows(QMdiSubWindow *mdiSubWindow);
+    // Puts `content` into a new maximized frame titled after its type and
+    // `name`, and registers it. The template manager passes an empty name.
+    QMdiSubWindow *openSubWindow(int type, QWidget *content, const QString &name,
+                                 const QString &argument);
+    void onChangeTreeItem();
+
+    // Installs the handler of a command; the command is enabled by its rule.
+    void setCommand(Command command, std::function<void()> handler);
+    bool hasCommand(Command command) const;
+    QAction *commandAction(Command command) const;
+
+    WrenTreeWidget *treeWidget() const { return treeWidget_SystemTree; }
+    QMdiArea *mdi() const { return mdiArea; }
+    QMenu *switchMenu() const { return m_switchMenu; }
+    // The tree's popup menu for the current item, as it would be shown
+    // (null without a current item). The caller owns it.
+    QMenu *buildTreeMenu();
+    bool isDragMode() const;
+    void setDragMode(bool drag);
+
+    QList<SubWindow> subWindows;
+    int leftPanelWidth = 300;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void find_widgets();
+    void init_widgets();
+    void bindingSignal();
+    void runCrashCounter();
+    void restoreGeometryFromSettings();
+    void onModeChanged();
+    void rebuildSwitchMenu(QMdiSubWindow *active = nullptr);
+    void hideTreePanel();
+    void showTreePanel();
+    void onTreeFocusIn();
+    void showTreeMenu(const QPoint &pos);
+    void runCommand(Command command);
+    int currentItemType() const;
+    int currentItemCount() const;
+    QString currentItemCountText() const;
+    void setMovesEnabled(bool on);
+    void modifySubWindowTitleFor(int type, QMdiSubWindow *frame, const QString &text);
+
+    WrenTreeWidget *treeWidget_SystemTree = nullptr;
+    QMdiArea *mdiArea = nullptr;
+    QSplitter *splitter = nullptr;
+    QToolBar *toolBar_Playlist = nullptr;
+    QToolBar *toolBar_manager = nullptr;
+    QHash<Command, QAction *> m_actions;
+    QHash<Command, std::function<void()>> m_handlers;
+    QToolButton *m_switchButton = nullptr;
+    QMenu *m_switchMenu = nullptr;
+    QRadioButton *m_sortModeButton = nullptr;
+    QRadioButton *m_dragModeButton = nullptr;
+    bool m_formLoaded = false;
+    bool m_startMaximized = false;
+};

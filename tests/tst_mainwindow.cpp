@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: start-up settings, crash counter, geometry, switch menu,
+// enabling rules, the tree's popup menu and closing with sub-windows.
+#include "databasecorrelation.h"
+#include "dialogs.h"
+#include "formwidgets.h"
+#include "mainwindow.h"
+#include "systemconstant.h"
+#include "testenv.h"
+#include "wrentreewidget.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeWidgetItem>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A sub-window content that may refuse to close, as an unsaved editor does.
+class FakeSubWindow : public QWidget
+{
+public:
+    FakeSubWindow(MainWindow *main, bool refuse)
+        : m_main(main)
+        , m_refuse(refuse)
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_refuse) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        m_main->deleteSubWindow(this);
+    }
+
+private:
+    MainWindow *m_main;
+    bool m_refuse;
+};
+
+QString setting(const char *name)
+{
+    return DataBaseCorrelation::getDatabSetup(QString::fromLatin1(name), QStringLiteral("<none>")).toString();
+}
+
+QStringList menuTexts(QMenu *menu, bool enabledOnly)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions()) {
+        if (!enabledOnly || a->isEnabled())
+            texts << a->text();
+    }
+    return texts;
+}
+
+QTreeWidgetItem *addItem(QTreeWidget *tree, int type, const QString &count, const QString &path)
+{
+    auto *item = new QTreeWidgetItem(tree);
+    item->setText(0, path);
+    item->setData(0, Qt::UserRole, path);
+    item->setText(1, count);
+    item->setData(2, Qt::UserRole, type);
+    return item;
+}
+
+void installAllCommands(MainWindow &w)
+{
+    for (int c = 0; c <= int(MainWindow::Command::LikeLabel); ++c) {
+        const auto cmd = MainWindow::Command(c);
+        if (!w.hasCommand(cmd))
+            w.setCommand(cmd, [] {});
+    }
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { registerWidgets(); }
+
+    void firstStart()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        MainWindow w;
+        QVERIFY(w.formLoaded());
+        // The welcome window was shown before the main window was built.
+        const auto asked = Dialogs::asked();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().kind, QStringLiteral("dialog"));
+        QCOMPARE(asked.first().title, QStringLiteral("软件欢迎窗口"));
+        QCOMPARE(w.geometry(), QRect(364, 154, 1300, 720));
+        QVERIFY(!w.isDragMode());
+        QCOMPARE(w.treeWidget()->dragModel, 0);
+        QCOMPARE(setting("ErrCount"), QStringLiteral("1"));
+    }
+
+    void crashCounterAcrossStarts()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        auto start = [] { return std::make_unique<MainWindow>(); };
+        // Three starts that end without a normal close.
+        for (int i = 1; i <= 3; ++i) {
+            start();
+            QCOMPARE(setting("ErrCount"), QString::number(i));
+        }
+        QCOMPARE(Dialogs::asked().size(), 0);
+        // The fourth start asks; No leaves the counter and the reading as they were.
+        Dialogs::answer(QMessageBox::No);
+        start();
+        QCOMPARE(Dialogs::asked().size(), 1);
+        QCOMPARE(Dialogs::asked().last().title, QStringLiteral("频繁退出"));
+        QCOMPARE(setting("ErrCount"), QStringLiteral("3"));
+        QCOMPARE(setting("ReadInfo"), QStringLiteral("<none>"));
+        // It comes back; Yes switches the automatic reading off.
+        Dialogs::answer(QMessageBox::Yes);
+        auto w = start();
+        QCOMPARE(Dialogs::asked().size(), 2);
+        QCOMPARE(setting("ReadInfo"), QStringLiteral("0"));
+        QCOMPARE(setting("ErrCount"), QStringLiteral("3"));
+        // A normal close resets the counter.
+        QVERIFY(w->close());
+        QCOMPARE(setting("ErrCount"), QStringLiteral("0"));
+        // With the reading off, the next start only counts.
+        start();
+        QCOMPARE(Dialogs::asked().size(), 2);
+        QCOMPARE(setting("ErrCount"), QStringLiteral("1"));
+    }
+
+    void badNumericSettingsDoNotStopTheStart()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        for (const char *key : {"ErrCount", "X", "Width", "Maximum", "Welcome", "DragModel"})
+            DataBaseCorrelation::updateDbSetup(QString::fromLatin1(key), QStringLiteral("abc"));
+        MainWindow w;
+        QVERIFY(w.formLoaded());
+        QCOMPARE(w.geometry(), QRect(364, 154, 1300, 720));
+        QCOMPARE(setting("ErrCount"), QStringLiteral("1"));
+    }
+
+    void unusableDatabaseStillStarts()
+    {
+        TestEnv env;
+        env.writeFile(QStringLiteral("system.db"), QByteArray(2048, '\x7f'));
+        MainWindow w;
+        QVERIFY(w.formLoaded());
+        QCOMPARE(w.geometry(), QRect(364, 154, 1300, 720));
+        QVERIFY(w.close());
+    }
+
+    void geometryStoredAtClose()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        {
+            MainWindow w;
+            w.setGeometry(100, 120, 900, 600);
+            QVERIFY(w.close());
+        }
+        QCOMPARE(setting("X"), QStringLiteral("100"));
+        QCOMPARE(setting("Width"), QStringLiteral("900"));
+        QCOMPARE(setting("Maximum"), QStringLiteral("0"));
+        {
+            MainWindow w;
+            QCOMPARE(w.geometry(), QRect(100, 120, 900, 600));
+            w.showMaximized();
+            QTRY_VERIFY(w.isMaximized());
+            QVERIFY(w.close());
+        }
+        // Closing maximized keeps the stored geometry as it was.
+        QCOMPARE(setting("Maximum"), QStringLiteral("1"));
+        QCOMPARE(setting("X"), QStringLiteral("100"));
+        QCOMPARE(setting("Height"), QStringLiteral("600"));
+    }
+
+    void dragModeRestoredAndStored()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        DataBaseCorrelation::setSetting(Setting::DragModel, 1);
+        MainWindow w;
+        QVERIFY(w.isDragMode());
+        QCOMPARE(w.treeWidget()->dragModel, 1);
+        w.setDragMode(false);
+        QCOMPARE(w.treeWidget()->dragModel, 0);
+        QVERIFY(w.close());
+        QCOMPARE(setting("DragModel"), QStringLiteral("0"));
+    }
+
+    void switchMenuRows()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        QCOMPARE(menuTexts(w.switchMenu(), false), QStringList{QStringLiteral("无子窗口")});
+        QVERIFY(!w.switchMenu()->actions().first()->isEnabled());
+
+        const QString playlist = env.writeFile(QStringLiteral("lists/a.m3u"), "a.mp3\r\n");
+        auto *editor = new FakeSubWindow(&w, false);
+        QMdiSubWindow *frame = w.openSubWindow(MainWindow::INT_SUB_EDITOR, editor,
+                                               QStringLiteral("a.m3u"), playlist);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("【播放列表编辑】 a.m3u"));
+        auto *fresh = new FakeSubWindow(&w, false);
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, fresh, QStringLiteral("新建播放列表"), env.path());
+        auto *sorter = new FakeSubWindow(&w, false);
+        w.openSubWindow(MainWindow::INT_SUB_SORT, sorter, QStringLiteral("音乐排序工具"), env.path());
+        auto *manager = new FakeSubWindow(&w, false);
+        QMdiSubWindow *mframe = w.openSubWindow(MainWindow::INT_SUB_TEMPLATE, manager, QString(), QString());
+        QCOMPARE(mframe->windowTitle(), QStringLiteral("【代码管理器】"));
+        QCOMPARE(menuTexts(w.switchMenu(), false),
+                 (QStringList{QStringLiteral("编辑 [a.m3u]"), QStringLiteral("编辑 [新建歌单]"),
+                              QStringLiteral("排序 [") + env.path() + QStringLiteral("]"),
+                              QStringLiteral("代码管理窗口")}));
+        // The newest registration is marked.
+        QVERIFY(w.switchMenu()->actions().last()->isChecked());
+        QVERIFY(!w.switchMenu()->actions().first()->isChecked());
+
+        QCOMPARE(w.getSubWindow(playlist).size(), 1);
+        QCOMPARE(w.getSubWindow(playlist, MainWindow::INT_SUB_REPAIR).size(), 0);
+        QCOMPARE(w.getSubWindow(env.path()).size(), 2);
+
+        // Saving under another name retitles with the full path.
+        const QString renamed = env.writeFile(QStringLiteral("lists/b.m3u"), "");
+        w.modifySubWindow(editor, renamed);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("【播放列表编辑】 ") + renamed);
+        QCOMPARE(menuTexts(w.switchMenu(), false).first(), QStringLiteral("编辑 [b.m3u]"));
+
+        // Activating a row's frame.
+        w.switchMenu()->actions().first()->trigger();
+        QCOMPARE(w.mdi()->activeSubWindow(), frame);
+
+        QVERIFY(editor->close());
+        QCOMPARE(w.subWindows.size(), 3);
+        QVERIFY(w.getSubWindow(renamed).isEmpty());
+    }
+
+    void closingWithSubWindowsThatRefuse()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        auto *agrees = new FakeSubWindow(&w, false);
+        auto *refuses = new FakeSubWindow(&w, true);
+        auto *manager = new FakeSubWindow(&w, false);
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, agrees, QStringLiteral("a"), QStringLiteral("/x/a.m3u"));
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, refuses, QStringLiteral("b"), QStringLiteral("/x/b.m3u"));
+        w.openSubWindow(MainWindow::INT_SUB_TEMPLATE, manager, QString(), QString());
+        w.setGeometry(10, 20, 800, 500);
+        QVERIFY(!w.close());
+        QCOMPARE(w.subWindows.size(), 1);
+        QCOMPARE(w.subWindows.first().argument, QStringLiteral("/x/b.m3u"));
+        // The settings were stored although the close was refused.
+        QCOMPARE(setting("ErrCount"), QStringLiteral("0"));
+        QCOMPARE(setting("X"), QStringLiteral("10"));
+
+        // A remaining sort window does not hold the close back.
+        MainWindow w2;
+        auto *sorter = new FakeSubWindow(&w2, true);
+        w2.openSubWindow(MainWindow::INT_SUB_SORT, sorter, QStringLiteral("音乐排序工具"), env.path());
+        QVERIFY(w2.close());
+    }
+
+    void enablingRules_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList always{QStringLiteral("action_hidden"), QStringLiteral("action_show"),
+                                 QStringLiteral("action_codeManager"), QStringLiteral("action_refresh"),
+                                 QStringLiteral("action_setup"), QStringLiteral("action_welcome"),
+                                 QStringLiteral("action_about"), QStringLiteral("action_addIndex"),
+                                 QStringLiteral("action_deleteIndex")};
+        const QStringList playlist{
+            QStringLiteral("action_openPlaylist"), QStringLiteral("action_renamePlaylist"),
+            QStringLiteral("action_DeletePlaylist"), QStringLiteral("action_repairMusic"),
+            QStringLiteral("action_convertPlaylist"), QStringLiteral("action_play"),
+            QStringLiteral("action_copyPlaylist"), QStringLiteral("action_NewPlaylist"),
+            QStringLiteral("action_top"), QStringLiteral("action_up"), QStringLiteral("action_down"),
+            QStringLiteral("action_bottom"), QStringLiteral("action_lower"), QStringLiteral("action_higher")};
+        QTest::newRow("playlist") << SystemConstant::INT_ITEM_TYPE_PLAYLIST << QStringLiteral("12")
+                                  << always + playlist;
+        QTest::newRow("removable") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << QStringLiteral("-")
+                                   << always + QStringList{QStringLiteral("action_analysisPath"),
+                                                           QStringLiteral("action_NewPlaylist"),
+                                                           QStringLiteral("action_label")};
+        QTest::newRow("fixed, analysed") << SystemConstant::INT_ITEM_TYPE_FIXED << QStringLiteral("7")
+                                         << always + QStringList{QStringLiteral("action_analysisPath"),
+                                                                 QStringLiteral("action_NewPlaylist"),
+                                                                 QStringLiteral("action_label"),
+                                                                 QStringLiteral("action_sort")};
+        QTest::newRow("cd-rom") << SystemConstant::INT_ITEM_TYPE_CDROM << QStringLiteral("3")
+                                << always + QStringList{QStringLiteral("action_analysisPath"),
+                                                        QStringLiteral("action_sort")};
+        QTest::newRow("folder without music") << SystemConstant::INT_ITEM_TYPE_FOLDER << QStringLiteral("0")
+                                              << always + QStringList{QStringLiteral("action_analysisPath"),
+                                                                      QStringLiteral("action_NewPlaylist")};
+        QTest::newRow("network") << SystemConstant::INT_ITEM_TYPE_NETWORK << QStringLiteral("-")
+                                 << always + QStringList{QStringLiteral("action_analysisPath"),
+                                                         QStringLiteral("action_NewPlaylist")};
+        QTest::newRow("none") << -1 << QString() << always;
+    }
+    void enablingRules()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, count);
+        QFETCH(QStringList, enabled);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        installAllCommands(w);
+        QTreeWidget *tree = w.treeWidget();
+        if (type >= 0) {
+            // Select another item first: the rules follow every change.
+            QTreeWidgetItem *other = addItem(tree, SystemConstant::INT_ITEM_TYPE_PLAYLIST, QStringLiteral("1"),
+                                             QStringLiteral("/other.m3u"));
+            tree->setCurrentItem(other);
+            tree->setCurrentItem(addItem(tree, type, count, QStringLiteral("/item")));
+        }
+        QStringList on;
+        for (QAction *a : w.findChildren<QAction *>()) {
+            if (a->objectName().startsWith(QLatin1String("action_")) && a->isEnabled())
+                on << a->objectName();
+        }
+        on.sort();
+        enabled.sort();
+        QCOMPARE(on, enabled);
+        QCOMPARE(w.treeWidget()->removable, type == SystemConstant::INT_ITEM_TYPE_PLAYLIST);
+    }
+
+    void commandsWithoutHandlerStayDisabled()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        QTreeWidget *tree = w.treeWidget();
+        tree->setCurrentItem(addItem(tree, SystemConstant::INT_ITEM_TYPE_PLAYLIST, QStringLiteral("3"),
+                                     QStringLiteral("/a.m3u")));
+        QVERIFY(!w.commandAction(MainWindow::Command::OpenPlaylist)->isEnabled());
+        QVERIFY(w.commandAction(MainWindow::Command::About)->isEnabled());
+        bool ran = false;
+        w.setCommand(MainWindow::Command::OpenPlaylist, [&ran] { ran = true; });
+        QVERIFY(w.commandAction(MainWindow::Command::OpenPlaylist)->isEnabled());
+        w.commandAction(MainWindow::Command::OpenPlaylist)->trigger();
+        QVERIFY(ran);
+    }
+
+    void treePopupMenu_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("playlist") << SystemConstant::INT_ITEM_TYPE_PLAYLIST << QStringLiteral("5")
+                                  << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 11, 15, 17, 18};
+        QTest::newRow("removable, analysed") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << QStringLiteral("5")
+                                             << QList<int>{2, 11, 12, 13, 14, 17, 18, 19};
+        QTest::newRow("cd-rom, not analysed") << SystemConstant::INT_ITEM_TYPE_CDROM << QStringLiteral("-")
+                                              << QList<int>{11, 12, 17, 18, 19};
+        QTest::newRow("folder") << SystemConstant::INT_ITEM_TYPE_FOLDER << QStringLiteral("0")
+                                << QList<int>{2, 11, 12, 17, 18};
+        QTest::newRow("network") << SystemConstant::INT_ITEM_TYPE_NETWORK << QStringLiteral("2")
+                                 << QList<int>{2, 11, 12, 13, 17, 18};
+    }
+    void treePopupMenu()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, count);
+        QFETCH(QList<int>, rows);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        QVERIFY(!w.buildTreeMenu()); // no current item: no menu
+        installAllCommands(w);
+        QTreeWidget *tree = w.treeWidget();
+        tree->setCurrentItem(addItem(tree, type, count, QStringLiteral("/item")));
+        std::unique_ptr<QMenu> menu(w.buildTreeMenu());
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), 19);
+        QList<int> on;
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions.at(i)->isEnabled())
+                on << i + 1;
+        }
+        QCOMPARE(on, rows);
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("打开播放列表"));
+        QCOMPARE(actions.at(18)->text(), QStringLiteral("添加为“收藏卷标”"));
+    }
+
+    void treePanelHideAndShow()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *splitter = w.findChild<QSplitter *>(QStringLiteral("splitter"));
+        splitter->setSizes({420, 800});
+        const int before = splitter->sizes().first();
+        w.commandAction(MainWindow::Command::HideTree)->trigger();
+        QCOMPARE(splitter->sizes().first(), 0);
+        QCOMPARE(w.leftPanelWidth, before);
+        w.commandAction(MainWindow::Command::ShowTree)->trigger();
+        QCOMPARE(splitter->sizes().first(), before);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
