@@ -5,6 +5,7 @@
 #include "mainconstant.h"
 #include "mainwindow.h"
 #include "othermethods.h"
+#include "systemcorrelation.h"
 #include "formwidgets.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(MainConstant::STR_VERSION_NUMBER);
     QApplication::setWindowIcon(QIcon(MainConstant::STR_LOGO_RESOURCE));
     registerWidgets();
+    SystemCorrelation::installVolumeRootProvider();
 
     OtherMethods::clearErrorInfo(1);
 

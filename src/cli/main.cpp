@@ -4,6 +4,7 @@
 
 #include "databasecorrelation.h"
 #include "mainconstant.h"
+#include "systemcorrelation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -134,6 +135,7 @@ int main(int argc, char **argv)
     // Images (pictures in tags) need the GUI library, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    SystemCorrelation::installVolumeRootProvider();
     QStringList words = app.arguments().mid(1);
 
     if (words.size() >= 2 && words.first() == QLatin1String("--db")) {

@@ -1,0 +1,482 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Linux backend: drives from the mount table and sysfs, labels from
+// /dev/disk/by-label, the devices themselves and the file systems' tools.
+#include "systembackend.h"
+
+#include "fatvolume.h"
+#include "labelbytes.h"
+#include "systemcorrelation.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+// One line of /proc/self/mountinfo.
+struct MountEntry
+{
+    QString root; // the folder of the file system that is mounted
+    QString mountPoint;
+    QString fsType;
+    QString source;
+};
+
+enum class Kind { None, Removable, CdRom, Fixed, Network };
+
+// File systems that hold no user volume: the kernel's views, memory file
+// systems, container layers and snap packages (squashfs on loop devices).
+const QSet<QString> &pseudoTypes()
+{
+    static const QSet<QString> s
+        = { QStringLiteral("proc"),        QStringLiteral("sysfs"),
+            QStringLiteral("tmpfs"),       QStringLiteral("devtmpfs"),
+            QStringLiteral("devpts"),      QStringLiteral("overlay"),
+            QStringLiteral("squashfs"),    QStringLiteral("cgroup"),
+            QStringLiteral("cgroup2"),     QStringLiteral("securityfs"),
+            QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
+            QStringLiteral("configfs"),    QStringLiteral("fusectl"),
+            QStringLiteral("mqueue"),      QStringLiteral("hugetlbfs"),
+            QStringLiteral("pstore"),      QStringLiteral("bpf"),
+            QStringLiteral("autofs"),      QStringLiteral("binfmt_misc"),
+            QStringLiteral("efivarfs"),    QStringLiteral("ramfs"),
+            QStringLiteral("rpc_pipefs"),  QStringLiteral("nsfs"),
+            QStringLiteral("selinuxfs"),   QStringLiteral("fuse.gvfsd-fuse"),
+            QStringLiteral("fuse.portal"), QStringLiteral("fuse.snapfuse") };
+    return s;
+}
+
+const QSet<QString> &networkTypes()
+{
+    static const QSet<QString> s
+        = { QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),
+            QStringLiteral("smb3"),  QStringLiteral("smbfs"),     QStringLiteral("fuse.sshfs"),
+            QStringLiteral("davfs"), QStringLiteral("fuse.davfs") };
+    return s;
+}
+
+// Mount tables write space, tab, line feed and backslash as \ooo.
+QString decodeOctal(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (int i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '\\' && i + 3 < in.size()) {
+            const QByteArray oct = in.mid(i + 1, 3);
+            const bool digits = std::all_of(oct.cbegin(), oct.cend(),
+                                            [](char d) { return d >= '0' && d <= '7'; });
+            if (digits && oct.at(0) <= '3') {
+                out.append(char(oct.toInt(nullptr, 8)));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return QFile::decodeName(out);
+}
+
+// udev writes unsafe bytes of a label in a by-label name as \xNN.
+QString decodeUdevName(const QString &name)
+{
+    const QByteArray in = QFile::encodeName(name);
+    QByteArray out;
+    for (int i = 0; i < in.size(); ++i) {
+        if (in.at(i) == '\\' && i + 3 < in.size() && in.at(i + 1) == 'x') {
+            const QByteArray hex = in.mid(i + 2, 2);
+            const bool digits = std::all_of(hex.cbegin(), hex.cend(), [](char d) {
+                return std::isxdigit(static_cast<unsigned char>(d));
+            });
+            if (digits) {
+                out.append(char(hex.toInt(nullptr, 16)));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(in.at(i));
+    }
+    return LabelBytes::decodeLabel(out);
+}
+
+QList<MountEntry> readMountTable()
+{
+    const QString path = SystemBackend::sources().mountInfo;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "drives: cannot read the mount table" << path << ":"
+                             << f.errorString();
+        return {};
+    }
+    QList<MountEntry> entries;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &raw : lines) {
+        QList<QByteArray> fields = raw.split(' ');
+        fields.removeAll(QByteArray());
+        const int dash = int(fields.indexOf(QByteArray("-"), 6));
+        if (fields.size() < 6 || dash < 0 || dash + 1 >= fields.size()) {
+            if (!raw.trimmed().isEmpty())
+                qWarning().noquote() << "drives: mount table line not understood:" << raw;
+            continue;
+        }
+        MountEntry e;
+        e.root = decodeOctal(fields.at(3));
+        e.mountPoint = decodeOctal(fields.at(4));
+        e.fsType = QString::fromUtf8(fields.at(dash + 1));
+        e.source = dash + 2 < fields.size() ? decodeOctal(fields.at(dash + 2)) : QString();
+        entries << e;
+    }
+    return entries;
+}
+
+// The kernel's name of the block device behind `source` (sdb1, dm-0), or
+// empty when the source is not a device path.
+QString deviceName(const QString &source)
+{
+    if (!source.startsWith(QLatin1Char('/')))
+        return {};
+    const QString canonical = QFileInfo(source).canonicalFilePath();
+    return QFileInfo(canonical.isEmpty() ? source : canonical).fileName();
+}
+
+QString readSmallFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(64)).trimmed();
+}
+
+Kind kindOf(const MountEntry &e)
+{
+    if (pseudoTypes().contains(e.fsType))
+        return Kind::None;
+    if (networkTypes().contains(e.fsType))
+        return Kind::Network;
+    const QString dev = deviceName(e.source);
+    if (dev.isEmpty())
+        return Kind::None;
+    const QString sysDir = SystemBackend::sources().sysBlock + QLatin1Char('/') + dev;
+    if (!QFileInfo::exists(sysDir))
+        return Kind::None; // not backed by a block device
+    if (dev.startsWith(QLatin1String("sr")) || e.fsType == QLatin1String("iso9660")
+        || e.fsType == QLatin1String("udf"))
+        return Kind::CdRom;
+    // A partition keeps "removable" in its parent disk's folder.
+    const QString devicePath = QFileInfo(sysDir).canonicalFilePath();
+    QString removable = readSmallFile(sysDir + QStringLiteral("/removable"));
+    if (removable.isEmpty() && !devicePath.isEmpty())
+        removable = readSmallFile(QFileInfo(devicePath).path() + QStringLiteral("/removable"));
+    if (removable == QLatin1String("1") || dev.startsWith(QLatin1String("mmcblk"))
+        || devicePath.contains(QLatin1String("/usb")) || devicePath.contains(QLatin1String("/mmc")))
+        return Kind::Removable;
+    return Kind::Fixed;
+}
+
+// Device name -> label, from the links of the by-label folder.
+QHash<QString, QString> labelsByDevice()
+{
+    QHash<QString, QString> labels;
+    const QDir dir(SystemBackend::sources().byLabel);
+    const QFileInfoList links
+        = dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &link : links) {
+        if (!link.isSymLink())
+            continue;
+        const QString dev = QFileInfo(link.symLinkTarget()).fileName();
+        if (!dev.isEmpty())
+            labels.insert(dev, decodeUdevName(link.fileName()));
+    }
+    return labels;
+}
+
+// The visible mount of every mount point (a later mount hides an earlier
+// one), leaving out bind mounts of sub-folders, in mount-point order.
+QMap<QString, MountEntry> visibleMounts()
+{
+    QMap<QString, MountEntry> mounts;
+    for (const MountEntry &e : readMountTable()) {
+        if (e.root != QLatin1String("/")) {
+            mounts.remove(e.mountPoint);
+            continue;
+        }
+        mounts.insert(e.mountPoint, e);
+    }
+    return mounts;
+}
+
+QString stripRoot(const QString &root)
+{
+    QString r = root;
+    while (r.size() > 1 && r.endsWith(QLatin1Char('/')))
+        r.chop(1);
+    return r;
+}
+
+// The device and file system behind a volume root. A root that is not a
+// mount point but a device or image file is taken as that device itself.
+struct Target
+{
+    QString device;
+    QString fsType;
+};
+
+QString sniff(const QString &device)
+{
+    QFile f(device);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return FatVolume::sniffType(f);
+}
+
+QString familyOf(const QString &fsType)
+{
+    if (fsType == QLatin1String("vfat") || fsType == QLatin1String("msdos")
+        || fsType == QLatin1String("fat"))
+        return QStringLiteral("fat");
+    if (fsType == QLatin1String("exfat"))
+        return QStringLiteral("exfat");
+    if (fsType == QLatin1String("ntfs") || fsType == QLatin1String("ntfs3"))
+        return QStringLiteral("ntfs");
+    if (fsType == QLatin1String("ext2") || fsType == QLatin1String("ext3")
+        || fsType == QLatin1String("ext4"))
+        return QStringLiteral("ext");
+    return {};
+}
+
+std::optional<Target> resolve(const QString &root)
+{
+    const QString point = stripRoot(root);
+    Target t;
+    const QMap<QString, MountEntry> mounts = visibleMounts();
+    const auto it = mounts.constFind(point);
+    if (it != mounts.constEnd()) {
+        if (!it->source.startsWith(QLatin1Char('/'))) {
+            qWarning().noquote() << "label:" << root << "is not on a local device";
+            return std::nullopt;
+        }
+        t.device = it->source;
+        t.fsType = it->fsType;
+    } else {
+        const QFileInfo fi(point);
+        if (!fi.exists() || fi.isDir()) {
+            qWarning().noquote() << "label:" << root << "is not a mounted volume";
+            return std::nullopt;
+        }
+        t.device = point;
+    }
+    if (!QFileInfo::exists(t.device)) {
+        qWarning().noquote() << "label: the device" << t.device << "of" << root << "is gone";
+        return std::nullopt;
+    }
+    if (familyOf(t.fsType).isEmpty()) {
+        // fuseblk (ntfs-3g) and bare images do not name their file system.
+        const QString found = sniff(t.device);
+        if (!found.isEmpty())
+            t.fsType = found;
+    }
+    return t;
+}
+
+QString findTool(const QString &name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        path
+            = QStandardPaths::findExecutable(name,
+                                             { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                               QStringLiteral("/usr/local/sbin") });
+    return path;
+}
+
+// Runs a label tool with an argument list; its output in `out`.
+bool runTool(const QString &name, const QStringList &arguments, QString *out = nullptr)
+{
+    const QString program = findTool(name);
+    if (program.isEmpty()) {
+        qWarning().noquote() << "label: the tool" << name << "is not installed";
+        return false;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
+        qWarning().noquote() << "label:" << name << "did not run:" << p.errorString();
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    const QString output = QString::fromUtf8(p.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning().noquote() << "label:" << name << "failed with" << p.exitCode() << ":" << errors;
+        return false;
+    }
+    if (out)
+        *out = output;
+    return true;
+}
+
+class LinuxBackend : public SystemBackend
+{
+public:
+    QList<DriveRecord> drives() override
+    {
+        QList<DriveRecord> records;
+        const QMap<QString, MountEntry> mounts = visibleMounts();
+        const QHash<QString, QString> labels = labelsByDevice();
+        for (const MountEntry &e : mounts) {
+            QString description;
+            switch (kindOf(e)) {
+            case Kind::Removable:
+                description = SystemCorrelation::STR_DESCRIPTION_REMOVABLE;
+                break;
+            case Kind::CdRom:
+                description = SystemCorrelation::STR_DESCRIPTION_CDROM;
+                break;
+            case Kind::Fixed:
+                description = SystemCorrelation::STR_DESCRIPTION_FIXED;
+                break;
+            case Kind::Network:
+            case Kind::None:
+                continue;
+            }
+            records << DriveRecord { e.mountPoint, labels.value(deviceName(e.source)),
+                                     description };
+        }
+        return records;
+    }
+
+    QList<NetmapRecord> netmaps() override
+    {
+        QList<NetmapRecord> records;
+        for (const MountEntry &e : visibleMounts()) {
+            if (kindOf(e) == Kind::Network)
+                records << NetmapRecord { e.mountPoint, e.source };
+        }
+        return records;
+    }
+
+    bool isAdmin() override { return ::geteuid() == 0; }
+
+    QString volumeLabel(const QString &root) override
+    {
+        const std::optional<Target> t = resolve(root);
+        if (!t)
+            return {};
+        const QString family = familyOf(t->fsType);
+        if (family == QLatin1String("fat")) {
+            // The device itself is exact right after a change; udev's links
+            // follow only when it probes the device again.
+            QFile f(t->device);
+            QByteArray bytes;
+            if (f.open(QIODevice::ReadOnly) && FatVolume::readLabel(f, &bytes))
+                return LabelBytes::decodeLabel(bytes);
+        }
+        const QHash<QString, QString> labels = labelsByDevice();
+        const QString dev = deviceName(t->device);
+        if (labels.contains(dev))
+            return labels.value(dev);
+        QString out;
+        if (family == QLatin1String("exfat")
+            && runTool(QStringLiteral("exfatlabel"), { t->device }, &out)) {
+            for (const QString &line : out.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QLatin1String("label: ")))
+                    return line.mid(7);
+            }
+        } else if (family == QLatin1String("ntfs")
+                   && runTool(QStringLiteral("ntfslabel"), { t->device }, &out)) {
+            return out.trimmed();
+        } else if (family == QLatin1String("ext")
+                   && runTool(QStringLiteral("e2label"), { t->device }, &out)) {
+            return out.trimmed();
+        }
+        return {};
+    }
+
+    bool writeVolumeLabel(const QString &root, const QString &label,
+                          const QByteArray &bytes) override
+    {
+        const std::optional<Target> t = resolve(root);
+        if (!t)
+            return false;
+        const QString family = familyOf(t->fsType);
+        if (family == QLatin1String("fat"))
+            return writeFat(t->device, label, bytes);
+        // exfatlabel and ntfslabel read a label that begins with "-" as an
+        // option and know no "--"; such a label is refused rather than run.
+        if ((family == QLatin1String("exfat") || family == QLatin1String("ntfs"))
+            && label.startsWith(QLatin1Char('-'))) {
+            qWarning().noquote() << "label: a label beginning with '-' cannot be given to the"
+                                 << t->fsType << "tool";
+            return false;
+        }
+        // These file systems keep Unicode labels; the tools take the text.
+        if (family == QLatin1String("exfat"))
+            return runTool(QStringLiteral("exfatlabel"), { t->device, label });
+        if (family == QLatin1String("ntfs"))
+            return runTool(QStringLiteral("ntfslabel"), { t->device, label });
+        if (family == QLatin1String("ext"))
+            return runTool(QStringLiteral("e2label"), { t->device, label });
+        qWarning().noquote() << "label: no way to label a"
+                             << (t->fsType.isEmpty() ? QStringLiteral("unknown") : t->fsType)
+                             << "file system on" << t->device;
+        return false;
+    }
+
+    bool openInTextEditor(const QString &file) override
+    {
+        // The desktop's opener gets a file URL, never a command line.
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    }
+
+private:
+    static bool writeFat(const QString &device, const QString &label, const QByteArray &bytes)
+    {
+        const QString problem = FatVolume::labelProblem(label, bytes);
+        if (!problem.isEmpty()) {
+            qWarning().noquote() << "label:" << problem;
+            return false;
+        }
+        QFile f(device);
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            qWarning().noquote() << "label: cannot open" << device
+                                 << "for writing:" << f.errorString();
+            return false;
+        }
+        QString error;
+        if (!FatVolume::writeLabel(f, bytes, &error)) {
+            qWarning().noquote() << "label:" << device << ":" << error;
+            return false;
+        }
+        // A stick may be pulled right after the notice: the label must be on it.
+        if (::fsync(f.handle()) != 0) {
+            qWarning().noquote() << "label: cannot flush" << device;
+            return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SystemBackend> SystemBackend::createPlatformBackend()
+{
+    return std::make_unique<LinuxBackend>();
+}
