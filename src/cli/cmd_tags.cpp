@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// cantorel-cli tags read|write|picture-set|picture-delete|picture-export
+#include "cli.h"
+
+#include "musicinfo.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+QJsonObject readOne(const QString &path)
+{
+    musicInfo info(path);
+    const MusicObject music = info.openMusic(0);
+    QJsonObject o;
+    o.insert(QStringLiteral("path"), path);
+    o.insert(QStringLiteral("title"), info.getMusic_title(music));
+    o.insert(QStringLiteral("artist"), info.getMusic_artist(music));
+    o.insert(QStringLiteral("album"), info.getMusic_album(music));
+    o.insert(QStringLiteral("year"), info.getMusic_year(music));
+    o.insert(QStringLiteral("genre"), info.getMusic_gener(music));
+    o.insert(QStringLiteral("length"), info.getMusicLenght(2, music).toDouble());
+    o.insert(QStringLiteral("bitrate"), info.getMusicBitrate(music));
+    QJsonArray pictures;
+    if (music) {
+        for (const MusicPicture &p : info.getMusic_pictures(music)) {
+            QJsonObject j;
+            j.insert(QStringLiteral("type"), p.type);
+            j.insert(QStringLiteral("mime"), p.mime);
+            j.insert(QStringLiteral("desc"), p.desc);
+            j.insert(QStringLiteral("width"), qint64(p.width));
+            j.insert(QStringLiteral("height"), qint64(p.height));
+            j.insert(QStringLiteral("bytes"), qint64(p.data.size()));
+            pictures.append(j);
+        }
+    }
+    o.insert(QStringLiteral("pictures"), pictures);
+    return o;
+}
+
+bool typeOption(const cli::Args &a, int &type)
+{
+    if (!a.hasOption(QStringLiteral("--type")))
+        return false;
+    bool ok = false;
+    type = a.option(QStringLiteral("--type")).toInt(&ok);
+    return ok && type >= 0 && type <= 20;
+}
+
+int run(const QStringList &words)
+{
+    static const QStringList fieldOptions = {QStringLiteral("--title"), QStringLiteral("--artist"),
+                                             QStringLiteral("--album"), QStringLiteral("--year"),
+                                             QStringLiteral("--genre")};
+    const cli::Args a = cli::parse(words, fieldOptions + QStringList{QStringLiteral("--type")});
+    const QStringList &p = a.positional;
+    if (p.isEmpty())
+        return cli::usage(QStringLiteral("tags: missing command"));
+    const QString cmd = p.first();
+
+    if (cmd == QLatin1String("read")) {
+        if (p.size() < 2)
+            return cli::usage(QStringLiteral("tags read FILE..."));
+        QJsonArray all;
+        for (int i = 1; i < p.size(); ++i)
+            all.append(readOne(p.at(i)));
+        cli::outJson(QJsonDocument(all));
+        return cli::Ok;
+    }
+
+    if (cmd == QLatin1String("write")) {
+        if (p.size() != 2)
+            return cli::usage(QStringLiteral("tags write FILE [--title T] [--artist A] [--album B] [--year Y] [--genre G]"));
+        musicInfo info(p.at(1));
+        const MusicObject music = info.openMusic(1);
+        if (!music)
+            return cli::fail(QStringLiteral("tags: cannot open ") + p.at(1));
+        for (int i = 0; i < fieldOptions.size(); ++i) {
+            if (a.hasOption(fieldOptions.at(i)))
+                info.writeMusic_info(music, i + 1, a.option(fieldOptions.at(i)));
+        }
+        if (!info.saveMusicInfo(music))
+            return cli::fail(QStringLiteral("tags: saving failed: ") + p.at(1));
+        return cli::Ok;
+    }
+
+    const bool set = cmd == QLatin1String("picture-set");
+    const bool del = cmd == QLatin1String("picture-delete");
+    const bool exp = cmd == QLatin1String("picture-export");
+    if (!set && !del && !exp)
+        return cli::usage(QStringLiteral("tags: unknown command ") + cmd);
+    int type = 3;
+    if (!typeOption(a, type) || p.size() != (del ? 2 : 3))
+        return cli::usage(set ? QStringLiteral("tags picture-set FILE --type N IMAGE")
+                        : del ? QStringLiteral("tags picture-delete FILE --type N")
+                              : QStringLiteral("tags picture-export FILE --type N OUT"));
+    musicInfo info(p.at(1));
+    if (exp) {
+        const std::optional<MusicPicture> picture =
+            musicInfo::getPicture_type(info.getMusic_pictures(), type, 1);
+        if (!picture)
+            return cli::fail(QStringLiteral("tags: no picture of type %1 in %2").arg(type).arg(p.at(1)));
+        if (!musicInfo::picture_to_file(*picture, p.at(2)))
+            return cli::fail(QStringLiteral("tags: the picture could not be written to ") + p.at(2));
+        return cli::Ok;
+    }
+    const MusicObject music = info.openMusic(1);
+    if (!music)
+        return cli::fail(QStringLiteral("tags: cannot open ") + p.at(1));
+    MusicPictureList pictures = info.getMusic_pictures(music);
+    if (set) {
+        if (!musicInfo::replacePicture_file(pictures, p.at(2), type))
+            return cli::fail(QStringLiteral("tags: cannot read the image ") + p.at(2));
+    } else {
+        musicInfo::deletePicture(pictures, type);
+    }
+    if (!info.writeMusic_pictures(pictures, music))
+        return cli::fail(QStringLiteral("tags: saving failed: ") + p.at(1));
+    return cli::Ok;
+}
+
+} // namespace
+
+CLI_REGISTER_GROUP(QStringLiteral("tags"),
+                   QStringLiteral("cantorel-cli tags read FILE...\n"
+                                  "cantorel-cli tags write FILE [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
+                                  "cantorel-cli tags picture-set FILE --type N IMAGE\n"
+                                  "cantorel-cli tags picture-delete FILE --type N\n"
+                                  "cantorel-cli tags picture-export FILE --type N OUT\n"),
+                   run);

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// MP4 item atom support for m4a and m4r files.
+#include "musicformats.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+
+using namespace TagLib;
+
+namespace MusicFormats {
+
+namespace {
+
+class Mp4MusicFile : public MusicFile
+{
+public:
+    Mp4MusicFile(const QString &path, const TagKeyRow &row)
+        : MusicFile(row), m_path(path), m_file(QFile::encodeName(path).constData())
+    {
+        m_hadTag = m_file.isValid() && m_file.hasMP4Tag();
+    }
+
+    bool isValid() const { return m_file.isValid(); }
+    bool hasTagBlock() const override { return m_hadTag; }
+
+    QString field(int index) const override
+    {
+        const MP4::Tag *tag = m_file.tag();
+        if (!m_hadTag || !tag)
+            return QString();
+        // The keys' first character U+00A9 is the atom name's byte 0xA9.
+        const StringList values = tag->item(toTagLib(m_row.keys[index - 1])).toStringList();
+        return values.isEmpty() ? QString() : fromTagLib(values.front());
+    }
+
+    void setField(int index, const QString &text) override
+    {
+        if (m_hadTag && m_file.tag())
+            m_file.tag()->setItem(toTagLib(m_row.keys[index - 1]), StringList(toTagLib(text)));
+    }
+
+    bool save() override
+    {
+        if (!m_hadTag) {
+            qWarning().noquote() << "保存音乐信息：文件没有 MP4 标签：" << m_path;
+            return false;
+        }
+        if (!checkWritable(m_path))
+            return false;
+        const bool ok = m_file.save();
+        return finishSave(&m_file, ok, m_path);
+    }
+
+    TagLib::File *tagLibFile() const override { return &m_file; }
+
+    double length() const override
+    {
+        const AudioProperties *p = m_file.audioProperties();
+        return p ? p->lengthInMilliseconds() / 1000.0 : 0.0;
+    }
+
+    long long bitrate() const override
+    {
+        const AudioProperties *p = m_file.audioProperties();
+        return p ? p->bitrate() * 1000LL : 0;
+    }
+
+private:
+    QString m_path;
+    mutable MP4::File m_file;
+    bool m_hadTag = false;
+};
+
+} // namespace
+
+std::unique_ptr<MusicFile> openMp4(const QString &path, const TagKeyRow &row)
+{
+    auto file = std::make_unique<Mp4MusicFile>(path, row);
+    if (!file->isValid())
+        return nullptr;
+    return file;
+}
+
+} // namespace MusicFormats

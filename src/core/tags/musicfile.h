@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "musicpicture.h"
+#include "tagconstant.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace TagLib {
+class File;
+}
+
+// An open music file: the object that musicInfo::openMusic hands out and its
+// other operations take. Each container format has its own small support
+// class (ID3v2 in MP3 and WAV, Vorbis comments, ASF, MP4, APEv2) behind this
+// interface; musicInfo only speaks in fields, pictures, length and bit rate.
+//
+// Nothing reaches the file before save(). A file without a tag block of its
+// format's kind takes no fields and no pictures, and its save() fails: no tag
+// block is ever created.
+class MusicFile
+{
+public:
+    explicit MusicFile(const TagKeyRow &row) : m_row(row) {}
+    virtual ~MusicFile() = default;
+    MusicFile(const MusicFile &) = delete;
+    MusicFile &operator=(const MusicFile &) = delete;
+
+    // Opens `path` as the format of `extension` (lower case). Files whose
+    // content is another format than their name says, and files the tag
+    // library cannot parse, give nullptr.
+    static std::unique_ptr<MusicFile> open(const QString &path, const QString &extension);
+
+    const TagKeyRow &row() const { return m_row; }
+
+    // Whether an ID3 tag (version 2, or version 1) / an APEv2 tag was parsed.
+    virtual bool hasId3() const { return false; }
+    virtual bool hasApeV2() const { return false; }
+    // Whether the tag block the fields of this format are written to exists.
+    virtual bool hasTagBlock() const = 0;
+    // True for the read-only view over an APEv2 tag of an MP3, AAC or APE file.
+    virtual bool isTagOnly() const { return false; }
+
+    // Field 1-5 by the row's key; empty when absent.
+    virtual QString field(int index) const = 0;
+    virtual void setField(int index, const QString &text) = 0;
+
+    // The file's pictures in file order; false when the tag cannot be read.
+    virtual bool pictures(MusicPictureList &out) const;
+    // Replaces all pictures in memory; false when they cannot be stored (the
+    // object is then unchanged). Formats without pictures accept and ignore.
+    virtual bool setPictures(const MusicPictureList &list);
+
+    // Writes the pending changes; false on any failure.
+    virtual bool save() = 0;
+
+    // Play length in seconds and bit rate in bits per second; 0 when unknown.
+    virtual double length() const = 0;
+    virtual long long bitrate() const = 0;
+
+    // The plain object behind a tag-only view (what a plain open of the same
+    // file gives); nullptr for every other object.
+    virtual std::shared_ptr<MusicFile> plainObject() const { return nullptr; }
+    // The tag library's file object.
+    virtual TagLib::File *tagLibFile() const = 0;
+
+protected:
+    TagKeyRow m_row;
+};
+
+using MusicObject = std::shared_ptr<MusicFile>;

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The per-format support classes behind MusicFile. Only musicfile.cpp and the
+// format files themselves include this header.
+
+#include "musicfile.h"
+
+#include <QString>
+
+#include <taglib/tstring.h>
+
+#include <memory>
+
+namespace TagLib {
+class File;
+namespace APE {
+class Tag;
+}
+} // namespace TagLib
+
+namespace MusicFormats {
+
+TagLib::String toTagLib(const QString &text);
+QString fromTagLib(const TagLib::String &text);
+// Several values of one field shown as one text.
+QString joinValues(const TagLib::StringList &values);
+// False (with a console line) when the file vanished or cannot be written.
+bool checkWritable(const QString &path);
+// The end of every save: pushes the written bytes out to the file (the tag
+// library writes through a buffered stream that stays open), then reports.
+bool finishSave(TagLib::File *file, bool saved, const QString &path);
+
+// Each returns nullptr when the tag library cannot parse the file.
+std::unique_ptr<MusicFile> openId3(const QString &path, const TagKeyRow &row);   // mp3, wav
+std::unique_ptr<MusicFile> openXiph(const QString &path, const TagKeyRow &row);  // flac, ogg
+std::unique_ptr<MusicFile> openAsf(const QString &path, const TagKeyRow &row);   // wma
+std::unique_ptr<MusicFile> openMp4(const QString &path, const TagKeyRow &row);   // m4a, m4r
+std::unique_ptr<MusicFile> openApe(const QString &path, const TagKeyRow &row);   // ape, aac
+
+// A read-only view over the APEv2 tag of `base` (an MP3, AAC or APE file that
+// has no ID3 tag). It reads fields by the APE row, carries no length and no
+// bit rate, and refuses every write.
+std::unique_ptr<MusicFile> tagOnlyView(std::unique_ptr<MusicFile> base);
+
+// The APEv2 tag of a file opened by openId3 (mp3) or openApe; nullptr if none.
+TagLib::APE::Tag *apeTagOf(MusicFile *file);
+TagLib::APE::Tag *apeTagOfMpeg(MusicFile *file);
+
+// Field and picture access on an APEv2 tag, shared by the APE support classes.
+namespace ApeItems {
+QString field(const TagLib::APE::Tag *tag, const QString &key);
+void setField(TagLib::APE::Tag *tag, const QString &key, const QString &text);
+void pictures(const TagLib::APE::Tag *tag, MusicPictureList &out);
+bool setPictures(TagLib::APE::Tag *tag, const MusicPictureList &list);
+} // namespace ApeItems
+
+} // namespace MusicFormats

@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The picture operations of musicInfo that need no file: choosing, replacing,
+// reducing and converting pictures.
+#include "musicinfo.h"
+
+#include "musicformats.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <taglib/attachedpictureframe.h>
+
+#include <algorithm>
+
+namespace {
+
+// The largest size with the source's proportions inside the box (the same
+// rule as the image helpers' fit mode).
+QSize fitInto(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight)
+{
+    const double r = double(sourceWidth) / sourceHeight;
+    const double q = double(boxWidth) / boxHeight;
+    if (q > r)
+        return QSize(int(boxHeight * r), boxHeight);
+    return QSize(boxWidth, int(boxWidth / r));
+}
+
+QByteArray encodeImage(const QImage &image, const QByteArray &format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.canWrite() || !writer.write(image))
+        return QByteArray();
+    return out;
+}
+
+} // namespace
+
+std::optional<MusicPicture> musicInfo::getPicture_type(const MusicPictureList &pictures, int type, int exact)
+{
+    if (pictures.isEmpty())
+        return std::nullopt;
+    QList<int> candidates{type};
+    if (exact != 1) {
+        for (int t : TagConstant::INTS_PICTURE_TYPE_SORT) {
+            if (t != type)
+                candidates << t;
+        }
+    }
+    for (int t : candidates) {
+        for (const MusicPicture &p : pictures) {
+            if (p.type == t)
+                return p;
+        }
+    }
+    return std::nullopt;
+}
+
+void musicInfo::deletePicture(MusicPictureList &pictures, int type)
+{
+    pictures.removeIf([type](const MusicPicture &p) { return p.type == type; });
+}
+
+void musicInfo::replacePicture(MusicPictureList &pictures, MusicPicture picture, int type)
+{
+    if (type >= 0)
+        picture.type = type;
+    deletePicture(pictures, picture.type);
+    pictures.append(picture);
+}
+
+bool musicInfo::replacePicture_file(MusicPictureList &pictures, const QString &imagePath, int type,
+                                    int widthLimit, int heightLimit)
+{
+    MusicPicture p = file_to_picture(imagePath, type);
+    if (p.data.isEmpty() || p.width == 0 || p.height == 0) {
+        qWarning().noquote() << "替换图片：无法读取图片文件：" << imagePath;
+        return false;
+    }
+    if (widthLimit > 0 && heightLimit > 0)
+        p = reducePicture(p, widthLimit, heightLimit);
+    replacePicture(pictures, p, type);
+    return true;
+}
+
+MusicPicture musicInfo::reducePicture(const MusicPicture &picture, int width, int height)
+{
+    if (int(picture.width) <= width && int(picture.height) <= height)
+        return picture;
+    const QImage image = picture_to_image(picture);
+    if (image.isNull() || width <= 0 || height <= 0) {
+        qWarning() << "缩小图片：图片数据无法解码";
+        return picture;
+    }
+    const QSize box = fitInto(image.width(), image.height(), width, height);
+    // Shrink only, with the proportions kept.
+    QImage small = image;
+    if (image.width() > box.width() || image.height() > box.height())
+        small = image.scaled(box.boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    MusicPicture out = picture;
+    QByteArray data = encodeImage(small, getExtension_picture(picture, 1).toUpper().toLatin1());
+    if (data.isEmpty()) {
+        data = encodeImage(small, "PNG");
+        out.mime = QStringLiteral("image/png");
+    }
+    const QSize size = getImageSize_bytes(data);
+    out.data = data;
+    out.width = unsigned(size.width());
+    out.height = unsigned(size.height());
+    return out;
+}
+
+qint64 musicInfo::getPictureSize(const MusicPictureList &pictures, int type)
+{
+    if (type < 0) {
+        qint64 total = 0;
+        for (const MusicPicture &p : pictures)
+            total += p.data.size();
+        return total;
+    }
+    const std::optional<MusicPicture> p = getPicture_type(pictures, type, 1);
+    return p ? p->data.size() : 0;
+}
+
+MusicPicture musicInfo::file_to_picture(const QString &imagePath, int type, const QString &desc)
+{
+    QFile f(imagePath);
+    QByteArray data;
+    if (f.open(QIODevice::ReadOnly))
+        data = f.readAll();
+    else
+        qWarning().noquote() << "读取图片文件失败：" << imagePath;
+    const QString name = QFileInfo(imagePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    MusicPicture p = bytes_to_Picture(data, type, dot < 0 ? QString() : name.mid(dot + 1).toLower());
+    if (!desc.isEmpty())
+        p.desc = desc;
+    return p;
+}
+
+MusicPicture musicInfo::bytes_to_Picture(const QByteArray &data, int type, const QString &extension)
+{
+    MusicPicture p;
+    p.type = type;
+    p.mime = extension == QLatin1String("jpg") ? QStringLiteral("image/jpeg")
+                                                : QStringLiteral("image/") + extension;
+    p.desc = TagConstant::pictureDesc(type);
+    const QSize size = getImageSize_bytes(data);
+    p.width = unsigned(size.width());
+    p.height = unsigned(size.height());
+    p.depth = 16;
+    p.colors = 0;
+    p.data = data;
+    return p;
+}
+
+std::unique_ptr<TagLib::ID3v2::AttachedPictureFrame> musicInfo::picture_to_APIC(const MusicPicture &picture)
+{
+    auto frame = std::make_unique<TagLib::ID3v2::AttachedPictureFrame>();
+    frame->setTextEncoding(TagLib::String::UTF8);
+    frame->setMimeType(MusicFormats::toTagLib(picture.mime));
+    frame->setType(TagLib::ID3v2::AttachedPictureFrame::Type(picture.type));
+    frame->setDescription(MusicFormats::toTagLib(picture.desc));
+    frame->setPicture(TagLib::ByteVector(picture.data.constData(), unsigned(picture.data.size())));
+    return frame;
+}
+
+MusicPicture musicInfo::APIC_to_picture(const TagLib::ID3v2::AttachedPictureFrame &frame)
+{
+    MusicPicture p;
+    p.type = int(frame.type());
+    p.mime = MusicFormats::fromTagLib(frame.mimeType());
+    p.desc = MusicFormats::fromTagLib(frame.description());
+    const TagLib::ByteVector data = frame.picture();
+    p.data = QByteArray(data.data(), int(data.size()));
+    const QSize size = getImageSize_bytes(p.data);
+    p.width = unsigned(size.width());
+    p.height = unsigned(size.height());
+    p.depth = 16;
+    p.colors = 0;
+    return p;
+}
+
+QImage musicInfo::picture_to_image(const MusicPicture &picture)
+{
+    return bytes_to_image(picture.data);
+}
+
+QImage musicInfo::bytes_to_image(const QByteArray &data)
+{
+    return data.isEmpty() ? QImage() : QImage::fromData(data);
+}
+
+bool musicInfo::picture_to_file(const MusicPicture &picture, const QString &filePath)
+{
+    const QImage image = picture_to_image(picture);
+    if (image.isNull()) {
+        qWarning() << "保存图片：图片数据无法解码";
+        return false;
+    }
+    const QString name = QFileInfo(filePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QByteArray format = (dot < 0 ? QString() : name.mid(dot + 1)).toLower().toLatin1();
+    const bool jpeg = format == "jpg" || format == "jpeg";
+    // JPEG cannot hold transparency; refuse rather than flatten it.
+    if (jpeg && image.hasAlphaChannel()) {
+        qWarning().noquote() << "保存图片：透明图片不能保存为 JPEG：" << filePath;
+        return false;
+    }
+    const QByteArray data = encodeImage(image, format);
+    if (data.isEmpty()) {
+        qWarning().noquote() << "保存图片：不支持的图片格式：" << filePath;
+        return false;
+    }
+    // Encoded completely first, then written whole, so an old file stays
+    // intact when writing fails.
+    QSaveFile out(filePath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        qWarning().noquote() << "保存图片：写入失败：" << filePath;
+        return false;
+    }
+    return QFileInfo::exists(filePath);
+}
+
+QSize musicInfo::getImageSize_bytes(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return QSize(0, 0);
+    // PNG and GIF carry their size at a fixed place; reading it there spares
+    // the image reader's set-up on every picture of every file read.
+    const auto byte = [&data](int i) { return uint(uchar(data.at(i))); };
+    if (data.size() >= 33 && data.startsWith("\x89PNG\r\n\x1a\n") && data.mid(12, 4) == "IHDR") {
+        const QSize size(int(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19)),
+                         int(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23)));
+        if (size.width() > 0 && size.height() > 0)
+            return size;
+    }
+    if (data.size() >= 13 && (data.startsWith("GIF87a") || data.startsWith("GIF89a"))) {
+        const QSize size(int(byte(6) | byte(7) << 8), int(byte(8) | byte(9) << 8));
+        if (size.width() > 0 && size.height() > 0)
+            return size;
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        // Some readers only know the size after decoding.
+        const QImage image = QImage::fromData(data);
+        size = image.isNull() ? QSize(0, 0) : image.size();
+    }
+    return size;
+}
+
+QString musicInfo::getExtension_picture(const MusicPicture &picture, int keepJpeg)
+{
+    QString ext = picture.mime.startsWith(QLatin1String("image/")) ? picture.mime.mid(6)
+                                                                    : QStringLiteral("jpeg");
+    if (ext == QLatin1String("jpeg") && keepJpeg != 1)
+        ext = QStringLiteral("jpg");
+    return ext;
+}
+
+void musicInfo::sortPicture(MusicPictureList &pictures)
+{
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const MusicPicture &a, const MusicPicture &b) { return a.type < b.type; });
+}
+
+bool musicInfo::setClipboardPicture(const MusicPicture &picture)
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const QImage image = picture_to_image(picture);
+    if (!app || image.isNull())
+        return false;
+    QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGBA8888));
+    return true;
+}
