@@ -3,6 +3,7 @@
 
 #include "lyricswidgets.h"
 #include "movingwidgets.h"
+#include "wrentextbrowser.h"
 
 #include <QtGlobal>
 
@@ -22,4 +23,5 @@ void registerWidgets()
     initIconResources();
     registerMovingWidgets();
     registerLyricsWidgets();
+    registerTextBrowser();
 }

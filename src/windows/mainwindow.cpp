@@ -9,6 +9,7 @@
 #include "mymenuitem.h"
 #include "systemconstant.h"
 #include "welcomewindow.h"
+#include "windowcommands.h"
 #include "wrentreewidget.h"
 
 #include <QAction>
@@ -205,11 +206,22 @@ MainWindow::MainWindow(QWidget *parent)
     bindingSignal();
     onModeChanged();
 
+    // Commands whose windows live in their own files.
+    installWindowCommands(this);
+
     if (!DataBaseCorrelation::createTables())
         showMessage(tr("设置数据库无法打开或写入，本次运行中修改的设置将不会被保存！"), 60000);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The base class closes and hides the children after this body has run
+    // and the members are gone; their signals must not reach us any more.
+    if (mdiArea)
+        disconnect(mdiArea, nullptr, this, nullptr);
+    if (treeWidget_SystemTree)
+        disconnect(treeWidget_SystemTree, nullptr, this, nullptr);
+}
 
 void MainWindow::find_widgets()
 {

@@ -53,6 +53,10 @@ inline constexpr IntSetting IndexLength{"IndexLength", 0};
 inline constexpr TextSetting MusicSeparator{"MusicSeparator", "-_."};
 inline constexpr TextSetting CopyPath{"CopyPath", ""};
 inline constexpr IntSetting CopyMode{"CopyMode", 1};
+// Separator of the relative paths written into playlists ("[!Path2]"):
+// a backslash, as Windows players expect, or a slash for players and media
+// servers that only read slashes.
+inline constexpr TextSetting PathSeparator{"PathSeparator", "\\"};
 
 // Filter-and-add window, one key per mode ("Add", "Del", "Find").
 inline constexpr TextSetting CheckStateAdd{"CheckStateAdd", "0100000"};

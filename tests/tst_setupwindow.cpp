@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings window: filling from the store, the paths table, confirming.
+#include "databasecorrelation.h"
+#include "dialogs.h"
+#include "mainwindow.h"
+#include "setupwindow.h"
+#include "testenv.h"
+#include "volumeroots.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString stored(const char *key)
+{
+    return DataBaseCorrelation::getDatabSetup(QString::fromLatin1(key), QStringLiteral("<none>")).toString();
+}
+
+QStringList column0(QTableWidget *t)
+{
+    QStringList texts;
+    for (int r = 0; r < t->rowCount(); ++r)
+        texts << t->item(r, 0)->text();
+    return texts;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        main = std::make_unique<MainWindow>();
+        DataBaseCorrelation::updateDbSetup(QStringLiteral("Welcome"), 1);
+    }
+    SetupWindow *open()
+    {
+        window = new SetupWindow(main.get(), [this](bool on) { autoList << on; });
+        return window;
+    }
+    template<typename T> T *find(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<MainWindow> main;
+    QPointer<SetupWindow> window;
+    QList<bool> autoList;
+};
+
+const QString kDefaultExcludes
+    = QStringLiteral("C:/Windows|C:/Users|C:/Program Files|C:/Program Files (x86)|C:/programdata");
+
+} // namespace
+
+class TestSetupWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultsRoundTrip()
+    {
+        TestEnv env;
+        Fixture f;
+        SetupWindow *w = f.open();
+        QVERIFY(w->formLoaded());
+        QCOMPARE(f.find<QComboBox>("comboBox_type")->currentText(), QStringLiteral("m3u"));
+        QCOMPARE(f.find<QComboBox>("comboBox_code")->count(), 6);
+        QCOMPARE(f.find<QSpinBox>("spinBox_removable")->value(), 5);
+        QCOMPARE(f.find<QComboBox>("comboBox_action")->itemText(1), QStringLiteral(" 内嵌图片管理"));
+        QVERIFY(f.find<QRadioButton>("radioButton_select1")->isChecked());
+        auto *table = w->pathsTable();
+        QCOMPARE(column0(table), kDefaultExcludes.split(QLatin1Char('|')) + QStringList{QStringLiteral("添加新项")});
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("排除路径"));
+        w->onOK();
+        QTRY_VERIFY(!f.window); // deleted when closed
+        QCOMPARE(f.autoList, QList<bool>{true});
+        QCOMPARE(stored("ExcludePath"), kDefaultExcludes);
+        QCOMPARE(stored("AnalyLevel"), QStringLiteral("5|0|0|0"));
+        QCOMPARE(stored("LikesPath"), QString());
+        QCOMPARE(stored("MusicSeparator"), QStringLiteral("-_."));
+        QCOMPARE(stored("SelectMode"), QStringLiteral("1"));
+        QCOMPARE(stored("DbAction"), QStringLiteral("0"));
+        QCOMPARE(stored("PathSeparator"), QStringLiteral("\\"));
+        QCOMPARE(stored("Welcome"), QStringLiteral("1"));
+    }
+
+    void storedValuesComeBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("analyse levels") << "AnalyLevel" << "5|1|2|3" << "5|1|2|3";
+        QTest::newRow("bad analyse levels") << "AnalyLevel" << "abc" << "5|0|0|0";
+        QTest::newRow("separator") << "MusicSeparator" << "-" << "-";
+        QTest::newRow("select mode 0") << "SelectMode" << "0" << "0";
+        QTest::newRow("encoding") << "TextCode" << "GBK" << "GBK";
+        QTest::newRow("action") << "DbAction" << "3" << "3";
+        QTest::newRow("slash") << "PathSeparator" << "/" << "/";
+        QTest::newRow("index length") << "IndexLength" << "4" << "4";
+    }
+    void storedValuesComeBackUnchanged()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, back);
+        TestEnv env;
+        Fixture f;
+        DataBaseCorrelation::updateDbSetup(key, value);
+        f.open()->onOK();
+        QCOMPARE(stored(key.toLatin1().constData()), back);
+    }
+
+    void fillSwitchesTheWidth()
+    {
+        TestEnv env;
+        Fixture f;
+        f.open();
+        auto *fill = f.find<QCheckBox>("checkBox_fill");
+        auto *width = f.find<QSpinBox>("spinBox_IndexLength");
+        QVERIFY(fill->isChecked());
+        QVERIFY(width->isEnabled());
+        fill->setChecked(false);
+        QVERIFY(!width->isEnabled());
+        f.window->close(); // closing without confirming stores nothing
+        QCOMPARE(stored("IndexFill"), QStringLiteral("<none>"));
+        QVERIFY(f.autoList.isEmpty());
+    }
+
+    void deletingEveryExcludedPath()
+    {
+        TestEnv env;
+        Fixture f;
+        SetupWindow *w = f.open();
+        for (int i = 0; i < 5; ++i) {
+            Dialogs::answer(QMessageBox::Yes);
+            w->deleteRow(0);
+        }
+        QCOMPARE(column0(w->pathsTable()), QStringList{QStringLiteral("添加新项")});
+        w->deleteRow(0); // the new-item row is never deleted
+        QCOMPARE(w->pathsTable()->rowCount(), 1);
+        w->onOK();
+        QCOMPARE(stored("ExcludePath"), QString());
+        w = f.open();
+        QCOMPARE(w->pathsTable()->rowCount(), 1);
+        delete w;
+    }
+
+    void addingAFavouritePath()
+    {
+        TestEnv env;
+        Fixture f;
+        SetupWindow *w = f.open();
+        const int newRow = w->pathsTable()->rowCount() - 1;
+        Dialogs::answer(QStringLiteral("/data/Music"));
+        Dialogs::handleNextDialog([](QDialog *d) {
+            auto *chooser = qobject_cast<selectType *>(d);
+            // Not a drive root: the label choice is off.
+            if (chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_LikeDisk"))->isEnabled())
+                return 0;
+            chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_likePath"))->setChecked(true);
+            chooser->onOK();
+            return 1;
+        });
+        w->browseRow(newRow);
+        QTableWidget *t = w->pathsTable();
+        QCOMPARE(t->item(newRow, 0)->text(), QStringLiteral("/data/Music"));
+        QCOMPARE(t->item(newRow, 1)->text(), QStringLiteral("收藏路径"));
+        QCOMPARE(t->item(newRow + 1, 0)->text(), QStringLiteral("添加新项"));
+        w->onOK();
+        QCOMPARE(stored("LikesPath"), QStringLiteral("/data/Music"));
+
+        // The same path again is refused against the stored list.
+        w = f.open();
+        Dialogs::answer(QStringLiteral("/data/Music"));
+        Dialogs::handleNextDialog([](QDialog *d) {
+            auto *chooser = qobject_cast<selectType *>(d);
+            chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_likePath"))->setChecked(true);
+            chooser->onOK();
+            return 1;
+        });
+        const int rows = w->pathsTable()->rowCount();
+        w->browseRow(rows - 1);
+        QCOMPARE(w->pathsTable()->rowCount(), rows);
+        QCOMPARE(Dialogs::asked().last().title, QStringLiteral("收藏路径"));
+        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("收藏路径“/data/Music”已存在！"));
+        delete w;
+    }
+
+    void driveRootsOfferTheLabelType()
+    {
+        TestEnv env;
+        VolumeRoots::setProvider([] { return QStringList{QStringLiteral("/"), QStringLiteral("/media/usb")}; });
+        QVERIFY(selectType::isDriveRoot(QStringLiteral("E:/")));
+        QVERIFY(selectType::isDriveRoot(QStringLiteral("e:")));
+        QVERIFY(selectType::isDriveRoot(QStringLiteral("/media/usb/")));
+        QVERIFY(!selectType::isDriveRoot(QStringLiteral("/media/usb/Music")));
+        QVERIFY(!selectType::isDriveRoot(QStringLiteral("E:/Music")));
+        VolumeRoots::setProvider(nullptr);
+    }
+
+    void shortEntriesAreNotStored()
+    {
+        TestEnv env;
+        Fixture f;
+        DataBaseCorrelation::updateDbSetup(QStringLiteral("LikesName"), QStringLiteral("AB|MUSIC"));
+        SetupWindow *w = f.open();
+        QCOMPARE(w->pathsTable()->rowCount(), 8);
+        w->onOK();
+        QCOMPARE(stored("LikesName"), QStringLiteral("MUSIC"));
+    }
+
+    void autoListReachesOpenEditors()
+    {
+        TestEnv env;
+        Fixture f;
+        DataBaseCorrelation::updateDbSetup(QStringLiteral("AutoList"), 0);
+        auto *w = f.open();
+        QVERIFY(!f.find<QCheckBox>("checkBox_autoUpdate")->isChecked());
+        f.find<QCheckBox>("checkBox_autoUpdate")->setChecked(true);
+        w->onOK();
+        QCOMPARE(f.autoList, QList<bool>{true});
+        QCOMPARE(stored("AutoList"), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestSetupWindow)
+#include "tst_setupwindow.moc"
