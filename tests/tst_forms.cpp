@@ -55,6 +55,38 @@ private Q_SLOTS:
                                   << Objects{{QStringLiteral("App_name"), QStringLiteral("QLabel")},
                                              {QStringLiteral("Version"), QStringLiteral("QLabel")},
                                              {QStringLiteral("update_date"), QStringLiteral("QLabel")}};
+        Objects code{{QStringLiteral("tableWidget"), QStringLiteral("WrenTableWidget")},
+                     {QStringLiteral("textBrowser_preview"), QStringLiteral("WrenTextBrowser")},
+                     {QStringLiteral("comboBox_tag"), QStringLiteral("QComboBox")},
+                     {QStringLiteral("pushButton_insertTag"), QStringLiteral("QPushButton")},
+                     {QStringLiteral("splitter"), QStringLiteral("QSplitter")}};
+        for (const char *b : {"toolButton_new", "toolButton_quote", "toolButton_delete", "toolButton_refresh",
+                              "toolButton_top", "toolButton_up", "toolButton_down", "toolButton_bottom",
+                              "toolButton_left"})
+            code << qMakePair(QString::fromLatin1(b), QStringLiteral("QToolButton"));
+        QTest::newRow("codeManager.ui") << QStringLiteral("codeManager.ui") << code;
+        Objects setup;
+        for (const char *c : {"comboBox_type", "comboBox_code", "comboBox_separator", "comboBox_action",
+                              "comboBox_pathSeparator"})
+            setup << qMakePair(QString::fromLatin1(c), QStringLiteral("QComboBox"));
+        for (const char *c : {"spinBox_removable", "spinBox_cdrom", "spinBox_hardDisk", "spinBox_network",
+                              "spinBox_folder", "spinBox_LikePath", "spinBox_LikeDisk", "spinBox_index",
+                              "spinBox_IndexLength"})
+            setup << qMakePair(QString::fromLatin1(c), QStringLiteral("QSpinBox"));
+        for (const char *c : {"checkBox_fill", "checkBox_showHidden", "checkBox_showContent",
+                              "checkBox_showTemplate", "checkBox_welcome", "checkBox_autoUpdate",
+                              "checkBox_autoReadInfo"})
+            setup << qMakePair(QString::fromLatin1(c), QStringLiteral("QCheckBox"));
+        setup << qMakePair(QStringLiteral("radioButton_select1"), QStringLiteral("QRadioButton"))
+              << qMakePair(QStringLiteral("radioButton_select2"), QStringLiteral("QRadioButton"))
+              << qMakePair(QStringLiteral("tableWidget_paths"), QStringLiteral("QTableWidget"));
+        QTest::newRow("setup.ui") << QStringLiteral("setup.ui") << setup;
+        QTest::newRow("itemType.ui")
+            << QStringLiteral("itemType.ui")
+            << Objects{{QStringLiteral("radioButton_exclude"), QStringLiteral("QRadioButton")},
+                       {QStringLiteral("radioButton_likePath"), QStringLiteral("QRadioButton")},
+                       {QStringLiteral("radioButton_LikeDisk"), QStringLiteral("QRadioButton")},
+                       {QStringLiteral("label_text"), QStringLiteral("QLabel")}};
     }
     void formHoldsItsObjects()
     {
