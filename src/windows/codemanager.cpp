@@ -112,6 +112,9 @@ void CodeManager::init_widgets()
         comboBox_tag->addItem(QStringLiteral(" %1: %2").arg(captions.value(i), tags.at(i)), tags.at(i));
 
     splitter->setCollapsible(1, false);
+    // The list keeps its width; the editor takes the rest of the window.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     splitter->setSizes({INT_DEFAULT_LEFT_WIDTH, 1});
     if (splitter->count() > 1 && splitter->handle(1))
         splitter->handle(1)->installEventFilter(this);
