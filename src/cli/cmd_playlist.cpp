@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// cantorel-cli playlist entries|count|name|derive|render|merge|move
+#include "cli.h"
+#include "cmd_tree.h"
+
+#include "filecorrelation.h"
+#include "playlistcorrelation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// Paths given on the command line are taken against the current folder.
+QString absolute(const QString &path)
+{
+    return FileCorrelation::isFullPath(path)
+        ? path
+        : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+bool checkFile(const QString &path, QString *reason)
+{
+    if (QFileInfo(FileCorrelation::nativePath(path)).isFile())
+        return true;
+    *reason = QStringLiteral("playlist: no such file: ") + path;
+    return false;
+}
+
+int entries(const cli::Args &a)
+{
+    const QStringList &p = a.positional;
+    if (p.size() < 2)
+        return cli::usage(
+            QStringLiteral("playlist entries FILE [--full] [--range all|valid|missing|marked]"));
+    const QStringList ranges { QStringLiteral("all"), QStringLiteral("valid"),
+                               QStringLiteral("missing"), QStringLiteral("marked") };
+    const int range
+        = int(ranges.indexOf(a.option(QStringLiteral("--range"), QStringLiteral("all"))));
+    if (range < 0)
+        return cli::usage(
+            QStringLiteral("playlist entries: --range is all, valid, missing or marked"));
+    const QString file = absolute(p.at(1));
+    QString reason;
+    if (!checkFile(file, &reason))
+        return cli::fail(reason);
+    const auto musics = PlaylistCorrelation::getMusicsListFromPlaylist(
+        file, a.flag(QStringLiteral("--full")) ? 1 : 0, range);
+    QJsonObject o;
+    o.insert(QStringLiteral("entries"), QJsonArray::fromStringList(musics.entries));
+    if (range == 3) {
+        QJsonArray missing;
+        for (int i : musics.missing)
+            missing.append(i);
+        o.insert(QStringLiteral("missing"), missing);
+    }
+    cli::outJson(QJsonDocument(o));
+    return cli::Ok;
+}
+
+int render(const cli::Args &a)
+{
+    const QStringList &p = a.positional;
+    const bool byFile = a.hasOption(QStringLiteral("--template"));
+    const bool byFormat = a.hasOption(QStringLiteral("--format"));
+    if (byFile == byFormat || !a.hasOption(QStringLiteral("--base")))
+        return cli::usage(QStringLiteral("playlist render (--template FILE | --format EXT) --base "
+                                         "DIR [--name NAME] [MUSIC...]"));
+    QString templ;
+    if (byFile) {
+        const QString file = absolute(a.option(QStringLiteral("--template")));
+        QString reason;
+        if (!checkFile(file, &reason))
+            return cli::fail(reason);
+        templ = FileCorrelation::readTextFile(FileCorrelation::nativePath(file));
+    } else {
+        const QString ext = a.option(QStringLiteral("--format")).toLower();
+        templ = PlaylistCorrelation::getPlaylistTemplate(ext);
+        if (templ.isEmpty())
+            return cli::fail(QStringLiteral("playlist render: no template is stored for ") + ext);
+    }
+    QStringList musics;
+    for (const QString &m : p.mid(1))
+        musics << absolute(m);
+    cli::out(PlaylistCorrelation::createPlaylistContent(
+        musics, templ, absolute(a.option(QStringLiteral("--base"))),
+        a.option(QStringLiteral("--name"))));
+    return cli::Ok;
+}
+
+int run(const QStringList &words)
+{
+    const cli::Args a = cli::parse(words,
+                                   { QStringLiteral("--range"), QStringLiteral("--template"),
+                                     QStringLiteral("--format"), QStringLiteral("--base"),
+                                     QStringLiteral("--name") });
+    const QStringList &p = a.positional;
+    if (p.isEmpty())
+        return cli::usage(QStringLiteral("playlist: missing command"));
+    const QString cmd = p.first();
+    // The drive tree's playlist commands live in cmd_tree.cpp.
+    if (cmd == QLatin1String("convert"))
+        return cmdtree::playlistConvert(words);
+    if (cmd == QLatin1String("number"))
+        return cmdtree::playlistNumber(words);
+    if (cmd == QLatin1String("unnumber"))
+        return cmdtree::playlistUnnumber(words);
+    QString reason;
+    if (cmd == QLatin1String("entries"))
+        return entries(a);
+    if (cmd == QLatin1String("render"))
+        return render(a);
+    if (cmd == QLatin1String("count") || cmd == QLatin1String("name")
+        || cmd == QLatin1String("derive")) {
+        if (p.size() < 2)
+            return cli::usage(QStringLiteral("playlist ") + cmd + QStringLiteral(" FILE"));
+        const QString file = absolute(p.at(1));
+        if (!checkFile(file, &reason))
+            return cli::fail(reason);
+        if (cmd == QLatin1String("count"))
+            cli::out(QString::number(PlaylistCorrelation::getMusicCountFromPlaylist(file)));
+        else if (cmd == QLatin1String("name"))
+            cli::out(PlaylistCorrelation::getPlaylistName(file));
+        else
+            cli::out(PlaylistCorrelation::createTemporaryTemplate(file));
+        return cli::Ok;
+    }
+    if (cmd == QLatin1String("merge")) {
+        if (p.size() < 3)
+            return cli::usage(QStringLiteral("playlist merge TARGET APPEND"));
+        const QString target = absolute(p.at(1));
+        const QString append = absolute(p.at(2));
+        if (!checkFile(target, &reason) || !checkFile(append, &reason))
+            return cli::fail(reason);
+        if (!PlaylistCorrelation::mergePlaylists(target, append, 1).saved)
+            return cli::fail(QStringLiteral("playlist merge: could not write ") + target);
+        return cli::Ok;
+    }
+    if (cmd == QLatin1String("move")) {
+        if (p.size() < 3)
+            return cli::usage(QStringLiteral("playlist move FILE DIR"));
+        const QString file = absolute(p.at(1));
+        const QString dir = absolute(p.at(2));
+        if (!checkFile(file, &reason))
+            return cli::fail(reason);
+        if (!QFileInfo(FileCorrelation::nativePath(dir)).isDir())
+            return cli::fail(QStringLiteral("playlist move: no such folder: ") + dir);
+        const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(file, dir);
+        if (!moved) {
+            cli::out(QStringLiteral("same-folder"));
+            return cli::Ok;
+        }
+        const QString target = FileCorrelation::nativePath(
+            FileCorrelation::getFullPath(QFileInfo(file).fileName(), dir));
+        if (!*moved)
+            return cli::fail(QStringLiteral("playlist move: could not write ") + target);
+        cli::out(target);
+        return cli::Ok;
+    }
+    return cli::usage(QStringLiteral("playlist: unknown command ") + cmd);
+}
+
+} // namespace
+
+CLI_REGISTER_GROUP(
+    QStringLiteral("playlist"),
+    QStringLiteral(
+        "cantorel-cli playlist entries FILE [--full] [--range all|valid|missing|marked]\n"
+        "cantorel-cli playlist count FILE\n"
+        "cantorel-cli playlist name FILE\n"
+        "cantorel-cli playlist derive FILE\n"
+        "cantorel-cli playlist render (--template FILE | --format EXT) --base DIR "
+        "[--name NAME] [MUSIC...]\n"
+        "cantorel-cli playlist merge TARGET APPEND\n"
+        "cantorel-cli playlist move FILE DIR\n"
+        "cantorel-cli playlist convert FILE --to EXT\n"
+        "cantorel-cli playlist number FILE...\n"
+        "cantorel-cli playlist unnumber FILE...\n"),
+    run);

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// cantorel-cli playlist entries|count|name|derive|render|merge|move.
+#include "testenv.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList strings(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &x : v.toArray())
+        out << x.toString();
+    return out;
+}
+
+} // namespace
+
+class TestPlaylistCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void entries_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QVariantList>("missing");
+        QTest::newRow("as written")
+            << QStringList() << QStringList { QStringLiteral("a.mp3"), QStringLiteral("gone.mp3") }
+            << QVariantList();
+        QTest::newRow("full, marked")
+            << QStringList { QStringLiteral("--full"), QStringLiteral("--range"),
+                             QStringLiteral("marked") }
+            << QStringList { QStringLiteral("@/l/a.mp3"), QStringLiteral("@/l/gone.mp3") }
+            << QVariantList { 1 };
+        QTest::newRow("valid") << QStringList { QStringLiteral("--range"), QStringLiteral("valid") }
+                               << QStringList { QStringLiteral("a.mp3") } << QVariantList();
+        QTest::newRow("missing") << QStringList { QStringLiteral("--range"),
+                                                  QStringLiteral("missing") }
+                                 << QStringList { QStringLiteral("gone.mp3") } << QVariantList();
+    }
+    void entries()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, entries);
+        QFETCH(QVariantList, missing);
+        TestEnv env;
+        env.writeFile(QStringLiteral("l/a.mp3"), "x");
+        const QString list
+            = env.writeFile(QStringLiteral("l/p.m3u"), "#EXTM3U\r\na.mp3\r\ngone.mp3\r\n");
+        const auto r = env.cli(
+            QStringList { QStringLiteral("playlist"), QStringLiteral("entries"), list } + options);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.endsWith("}\n"));
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(strings(o.value(QStringLiteral("entries"))),
+                 entries.replaceInStrings(QStringLiteral("@"), env.path()));
+        QCOMPARE(o.contains(QStringLiteral("missing")), options.contains(QStringLiteral("marked")));
+        QCOMPARE(o.value(QStringLiteral("missing")).toArray().toVariantList(), missing);
+    }
+
+    void smallCommands()
+    {
+        TestEnv env;
+        const QString wpl
+            = env.writeFile(QStringLiteral("p.wpl"),
+                            "<smil><head><title>Road 路</title></head><body><seq>\n"
+                            "<media src=\"a.mp3\"/>\n<media src=\"b.mp3\"/>\n</seq></body></smil>");
+        auto r = env.cli({ QStringLiteral("playlist"), QStringLiteral("count"), wpl });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("2"));
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("name"), wpl });
+        QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("Road 路"));
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("derive"), wpl });
+        QCOMPARE(r.out,
+                 QByteArray("<smil><head><title>[!Playlist]</title></head><body>    <seq>\n"
+                            "{{---<media src=\"[!Path2]\"/>---}}\n    </seq></body></smil>"));
+    }
+
+    void render_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("stored m3u")
+            << QStringList { QStringLiteral("--format"), QStringLiteral("m3u") } << 0
+            << QByteArray("a.mp3\n..\\o\\b.mp3");
+        QTest::newRow("stored pls")
+            << QStringList { QStringLiteral("--format"), QStringLiteral("PLS") } << 0
+            << QByteArray("[playlist]\n\nFile1=a.mp3\nTitle1=\nLength1=0\n\nFile2=..\\o\\b.mp3\n"
+                          "Title2=\nLength2=0\nNumberOfEntries=2\nVersion=2\n");
+        QTest::newRow("template file")
+            << QStringList { QStringLiteral("--template"), QStringLiteral("@/t.txt") } << 0
+            << QByteArray("<Mix>1 a.mp3\n2 b.mp3</Mix>");
+        QTest::newRow("nothing stored")
+            << QStringList { QStringLiteral("--format"), QStringLiteral("asx") } << 1
+            << QByteArray();
+        QTest::newRow("both sources")
+            << QStringList { QStringLiteral("--format"), QStringLiteral("m3u"),
+                             QStringLiteral("--template"), QStringLiteral("@/t.txt") }
+            << 2 << QByteArray();
+    }
+    void render()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        TestEnv env;
+        QCOMPARE(env.cli({ QStringLiteral("settings"), QStringLiteral("templates"),
+                           QStringLiteral("--defaults") })
+                     .exitCode,
+                 0);
+        env.writeFile(QStringLiteral("t.txt"),
+                      "<[!Playlist]>{{---[!Index] [!FileName]---}}</[!Playlist]>");
+        args.replaceInStrings(QStringLiteral("@"), env.path());
+        const auto r
+            = env.cli(QStringList { QStringLiteral("playlist"), QStringLiteral("render") } + args
+                      + QStringList { QStringLiteral("--base"), env.file(QStringLiteral("l")),
+                                      QStringLiteral("--name"), QStringLiteral("Mix"),
+                                      env.file(QStringLiteral("l/a.mp3")),
+                                      env.file(QStringLiteral("o/b.mp3")) });
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode == 0)
+            QCOMPARE(r.out, out);
+        else
+            QVERIFY(!r.err.isEmpty());
+    }
+
+    void mergeAndMove()
+    {
+        TestEnv env;
+        const QString target = env.writeFile(QStringLiteral("l/t.m3u"), "a.mp3\n");
+        const QString append = env.writeFile(QStringLiteral("o/s.m3u"), "b.mp3\n");
+        auto r = env.cli({ QStringLiteral("playlist"), QStringLiteral("merge"), target, append });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readAll(target), QByteArray("a.mp3\r\n..\\o\\b.mp3"));
+        QCOMPARE(readAll(append), QByteArray("b.mp3\n"));
+
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("move"), target,
+                      env.file(QStringLiteral("l/")) });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("same-folder"));
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("move"), target,
+                      env.file(QStringLiteral("o")) });
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(r.out), env.file(QStringLiteral("o/t.m3u")));
+        QCOMPARE(readAll(env.file(QStringLiteral("o/t.m3u"))), QByteArray("..\\l\\a.mp3\r\nb.mp3"));
+        QVERIFY(QFile::exists(target)); // the old file stays
+
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("move"), target,
+                      env.file(QStringLiteral("nowhere")) });
+        QCOMPARE(r.exitCode, 1);
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("merge"), target,
+                      env.file(QStringLiteral("none.m3u")) });
+        QCOMPARE(r.exitCode, 1);
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no command") << QStringList { QStringLiteral("playlist") } << 2;
+        QTest::newRow("unknown command")
+            << QStringList { QStringLiteral("playlist"), QStringLiteral("shuffle") } << 2;
+        QTest::newRow("count without file")
+            << QStringList { QStringLiteral("playlist"), QStringLiteral("count") } << 2;
+        QTest::newRow("bad range")
+            << QStringList { QStringLiteral("playlist"), QStringLiteral("entries"),
+                             QStringLiteral("x.m3u"), QStringLiteral("--range"),
+                             QStringLiteral("some") }
+            << 2;
+        QTest::newRow("render without base")
+            << QStringList { QStringLiteral("playlist"), QStringLiteral("render"),
+                             QStringLiteral("--format"), QStringLiteral("m3u") }
+            << 2;
+        QTest::newRow("missing playlist")
+            << QStringList { QStringLiteral("playlist"), QStringLiteral("count"),
+                             QStringLiteral("/nonexistent/x.m3u") }
+            << 1;
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        TestEnv env;
+        const auto r = env.cli(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY(!r.err.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPlaylistCli)
+#include "tst_playlist_cli.moc"

@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The template engine: rendering, deriving templates from playlist files,
+// and derived templates writing back the entries they were derived from.
+#include "databaseconstant.h"
+#include "filecorrelation.h"
+#include "playlistcorrelation.h"
+#include "testenv.h"
+#include "textcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+const QString kBase = QStringLiteral("E:\\lists");
+const QString kA = QStringLiteral("E:\\lists\\music\\a.mp3");
+const QString kB = QStringLiteral("E:\\b.mp3");
+
+// Fixed tags for the worked examples; every other path cannot be read.
+MusicFacts exampleFacts(const QString &path)
+{
+    MusicFacts f;
+    if (path == kA)
+        f = { true, QStringLiteral("A"), QString(), QStringLiteral("Singer"), 200.5 };
+    else if (path == kB)
+        f = { true, QStringLiteral("B"), QString(), QStringLiteral("Other"), 100.25 };
+    else if (path.endsWith(QLatin1String("title.mp3")))
+        f = { true, QStringLiteral("Best of [!Index]"), QStringLiteral("Alb"), QString(), 3.0 };
+    return f;
+}
+
+QString plsTemplate()
+{
+    return QStringLiteral("[playlist]\n{{---\nFile[!Index]=[!Path2]\nTitle[!Index]=[!Title]\n"
+                          "Length[!Index]=[!Lenght]---}}\nNumberOfEntries=[!Count]\nVersion=2");
+}
+
+QString defaultTemplate(const QString &name)
+{
+    for (const DataBaseConstant::TemplateRow &row : DataBaseConstant::defaultTemplates()) {
+        if (row.name == name)
+            return row.content;
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestTemplate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void render_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QStringList>("musics");
+        QTest::addColumn<QString>("expected");
+        const QStringList ab { kA, kB };
+        QTest::newRow("relative paths")
+            << QStringLiteral("[!Path2]") << ab << QStringLiteral("music\\a.mp3\n..\\b.mp3");
+        QTest::newRow("pls") << plsTemplate() << ab
+                             << QStringLiteral(
+                                    "[playlist]\n\nFile1=music\\a.mp3\nTitle1=A\nLength1=200.5\n\n"
+                                    "File2=..\\b.mp3\nTitle2=B\nLength2=100.25\n"
+                                    "NumberOfEntries=2\nVersion=2");
+        QTest::newRow("extended m3u")
+            << QStringLiteral("#EXTM3U\n{{---#EXTINF:[!Length],[!Artist] - [!Title]\n[!Path]") << ab
+            << QStringLiteral("#EXTM3U\n#EXTINF:200.5,Singer - A\nE:\\lists\\music\\a.mp3\n"
+                              "#EXTINF:100.25,Other - B\nE:\\b.mp3");
+        QTest::newRow("no musics") << QStringLiteral("[!Count]|[!Length]{{---[!Path]---}}[!Lenght]")
+                                   << QStringList() << QStringLiteral("0|0.00.0");
+        QTest::newRow("start marker only")
+            << QStringLiteral("head {{---[!Index];") << ab << QStringLiteral("head 1;\n2;");
+        QTest::newRow("end marker only")
+            << QStringLiteral("[!Index]---}}tail [!Count]") << ab << QStringLiteral("1\n2tail 2");
+        QTest::newRow("second block stays as written")
+            << QStringLiteral(
+                   "{{---[!Index]---}}{{---[!Index][!Title][!Playlist][!Count][!Length]---}}")
+            << ab << QStringLiteral("1\n2{{---[!Index][!Title]Mix2300.75---}}");
+        QTest::newRow("title outside the loop")
+            << QStringLiteral("[!Title]{{---x---}}") << ab << QStringLiteral("[!Title]x\nx");
+        QTest::newRow("empty template")
+            << QString() << QStringList { kA, kB, kA } << QStringLiteral("\n\n");
+        QTest::newRow("markers inside the block removed")
+            << QStringLiteral("{{---a{{---b---}}") << QStringList { kA } << QStringLiteral("ab");
+        QTest::newRow("other drive keeps full path")
+            << QStringLiteral("[!Path2]") << QStringList { QStringLiteral("D:\\x.mp3") }
+            << QStringLiteral("D:\\x.mp3");
+        QStringList ten;
+        for (int i = 0; i < 10; ++i)
+            ten << kA;
+        QTest::newRow("index without padding")
+            << QStringLiteral("[!Index],") << ten
+            << QStringLiteral("1,\n2,\n3,\n4,\n5,\n6,\n7,\n8,\n9,\n10,");
+        QTest::newRow("both spellings")
+            << QStringLiteral("[!Atrist]/[!Artist]/[!Lenght]/[!Length]") << QStringList { kA }
+            << QStringLiteral("Singer/Singer/200.5/200.5");
+        QTest::newRow("names and extensions")
+            << QStringLiteral("[!FileName]|[!ExtName]")
+            << QStringList { QStringLiteral("E:\\x\\Song.Live.MP3"), QStringLiteral("/m/.flac"),
+                             QStringLiteral("noext") }
+            << QStringLiteral("Song.Live.MP3|mp3\n.flac|flac\nnoext|");
+        QTest::newRow("unreadable music")
+            << QStringLiteral("[{{---[!Title]|[!Length]|[!Size]---}}][!Length]")
+            << QStringList { QStringLiteral("E:\\gone.mp3") } << QStringLiteral("[|0|0]0.0");
+        QTest::newRow("title with a tag in it is replaced on")
+            << QStringLiteral("[!Title]/[!Album]/[!Index]")
+            << QStringList { QStringLiteral("E:\\title.mp3") } << QStringLiteral("Best of 1/Alb/1");
+        QTest::newRow("path with a tag in it stays")
+            << QStringLiteral("[!Path2]|[!Path]|[!FileName]|[!Index]")
+            << QStringList { QStringLiteral("E:\\lists\\[!Index] [!Title].mp3") }
+            << QStringLiteral("[!Index] [!Title].mp3|E:\\lists\\[!Index] [!Title].mp3|[!Index] "
+                              "[!Title].mp3|1");
+        QTest::newRow("playlist name everywhere")
+            << QStringLiteral("<[!Playlist]>{{---[!Playlist]---}}</[!Playlist]>")
+            << QStringList { kA } << QStringLiteral("<Mix>Mix</Mix>");
+    }
+    void render()
+    {
+        QFETCH(QString, templ);
+        QFETCH(QStringList, musics);
+        QFETCH(QString, expected);
+        QCOMPARE(PlaylistCorrelation::createPlaylistContent(musics, templ, kBase,
+                                                            QStringLiteral("Mix"), exampleFacts),
+                 expected);
+    }
+
+    void readsEachMusicOnce_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("every tag and the total")
+            << QStringLiteral("[!Lenght]{{---[!Title][!Album][!Artist][!Length]---}}") << 3;
+        QTest::newRow("only the total") << QStringLiteral("[!Length]{{---[!Path2]---}}") << 3;
+        QTest::newRow("paths only")
+            << QStringLiteral("{{---[!Path2][!Index][!Size]---}}[!Count]") << 0;
+    }
+    void readsEachMusicOnce()
+    {
+        QFETCH(QString, templ);
+        QFETCH(int, reads);
+        int calls = 0;
+        const auto counting = [&calls](const QString &path) {
+            ++calls;
+            return exampleFacts(path);
+        };
+        const QStringList musics { kA, kB, QStringLiteral("E:\\title.mp3"), kA };
+        const QString text
+            = PlaylistCorrelation::createPlaylistContent(musics, templ, kBase, QString(), counting);
+        QCOMPARE(calls, reads);
+        // The values are those of the reader, whatever the caching.
+        QCOMPARE(text,
+                 PlaylistCorrelation::createPlaylistContent(musics, templ, kBase, QString(),
+                                                            exampleFacts));
+    }
+
+    void decimals_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half") << 200.5 << QStringLiteral("200.5");
+        QTest::newRow("quarter") << 100.25 << QStringLiteral("100.25");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0.0");
+        QTest::newRow("whole") << 3.0 << QStringLiteral("3.0");
+        QTest::newRow("sum") << 0.1 + 0.2 << QStringLiteral("0.30000000000000004");
+        QTest::newRow("small") << 1e-7 << QStringLiteral("0.0000001");
+        QTest::newRow("large") << 1e21 << QStringLiteral("1000000000000000000000.0");
+    }
+    void decimals()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(PlaylistCorrelation::decimalText(value), text);
+        QCOMPARE(text.toDouble(), value);
+    }
+
+    void derive_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("expected");
+        const QString ext = QStringLiteral("#EXTM3U\n{{---#EXTINF:[!Length],");
+        QTest::newRow("plain m3u") << QStringLiteral("a.m3u") << QStringLiteral("music\\a.mp3\n")
+                                   << QStringLiteral("[!Path2]");
+        QTest::newRow("extended, tags generalised")
+            << QStringLiteral("a.m3u")
+            << QStringLiteral("#EXTM3U\r\n#EXTINF:200,Singer - A\r\nmusic\\a.mp3\r\n")
+            << ext + QStringLiteral("[!Artist] - [!Title]\n[!Path]");
+        QTest::newRow("extended m3u8, blank lines before the path")
+            << QStringLiteral("a.m3u8")
+            << QStringLiteral("#EXTM3U\n\n#EXTINF:-1,A《Gold》\n\n   music\\a.mp3  \n")
+            << ext + QStringLiteral("[!Title]《[!Album]》\n[!Path]");
+        QTest::newRow("title inside the artist")
+            << QStringLiteral("a.m3u")
+            << QStringLiteral("#EXTM3U\n#EXTINF:1.5,Loverboy - Love\nlove.mp3")
+            << ext + QStringLiteral("[!Title]rboy - [!Title]\n[!Path]");
+        QTest::newRow("first music missing: info kept")
+            << QStringLiteral("a.m3u")
+            << QStringLiteral("#EXTM3U\n#EXTINF:200,Singer - A\nnothere.mp3")
+            << ext + QStringLiteral("Singer - A\n[!Path]");
+        QTest::newRow("no EXTINF")
+            << QStringLiteral("a.m3u") << QStringLiteral("#EXTM3U\nmusic\\a.mp3")
+            << QStringLiteral("#EXTM3U\n{{---[!Path2]");
+        QTest::newRow("EXTINF last line")
+            << QStringLiteral("a.m3u") << QStringLiteral("#EXTM3U\n#EXTINF:3,x\n  \n")
+            << QStringLiteral("#EXTM3U\n{{---[!Path2]");
+        QTest::newRow("pls") << QStringLiteral("a.pls")
+                             << QStringLiteral("[playlist]\nFile1=x.mp3\n") << plsTemplate();
+        QTest::newRow("other extension")
+            << QStringLiteral("a.txt") << QStringLiteral("{{---[!Path]---}}\n")
+            << QStringLiteral("{{---[!Path]---}}\n");
+        QTest::newRow("empty file") << QStringLiteral("a.wpl") << QString() << QString();
+
+        const QString wplHead = QStringLiteral("<?wpl version=\"1.0\"?>\n<smil>\n    <head>\n      "
+                                               "  <meta name=\"Generator\" content=\"WMP\"/>\n");
+        QTest::newRow("wpl")
+            << QStringLiteral("a.wpl")
+            << wplHead
+                + QStringLiteral(
+                    "        <meta name = 'ItemCount' content='2'/>\n"
+                    "        <META NAME=\"TotalDuration\" CONTENT=\"301\"/>\n"
+                    "        <title>Old\nname</title>\n    </head>\n    <body>\n        <SEQ>\n"
+                    "            <media src=\"a.mp3\"/>\n        </seq>\n    </body>\n</smil>\n")
+            << wplHead
+                + QStringLiteral(
+                    "        <meta name = 'ItemCount' content=\"[!Count]\"/>\n"
+                    "        <META NAME=\"TotalDuration\" content=\"[!Length]\"/>\n"
+                    "        <title>[!Playlist]</title>\n    </head>\n    <body>\n"
+                    "            <seq>\n{{---<media src=\"[!Path2]\"/>---}}\n    </seq>\n"
+                    "    </body>\n</smil>\n");
+        QTest::newRow("wpl on one line: neighbours keep their content")
+            << QStringLiteral("a.wpl")
+            << QStringLiteral("<smil><head><meta name=\"A\" content=\"1\"/><meta "
+                              "name=\"ItemCount\" content=\"9\"/>"
+                              "<meta name=\"ItemCount\"/></head><seq></seq></smil>")
+            << QStringLiteral("<smil><head><meta name=\"A\" content=\"1\"/><meta "
+                              "name=\"ItemCount\" content=\"[!Count]\"/>"
+                              "<meta name=\"ItemCount\"/></head>    <seq>\n{{---<media "
+                              "src=\"[!Path2]\"/>---}}\n"
+                              "    </seq></smil>");
+        QTest::newRow("wpl with body only")
+            << QStringLiteral("a.wpl")
+            << QStringLiteral("<smil><body><media src=\"x\"/></body></smil>")
+            << QStringLiteral(
+                   "<smil>    <seq>\n{{---<media src=\"[!Path2]\"/>---}}\n    </seq></smil>");
+    }
+    void derive()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, expected);
+        TestEnv env;
+        const QString music = env.writeFile(QStringLiteral("music/a.mp3"), "x");
+        env.writeFile(QStringLiteral("love.mp3"), "x");
+        const QString file = env.writeFile(name, content.toUtf8());
+        const auto facts = [&](const QString &path) {
+            MusicFacts f;
+            if (QDir::cleanPath(path) == music)
+                f = { true, QStringLiteral("A"), QStringLiteral("Gold"), QStringLiteral("Singer"),
+                      1 };
+            else if (path.endsWith(QLatin1String("love.mp3")))
+                f = { true, QStringLiteral("Love"), QString(), QStringLiteral("Loverboy"), 1 };
+            return f;
+        };
+        QCOMPARE(PlaylistCorrelation::createTemporaryTemplate(file, facts), expected);
+    }
+
+    void deriveWplWithoutSeqOrBody()
+    {
+        TestEnv env;
+        const QString file
+            = env.writeFile(QStringLiteral("a.wpl"), "<smil><head><title>T</title></head></smil>");
+        const QString templ = PlaylistCorrelation::createTemporaryTemplate(file);
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            { env.file(QStringLiteral("x.mp3")), env.file(QStringLiteral("y.mp3")) }, templ,
+            env.path(), QStringLiteral("T"), [](const QString &) { return MusicFacts(); });
+        QCOMPARE(PlaylistCorrelation::entriesFromText(text, QStringLiteral("wpl")),
+                 (QStringList { QStringLiteral("x.mp3"), QStringLiteral("y.mp3") }));
+        QVERIFY(text.contains(QLatin1String("<title>T</title>")));
+    }
+
+    // Deriving, rendering the same musics and reading the file back gives
+    // the entries it had.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("m3u")
+            << QStringLiteral("lists/r.m3u")
+            << QStringLiteral(
+                   "sub\\[!Index] 一.mp3\n..\\up.mp3\nmissing.mp3\nsub\\[!Index] 一.mp3\n");
+        QTest::newRow("m3u8 extended")
+            << QStringLiteral("lists/r.m3u8")
+            << QStringLiteral("#EXTM3U\n#EXTINF:5,T\nsub\\[!Index] 一.mp3\n#EXTINF:5,T\n"
+                              "..\\up.mp3\n");
+        QTest::newRow("pls")
+            << QStringLiteral("lists/r.pls")
+            << QStringLiteral("[playlist]\nFile1=sub\\[!Index] 一.mp3\nFile2=..\\R&amp;B.mp3\n"
+                              "NumberOfEntries=2\n");
+        QTest::newRow("wpl")
+            << QStringLiteral("lists/r.wpl")
+            << QStringLiteral(
+                   "<smil><head><title>x</title></head><body><seq>\n"
+                   "<media src=\"..\\R&amp;B.mp3\"/>\n<media src='sub\\[!Index] 一.mp3'/>\n"
+                   "<media src=\"missing.mp3\"/>\n</seq></body></smil>");
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        TestEnv env;
+        env.writeFile(QStringLiteral("lists/sub/[!Index] 一.mp3"), "x");
+        env.writeFile(QStringLiteral("up.mp3"), "x");
+        const QString file = env.writeFile(name, content.toUtf8());
+        const QStringList before
+            = PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 0).entries;
+        QVERIFY(before.size() >= 2);
+        const auto none = [](const QString &) { return MusicFacts(); };
+        const QString templ = PlaylistCorrelation::createTemporaryTemplate(file, none);
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            before, templ, env.file(QStringLiteral("lists")),
+            PlaylistCorrelation::getPlaylistName(file), none);
+        QVERIFY(FileCorrelation::saveTextFile(file, text, QStringLiteral("UTF-8")));
+        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 0).entries, before);
+        QCOMPARE(PlaylistCorrelation::getMusicCountFromPlaylist(file), before.size());
+    }
+
+    // Hostile templates finish and keep their rules.
+    void hostileTemplates_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<int>("musics");
+        QTest::newRow("10 MB of open brackets")
+            << QString(5 * 1024 * 1024, QLatin1Char('['))
+                   .replace(QLatin1String("[["), QLatin1String("[!"))
+            << 2;
+        QTest::newRow("many start markers")
+            << QStringLiteral("{{---").repeated(200000) + QStringLiteral("[!Index]") << 3;
+        QTest::newRow("many end markers") << QStringLiteral("---}}[!Count]").repeated(200000) << 3;
+    }
+    void hostileTemplates()
+    {
+        QFETCH(QString, templ);
+        QFETCH(int, musics);
+        QStringList list;
+        for (int i = 0; i < musics; ++i)
+            list << kA;
+        const QString text = PlaylistCorrelation::createPlaylistContent(list, templ, kBase,
+                                                                        QString(), exampleFacts);
+        QVERIFY(!text.isEmpty());
+        if (templ.startsWith(QLatin1String("{{---")))
+            QCOMPARE(text, QStringLiteral("1\n2\n3"));
+        if (templ.startsWith(QLatin1String("---}}")))
+            QVERIFY(text.startsWith(QStringLiteral("\n\n3---}}3---}}")));
+    }
+
+    // The stored default templates render what their formats' readers take.
+    void defaultTemplatesReadBack_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("m3u") << QStringLiteral("默认m3u模板") << QStringLiteral("m3u");
+        QTest::newRow("wpl") << QStringLiteral("默认wpl模板") << QStringLiteral("wpl");
+        QTest::newRow("pls") << QStringLiteral("默认pls模板") << QStringLiteral("pls");
+        QTest::newRow("extended m3u") << QStringLiteral("m3u扩展版") << QStringLiteral("m3u");
+    }
+    void defaultTemplatesReadBack()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, ext);
+        const QStringList musics { kA, kB, QStringLiteral("E:\\lists\\R&B\\c.mp3") };
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            musics, defaultTemplate(templateName), kBase, QStringLiteral("Mix"), exampleFacts);
+        QCOMPARE(PlaylistCorrelation::entriesFromText(text, ext),
+                 (QStringList { QStringLiteral("music\\a.mp3"), QStringLiteral("..\\b.mp3"),
+                                QStringLiteral("R&B\\c.mp3") }));
+    }
+};
+
+QTEST_MAIN(TestTemplate)
+#include "tst_template.moc"
