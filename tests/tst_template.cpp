@@ -2,6 +2,7 @@
 // The template engine: rendering, deriving templates from playlist files,
 // and derived templates writing back the entries they were derived from.
 #include "databaseconstant.h"
+#include "databasecorrelation.h"
 #include "filecorrelation.h"
 #include "playlistcorrelation.h"
 #include "testenv.h"
@@ -122,8 +123,33 @@ private Q_SLOTS:
         QFETCH(QString, templ);
         QFETCH(QStringList, musics);
         QFETCH(QString, expected);
+        TestEnv env;
         QCOMPARE(PlaylistCorrelation::createPlaylistContent(musics, templ, kBase,
                                                             QStringLiteral("Mix"), exampleFacts),
+                 expected);
+    }
+
+    void relativePathSeparatorSetting_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default backslash") << QString() << QStringLiteral("music\\a.mp3|..\\b.mp3|E:\\b.mp3");
+        QTest::newRow("slash") << QStringLiteral("/") << QStringLiteral("music/a.mp3|../b.mp3|E:\\b.mp3");
+    }
+    void relativePathSeparatorSetting()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, expected);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        if (!separator.isEmpty())
+            DataBaseCorrelation::setSetting(Setting::PathSeparator, separator);
+        // Only the relative paths follow the setting; "[!Path]" stays as given.
+        QCOMPARE(PlaylistCorrelation::createPlaylistContent({kA}, QStringLiteral("[!Path2]"), kBase,
+                                                            QString(), exampleFacts)
+                     + QLatin1Char('|')
+                     + PlaylistCorrelation::createPlaylistContent({kB}, QStringLiteral("[!Path2]|[!Path]"),
+                                                                  kBase, QString(), exampleFacts),
                  expected);
     }
 

@@ -3,6 +3,7 @@
 // of musics, and deriving a template from an existing playlist file.
 #include "playlistcorrelation.h"
 
+#include "databasecorrelation.h"
 #include "filecorrelation.h"
 #include "playlistconstant.h"
 #include "playlistpaths.h"
@@ -369,6 +370,9 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
     const qsizetype over = templ.indexOf(PC::STR_LOOP_OVER, start);
     const qsizetype end = over < 0 ? templ.size() : over + PC::STR_LOOP_OVER.size();
     QString block = templ.mid(start, end - start);
+    // Relative paths are written with backslashes unless the user chose
+    // slashes for players that only read those.
+    const bool slashes = DataBaseCorrelation::getSetting(Setting::PathSeparator) == QLatin1String("/");
     block.remove(PC::STR_LOOP_BEGIN);
     block.remove(PC::STR_LOOP_OVER);
     const QString before = templ.left(start);
@@ -415,6 +419,8 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
                 break;
             case Path2:
                 value = FileCorrelation::getRelativePath(music, path);
+                if (slashes)
+                    value.replace(QLatin1Char('\\'), QLatin1Char('/'));
                 break;
             case Title:
                 value = facts.title;
