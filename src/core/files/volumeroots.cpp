@@ -14,7 +14,7 @@ struct State
     VolumeRoots::Provider provider;
     // Cache of the default provider only.
     QStringList cached;
-    QDeadlineTimer fresh{QDeadlineTimer::Forever};
+    QDeadlineTimer fresh { QDeadlineTimer::Forever };
     bool hasCache = false;
 };
 
@@ -28,7 +28,7 @@ QStringList readDefaultRoots()
 {
     QFile f(QStringLiteral("/proc/self/mountinfo"));
     if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("/")};
+        return { QStringLiteral("/") };
     // /proc files report size 0: read until the end instead of by size.
     QByteArray text;
     while (true) {
@@ -90,7 +90,8 @@ QString VolumeRoots::rootOf(const QString &path)
         root = withoutTrailingSlash(root);
         if (!root.startsWith(QLatin1Char('/')) || root.size() <= best.size())
             continue;
-        if (p.startsWith(root) && (p.size() == root.size() || p.at(root.size()) == QLatin1Char('/')))
+        if (p.startsWith(root)
+            && (p.size() == root.size() || p.at(root.size()) == QLatin1Char('/')))
             best = root;
     }
     return best;
@@ -109,9 +110,9 @@ QStringList VolumeRoots::parseMountInfo(const QByteArray &text)
         raw.reserve(field.size());
         for (qsizetype i = 0; i < field.size(); ++i) {
             const char c = field.at(i);
-            if (c == '\\' && i + 3 < field.size() && field.at(i + 1) >= '0' && field.at(i + 1) <= '3'
-                && field.at(i + 2) >= '0' && field.at(i + 2) <= '7' && field.at(i + 3) >= '0'
-                && field.at(i + 3) <= '7') {
+            if (c == '\\' && i + 3 < field.size() && field.at(i + 1) >= '0'
+                && field.at(i + 1) <= '3' && field.at(i + 2) >= '0' && field.at(i + 2) <= '7'
+                && field.at(i + 3) >= '0' && field.at(i + 3) <= '7') {
                 raw.append(char(((field.at(i + 1) - '0') << 6) | ((field.at(i + 2) - '0') << 3)
                                 | (field.at(i + 3) - '0')));
                 i += 3;

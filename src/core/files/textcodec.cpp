@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "textcodec.h"
+
+#include <QtGlobal>
+
+#include <uchardet/uchardet.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include <memory>
+
+namespace {
+
+struct ConverterCloser
+{
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+bool isBareUtf16(const QString &encoding)
+{
+    const QString e = encoding.trimmed().toUpper();
+    return e == QLatin1String("UTF-16") || e == QLatin1String("UTF16");
+}
+
+bool isGb2312(const QString &encoding)
+{
+    const QString e = encoding.trimmed().toUpper();
+    return e == QLatin1String("GB2312") || e == QLatin1String("EUC-CN")
+           || e == QLatin1String("CSGB2312");
+}
+
+Converter openConverter(const QString &encoding)
+{
+    const QByteArray name = encoding.trimmed().toLatin1();
+    if (name.isEmpty())
+        return nullptr;
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter *c = ucnv_open(name.constData(), &err);
+    if (U_FAILURE(err)) {
+        if (c)
+            ucnv_close(c);
+        return nullptr;
+    }
+    return Converter(c);
+}
+
+// Decodes through `cnv`; `skip` drops invalid sequences instead of stopping.
+QString runDecoder(UConverter *cnv, const char *data, qsizetype size, bool skip, bool *ok)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(cnv, skip ? UCNV_TO_U_CALLBACK_SKIP : UCNV_TO_U_CALLBACK_STOP, nullptr,
+                        nullptr, nullptr, &err);
+    QString out;
+    // One code unit per byte covers every common encoding; grown when not.
+    out.resize(size + 16);
+    const char *src = data;
+    const char *srcEnd = data + size;
+    qsizetype written = 0;
+    while (true) {
+        UChar *target = reinterpret_cast<UChar *>(out.data()) + written;
+        UChar *const targetStart = target;
+        UChar *const targetEnd = reinterpret_cast<UChar *>(out.data()) + out.size();
+        err = U_ZERO_ERROR;
+        ucnv_toUnicode(cnv, &target, targetEnd, &src, srcEnd, nullptr, true, &err);
+        written += target - targetStart;
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() + (srcEnd - src) + 1024);
+            continue;
+        }
+        break;
+    }
+    if (U_FAILURE(err)) {
+        *ok = false;
+        return QString();
+    }
+    out.truncate(written);
+    *ok = true;
+    return out;
+}
+
+// GB 2312 written as EUC-CN and nothing more: ASCII as it is, every other
+// character through ICU's plain 94 x 94 set of GB 2312-80 with the high bit
+// of both bytes set. ICU's "GB2312" converter (IBM code page 1383) also takes
+// private-use characters, C1 controls and 28 extras such as 〇 and ⅱ, and
+// writes them as bytes (FE F6 for 〇) that no GB2312 or GBK reader gives back,
+// so it only serves for reading.
+QByteArray encodeGb2312(const QString &text, bool *ok)
+{
+    *ok = false;
+    const Converter set = openConverter(QStringLiteral("ibm-5478"));
+    if (!set)
+        return QByteArray();
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(set.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (const QChar ch : text) {
+        const UChar unit = ch.unicode();
+        if (unit < 0x80) {
+            out.append(char(unit));
+            continue;
+        }
+        // A3 A7 is the full-width apostrophe in the GB2312 tables of GBK,
+        // glibc and CPython; ICU's set puts the acute accent there instead.
+        if (unit == 0xFF07) {
+            out.append("\xA3\xA7", 2);
+            continue;
+        }
+        if (unit == 0x00B4 || ch.isSurrogate())
+            return QByteArray();
+        char pair[4];
+        err = U_ZERO_ERROR;
+        ucnv_resetFromUnicode(set.get());
+        const int32_t length = ucnv_fromUChars(set.get(), pair, sizeof pair, &unit, 1, &err);
+        if (U_FAILURE(err) || length != 2)
+            return QByteArray();
+        out.append(char(pair[0] | 0x80));
+        out.append(char(pair[1] | 0x80));
+    }
+    *ok = true;
+    return out;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const Converter cnv = openConverter(QStringLiteral("UTF-8"));
+    bool ok = false;
+    if (cnv)
+        runDecoder(cnv.get(), bytes.constData(), bytes.size(), false, &ok);
+    return ok;
+}
+
+// Whether the bytes hold at least one byte above 0x7F and every such byte is
+// part of a pair A1-F7 followed by A1-FE (the rows of GB2312 in EUC-CN).
+bool fitsGb2312Area(const QByteArray &bytes)
+{
+    bool pairs = false;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto lead = uchar(bytes.at(i));
+        if (lead < 0x80)
+            continue;
+        if (lead < 0xA1 || lead > 0xF7 || i + 1 >= size)
+            return false;
+        const auto trail = uchar(bytes.at(++i));
+        if (trail < 0xA1 || trail > 0xFE)
+            return false;
+        pairs = true;
+    }
+    return pairs;
+}
+
+// The detector's names for the Unicode forms and the multi-byte East Asian
+// encodings; every other non-empty name is a single-byte code page.
+bool namesMultiByteEncoding(const QString &name)
+{
+    const QString n = name.toUpper();
+    if (n.isEmpty() || n == QLatin1String("UTF-8") || n == QLatin1String("ASCII"))
+        return false;
+    static const char *const multiByte[] = {"UTF-", "GB", "BIG5", "EUC-", "SHIFT_JIS",
+                                            "ISO-2022-", "HZ-", "UHC", "CP949", "CP932"};
+    for (const char *prefix : multiByte) {
+        if (n.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString TextCodec::detect(const QByteArray &bytes)
+{
+    uchardet_t detector = uchardet_new();
+    if (!detector)
+        return QString();
+    // Fed in pieces: the detector's own buffers stay small for big files.
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        if (uchardet_handle_data(detector, bytes.constData() + at,
+                                 size_t(qMin(piece, bytes.size() - at)))
+            != 0)
+            break;
+    }
+    uchardet_data_end(detector);
+    const QString name = QString::fromLatin1(uchardet_get_charset(detector));
+    uchardet_delete(detector);
+    // The detector needs more text than a short playlist holds: for one or
+    // two Chinese names in GBK it mostly answers nothing, "UTF-8" or a
+    // single-byte code page (Greek, Arabic, Western), and reading with that
+    // answer loses or garbles every name. Bytes that are not UTF-8 and whose
+    // every byte above 0x7F sits in a pair of the GB2312 area are read as
+    // GB18030 unless the detector named a multi-byte encoding itself.
+    // Western or Greek text almost never passes that test: an accented letter
+    // before a plain letter or a space, or any word of odd length, breaks it.
+    if (!namesMultiByteEncoding(name) && fitsGb2312Area(bytes) && !isValidUtf8(bytes))
+        return QStringLiteral("GB18030");
+    return name;
+}
+
+QString TextCodec::decode(const QByteArray &bytes, const QString &encoding, bool *ok)
+{
+    bool dummy = false;
+    if (!ok)
+        ok = &dummy;
+    QString name = encoding;
+    qsizetype skip = 0;
+    if (isBareUtf16(encoding)) {
+        const bool be = bytes.startsWith("\xFE\xFF");
+        name = be ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE");
+        if (be || bytes.startsWith("\xFF\xFE"))
+            skip = 2;
+    }
+    const Converter cnv = openConverter(name);
+    if (!cnv) {
+        *ok = false;
+        return QString();
+    }
+    return runDecoder(cnv.get(), bytes.constData() + skip, bytes.size() - skip, false, ok);
+}
+
+QByteArray TextCodec::encode(const QString &text, const QString &encoding, bool *ok)
+{
+    bool dummy = false;
+    if (!ok)
+        ok = &dummy;
+    if (isGb2312(encoding))
+        return encodeGb2312(text, ok);
+    const bool utf16 = isBareUtf16(encoding);
+    const Converter cnv = openConverter(utf16 ? QStringLiteral("UTF-16LE") : encoding);
+    if (!cnv) {
+        *ok = false;
+        return QByteArray();
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(cnv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    QByteArray out;
+    qsizetype written = 0;
+    if (utf16) {
+        out.append("\xFF\xFE", 2);
+        written = 2;
+    }
+    out.resize(written + text.size() * 2 + 16);
+    const UChar *src = reinterpret_cast<const UChar *>(text.constData());
+    const UChar *const srcEnd = src + text.size();
+    while (true) {
+        char *target = out.data() + written;
+        char *const targetStart = target;
+        char *const targetEnd = out.data() + out.size();
+        err = U_ZERO_ERROR;
+        ucnv_fromUnicode(cnv.get(), &target, targetEnd, &src, srcEnd, nullptr, true, &err);
+        written += target - targetStart;
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() + (srcEnd - src) * 4 + 1024);
+            continue;
+        }
+        break;
+    }
+    if (U_FAILURE(err)) {
+        *ok = false;
+        return QByteArray();
+    }
+    out.truncate(written);
+    *ok = true;
+    return out;
+}
+
+QString TextCodec::decodeUtf8Lenient(const QByteArray &bytes)
+{
+    const Converter cnv = openConverter(QStringLiteral("UTF-8"));
+    bool ok = false;
+    if (cnv) {
+        const QString text = runDecoder(cnv.get(), bytes.constData(), bytes.size(), true, &ok);
+        if (ok)
+            return text;
+    }
+    // Not reached with a working ICU; replacement characters beat nothing.
+    return QString::fromUtf8(bytes);
+}
+
+bool TextCodec::isKnownEncoding(const QString &encoding)
+{
+    return isBareUtf16(encoding) || openConverter(encoding) != nullptr;
+}
