@@ -79,6 +79,17 @@ private Q_SLOTS:
         QCOMPARE(DataBaseCorrelation::getSetting(Setting::Welcome), 1);
     }
 
+    void pageInAnotherEncoding()
+    {
+        // A page saved in GBK is detected and shown correctly.
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("resour/readme.html"),
+                      QByteArray::fromHex("3c703ebbb6d3adcab9d3c3205b214e414d455da3acd5e2cac7d2bbb8f6d5fbc0edd2f4c0d6b2"
+                                          "a5b7c5c1d0b1edb5c4c8edbcfea1a33c2f703e"));
+        QCOMPARE(WelcomePage::html(), QStringLiteral("<p>欢迎使用 Cantorel，这是一个整理音乐播放列表的软件。</p>"));
+    }
+
     void missingPageLeavesItEmpty()
     {
         TestEnv env;

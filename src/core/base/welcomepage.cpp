@@ -2,10 +2,10 @@
 #include "welcomepage.h"
 
 #include "applicationicon.h"
+#include "filecorrelation.h"
 #include "mainconstant.h"
 #include "programfolder.h"
 
-#include <QFile>
 
 QString WelcomePage::fill(const QString &html)
 {
@@ -23,8 +23,8 @@ QString WelcomePage::fill(const QString &html)
 
 QString WelcomePage::html()
 {
-    QFile file(ProgramFolder::resourFile(MainConstant::STR_WELCOME_MESSAGE_HTML));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return fill(QString::fromUtf8(file.readAll()));
+    // The page may be saved in any encoding; readTextFile detects it.
+    const QString page
+        = FileCorrelation::readTextFile(ProgramFolder::resourFile(MainConstant::STR_WELCOME_MESSAGE_HTML));
+    return page.isEmpty() ? QString() : fill(page);
 }
