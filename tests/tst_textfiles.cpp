@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::newRow("gbk one name") << "GBK" << QStringLiteral("E:\\音乐\\晴天.mp3\n");
         // Single-byte texts keep the detector's answer.
         QTest::newRow("western") << "WINDOWS-1252" << QStringLiteral("Café Noir - Beyoncé.mp3\n");
-        QTest::newRow("greek")
-            << "ISO-8859-7" << QStringLiteral("Μίκης Θεοδωράκης - Ζορμπάς.mp3\n");
+        QTest::newRow("greek") << "ISO-8859-7"
+                               << QStringLiteral("Μίκης Θεοδωράκης - Ζορμπάς.mp3\n");
     }
     void readDetected()
     {
@@ -217,8 +217,8 @@ private Q_SLOTS:
         QTest::newRow("crlf not doubled")
             << QStringLiteral("a\r\nb\nc") << "UTF-8" << QByteArray("a\r\nb\r\nc");
         QTest::newRow("lower-case name") << QStringLiteral("周") << "gbk" << QByteArray("\xD6\xDC");
-        QTest::newRow("gb2312 symbols") << QStringLiteral("‖＇～") << "GB2312"
-                                        << QByteArray::fromHex("a1aca3a7a1ab");
+        QTest::newRow("gb2312 symbols")
+            << QStringLiteral("‖＇～") << "GB2312" << QByteArray::fromHex("a1aca3a7a1ab");
     }
     void saveWritesExactBytes()
     {

@@ -27,7 +27,7 @@ bool isGb2312(const QString &encoding)
 {
     const QString e = encoding.trimmed().toUpper();
     return e == QLatin1String("GB2312") || e == QLatin1String("EUC-CN")
-           || e == QLatin1String("CSGB2312");
+        || e == QLatin1String("CSGB2312");
 }
 
 Converter openConverter(const QString &encoding)
@@ -158,8 +158,8 @@ bool namesMultiByteEncoding(const QString &name)
     const QString n = name.toUpper();
     if (n.isEmpty() || n == QLatin1String("UTF-8") || n == QLatin1String("ASCII"))
         return false;
-    static const char *const multiByte[] = {"UTF-", "GB", "BIG5", "EUC-", "SHIFT_JIS",
-                                            "ISO-2022-", "HZ-", "UHC", "CP949", "CP932"};
+    static const char *const multiByte[] = { "UTF-",      "GB",  "BIG5", "EUC-",  "SHIFT_JIS",
+                                             "ISO-2022-", "HZ-", "UHC",  "CP949", "CP932" };
     for (const char *prefix : multiByte) {
         if (n.startsWith(QLatin1String(prefix)))
             return true;
