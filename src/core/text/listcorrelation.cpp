@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "listcorrelation.h"
+
+#include "pinyintable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Rank of a character in a key: the classes are tested in this order.
+uint32_t rankOf(char32_t c)
+{
+    if (QChar::isDigit(c))
+        return 6;
+    if (c >= 0x4E00 && c <= 0x9FA5)
+        return 2; // Chinese
+    if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF))
+        return 3; // CJK punctuation, full-width forms
+    if (c >= 0xAC00 && c <= 0xD7A3)
+        return 5; // Korean
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF))
+        return 4; // Japanese
+    if (c >= 0x20 && c <= 0x7E)
+        return 1; // ASCII
+    return 6;
+}
+
+// Sort keys of many texts in one buffer. A key is a sequence of elements
+// encoded so that comparing the encodings unit by unit (a shorter one that
+// is a prefix first) orders them as the elements do:
+//   number element:    0, count of digits, digits (leading zeros dropped)
+//   character element: rank 1-6, key text as code points + 1, 0
+class SortKeys
+{
+public:
+    explicit SortKeys(qsizetype count) { m_start.reserve(size_t(count) + 1); m_start.push_back(0); }
+
+    void add(const QString &text)
+    {
+        std::vector<char32_t> &cps = m_codePoints;
+        cps.clear();
+        const qsizetype n = text.size();
+        const QChar *s = text.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = s[i].unicode();
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+                cps.push_back(QChar::surrogateToUcs4(u, s[i + 1].unicode()));
+                ++i;
+            } else {
+                cps.push_back(u);
+            }
+        }
+        size_t i = 0;
+        if (!cps.empty() && QChar::isDigit(cps[0])) {
+            // The leading run is one number, compared by value however long.
+            size_t end = 0;
+            while (end < cps.size() && QChar::isDigit(cps[end]))
+                ++end;
+            size_t first = 0;
+            while (first + 1 < end && QChar::digitValue(cps[first]) == 0)
+                ++first;
+            m_units.push_back(0);
+            m_units.push_back(uint32_t(end - first));
+            for (size_t k = first; k < end; ++k)
+                m_units.push_back(uint32_t(QChar::digitValue(cps[k])));
+            i = end;
+        }
+        for (; i < cps.size(); ++i) {
+            const char32_t c = cps[i];
+            const uint32_t rank = rankOf(c);
+            m_units.push_back(rank);
+            const char *pinyin = rank == 2 ? PinyinTable::reading(c) : nullptr;
+            if (pinyin) {
+                for (; *pinyin; ++pinyin)
+                    m_units.push_back(uint32_t(uchar(*pinyin)) + 1);
+            } else {
+                m_units.push_back(uint32_t(c) + 1);
+            }
+            m_units.push_back(0);
+        }
+        m_start.push_back(m_units.size());
+    }
+
+    bool less(int x, int y) const
+    {
+        const uint32_t *p = m_units.data() + m_start[size_t(x)];
+        const uint32_t *pe = m_units.data() + m_start[size_t(x) + 1];
+        const uint32_t *q = m_units.data() + m_start[size_t(y)];
+        const uint32_t *qe = m_units.data() + m_start[size_t(y) + 1];
+        return std::lexicographical_compare(p, pe, q, qe);
+    }
+
+private:
+    std::vector<uint32_t> m_units;
+    std::vector<size_t> m_start;
+    std::vector<char32_t> m_codePoints;
+};
+
+template<typename TextOf>
+QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
+{
+    SortKeys keys(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keys.add(textOf(i));
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (desc)
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys.less(y, x); });
+    else
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys.less(x, y); });
+    return QList<int>(order.begin(), order.end());
+}
+
+} // namespace
+
+QList<int> ListCorrelation::stringsSortOrder(const QStringList &texts, bool desc)
+{
+    return sortedOrder(texts.size(), [&](qsizetype i) -> const QString & { return texts.at(i); }, desc);
+}
+
+QStringList ListCorrelation::stringsSort(const QStringList &texts, bool desc)
+{
+    QStringList result;
+    result.reserve(texts.size());
+    for (int i : stringsSortOrder(texts, desc))
+        result.append(texts.at(i));
+    return result;
+}
+
+QList<QStringList> ListCorrelation::stringsSort(const QList<QStringList> &rows, bool desc, int column)
+{
+    const QList<int> order = sortedOrder(
+        rows.size(), [&](qsizetype i) { return column >= 0 ? rows.at(i).value(column) : QString(); },
+        desc);
+    QList<QStringList> result;
+    result.reserve(rows.size());
+    for (int i : order)
+        result.append(rows.at(i));
+    return result;
+}
+
+QStringList ListCorrelation::deleteEmptyStringList(const QStringList &list)
+{
+    QStringList result;
+    result.reserve(list.size());
+    for (const QString &s : list) {
+        if (!s.trimmed().isEmpty())
+            result.append(s);
+    }
+    return result;
+}

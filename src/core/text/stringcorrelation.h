@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// Text handling that is not tied to files: similarity and leading numbers.
+// Stateless; every operation may be called from any thread.
+class StringCorrelation
+{
+public:
+    // Gestalt pattern matching ratio 2*M/T over the code points of both texts,
+    // the same value as Python's difflib.SequenceMatcher(None, a, b).ratio(),
+    // its automatic junk rule for a second text of 200 or more characters
+    // included. Two empty texts give 1.0.
+    static double getTextSimilarity(const QString &a, const QString &b);
+    // Pairs with more matching positions than this are searched without a
+    // list of them (less memory, more time); -1 restores the default. Lets
+    // tests run both ways of searching on small texts.
+    static void setMatchListLimitForTests(qsizetype matches);
+    static bool isSimilar(const QString &a, const QString &b, double threshold = 0.8);
+    // The text without a leading number and the spaces after it (only when
+    // something other than a digit follows), trimmed: "01 Song" -> "Song".
+    static QString removePrefixesNumber(const QString &text);
+};
