@@ -3,6 +3,7 @@
 // enabling rules, the tree's popup menu and closing with sub-windows.
 #include "databasecorrelation.h"
 #include "dialogs.h"
+#include "fixturedrives.h"
 #include "formwidgets.h"
 #include "mainwindow.h"
 #include "systemconstant.h"
@@ -88,8 +89,18 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+private:
+    // The window fills its tree from the drive inventory: an empty fixture
+    // mount table keeps the real drives out.
+    std::unique_ptr<FixtureDrives> drives;
+
 private Q_SLOTS:
-    void initTestCase() { registerWidgets(); }
+    void initTestCase()
+    {
+        registerWidgets();
+        drives = std::make_unique<FixtureDrives>();
+    }
+    void cleanupTestCase() { drives.reset(); }
 
     void firstStart()
     {
@@ -357,6 +368,8 @@ private Q_SLOTS:
         QTreeWidget *tree = w.treeWidget();
         tree->setCurrentItem(addItem(tree, SystemConstant::INT_ITEM_TYPE_PLAYLIST, QStringLiteral("3"),
                                      QStringLiteral("/a.m3u")));
+        // A command whose handler is taken away is disabled.
+        w.setCommand(MainWindow::Command::OpenPlaylist, nullptr);
         QVERIFY(!w.commandAction(MainWindow::Command::OpenPlaylist)->isEnabled());
         QVERIFY(w.commandAction(MainWindow::Command::About)->isEnabled());
         bool ran = false;

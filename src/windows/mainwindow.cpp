@@ -6,7 +6,10 @@
 #include "dialogs.h"
 #include "formloader.h"
 #include "mainconstant.h"
+#include "musicplayer.h"
 #include "mymenuitem.h"
+#include "playercommands.h"
+#include "playlistcommands.h"
 #include "systemconstant.h"
 #include "welcomewindow.h"
 #include "windowcommands.h"
@@ -200,6 +203,9 @@ MainWindow::MainWindow(QWidget *parent)
     find_widgets();
     if (!m_formLoaded)
         return;
+    // The tree's header, callbacks and playlist commands, then its drives.
+    m_playlistCommands = new PlaylistCommands(this);
+    m_playlistCommands->updateDrivesInfo();
     init_widgets();
     runCrashCounter();
     restoreGeometryFromSettings();
@@ -208,6 +214,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Commands whose windows live in their own files.
     installWindowCommands(this);
+    installPlayerCommands(this);
 
     if (!DataBaseCorrelation::createTables())
         showMessage(tr("设置数据库无法打开或写入，本次运行中修改的设置将不会被保存！"), 60000);
@@ -467,6 +474,47 @@ void MainWindow::runCommand(Command command)
         (*it)();
 }
 
+// ---- playlist checks and tree hooks ----
+
+bool MainWindow::isOpen_playlist(const QString &path) const
+{
+    return m_playlistCommands && m_playlistCommands->isOpen_playlist(path);
+}
+
+bool MainWindow::isExist_Playlist(const QString &path)
+{
+    return m_playlistCommands && m_playlistCommands->isExist_Playlist(path);
+}
+
+void MainWindow::updatePlaylistInfo(QTreeWidgetItem *item, const QString &name, int count)
+{
+    if (m_playlistCommands)
+        m_playlistCommands->updatePlaylistInfo(item, name, count);
+}
+
+void MainWindow::updatePlaylistInfo_path(const QString &path, const QString &name, int count)
+{
+    if (m_playlistCommands)
+        m_playlistCommands->updatePlaylistInfo_path(path, name, count);
+}
+
+QTreeWidgetItem *MainWindow::path_treeItem(const QString &path) const
+{
+    return m_playlistCommands ? m_playlistCommands->path_treeItem(path) : nullptr;
+}
+
+void MainWindow::addNewPlaylist(const QString &path, int selected)
+{
+    if (m_playlistCommands)
+        m_playlistCommands->addNewPlaylist(path, selected);
+}
+
+void MainWindow::updateDrivesInfo()
+{
+    if (m_playlistCommands)
+        m_playlistCommands->updateDrivesInfo();
+}
+
 // ---- the tree's popup menu ----
 
 QMenu *MainWindow::buildTreeMenu()
@@ -693,5 +741,29 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The player goes with the main window (it may still ask to save lyrics).
+    if (musicPlayer)
+        musicPlayer->close();
     event->accept();
+}
+
+// ---- music player ----
+
+void MainWindow::setMusicTask_Player(const QStringList &musics, int play, int index, int mode)
+{
+    if (!musicPlayer) {
+        musicPlayer = new MusicPlayer(this, musics, play, index, mode);
+        connect(musicPlayer, &MusicPlayer::message, this,
+                [this](const QString &text) { showMessage(text); });
+    } else {
+        musicPlayer->setPlayMusicTask(musics, play, index);
+    }
+    musicPlayer->show();
+    musicPlayer->raise();
+    musicPlayer->activateWindow();
+}
+
+void MainWindow::clostMusicPlayer()
+{
+    musicPlayer = nullptr;
 }

@@ -16,6 +16,8 @@ class QRadioButton;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class MusicPlayer;
+class PlaylistCommands;
 class QTreeWidgetItem;
 class WrenTreeWidget;
 
@@ -86,10 +88,30 @@ public:
                                  const QString &argument);
     void onChangeTreeItem();
 
+    // Playlist checks and tree updates (carried out by PlaylistCommands).
+    bool isOpen_playlist(const QString &path) const;
+    bool isExist_Playlist(const QString &path);
+    void updatePlaylistInfo(QTreeWidgetItem *item, const QString &name = QString(), int count = -1);
+    void updatePlaylistInfo_path(const QString &path, const QString &name = QString(),
+                                 int count = -1);
+    QTreeWidgetItem *path_treeItem(const QString &path) const;
+    void addNewPlaylist(const QString &path, int selected = 1);
+    void updateDrivesInfo();
+    PlaylistCommands *playlistCommands() const { return m_playlistCommands; }
+
+    // The music player hand-off: the one player window (mode 0) gets the
+    // list; a new one is made when none is open.
+    void setMusicTask_Player(const QStringList &musics, int play = 1, int index = 0, int mode = 0);
+    // The player calls this when it closes; the next hand-off makes a new one.
+    Q_INVOKABLE void clostMusicPlayer();
+    QPointer<MusicPlayer> musicPlayer;
+
     // Installs the handler of a command; the command is enabled by its rule.
     void setCommand(Command command, std::function<void()> handler);
     bool hasCommand(Command command) const;
     QAction *commandAction(Command command) const;
+    // Runs a command's handler, when it has one.
+    void runCommand(Command command);
 
     WrenTreeWidget *treeWidget() const { return treeWidget_SystemTree; }
     QMdiArea *mdi() const { return mdiArea; }
@@ -118,7 +140,6 @@ private:
     void showTreePanel();
     void onTreeFocusIn();
     void showTreeMenu(const QPoint &pos);
-    void runCommand(Command command);
     int currentItemType() const;
     int currentItemCount() const;
     QString currentItemCountText() const;
@@ -136,6 +157,7 @@ private:
     QMenu *m_switchMenu = nullptr;
     QRadioButton *m_sortModeButton = nullptr;
     QRadioButton *m_dragModeButton = nullptr;
+    PlaylistCommands *m_playlistCommands = nullptr;
     bool m_formLoaded = false;
     bool m_startMaximized = false;
 };

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "formwidgets.h"
 #include "programfolder.h"
+#include "systembackend.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,10 +38,18 @@ TestEnv::TestEnv()
     Dialogs::setScripted(true);
     Dialogs::clearScript();
     registerWidgets();
+    // The real drives are never looked at: an empty mount table by default
+    // (tests that need drives build their own fixture).
+    SystemSources none;
+    none.mountInfo = writeFile(QStringLiteral(".fixture/mountinfo"), QByteArray());
+    none.sysBlock = m_dir->path() + QStringLiteral("/.fixture/block");
+    none.byLabel = m_dir->path() + QStringLiteral("/.fixture/by-label");
+    SystemBackend::setSources(none);
 }
 
 TestEnv::~TestEnv()
 {
+    SystemBackend::setSources(SystemSources());
     Dialogs::clearScript();
     ProgramFolder::setProgramFolderForTests(QString());
 }

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// cantorel-cli repair PLAYLIST ... and cantorel-cli copy PLAYLIST TARGET ...
+#include "cli.h"
+
+#include "copycorrelation.h"
+#include "databasecorrelation.h"
+#include "filecorrelation.h"
+#include "playlistcorrelation.h"
+#include "playlistpaths.h"
+#include "repaircorrelation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// Relative paths on the command line are taken against the working folder.
+QString absolute(const QString &path)
+{
+    return FileCorrelation::isFullPath(path) ? path
+                                             : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+int runRepair(const QStringList &words)
+{
+    const cli::Args a = cli::parse(words, {QStringLiteral("--start"), QStringLiteral("--threshold")});
+    if (a.positional.size() != 1)
+        return cli::usage(QStringLiteral("repair PLAYLIST [--start DIR] [--threshold PERCENT] [--lock-format]"));
+    const QString given = a.positional.first();
+    const QString playlist = absolute(given);
+    if (!QFileInfo(PlaylistPaths::nativeOf(playlist)).isFile())
+        return cli::fail(QStringLiteral("repair: no such playlist: ") + playlist);
+    const QString folder = PlaylistPaths::folderOf(playlist);
+    const QString start = absolute(a.option(QStringLiteral("--start"), folder));
+    int percent = DataBaseCorrelation::getSetting(Setting::Similarity);
+    if (a.hasOption(QStringLiteral("--threshold"))) {
+        bool ok = false;
+        percent = a.option(QStringLiteral("--threshold")).toInt(&ok);
+        if (!ok || percent < 0 || percent > 100)
+            return cli::usage(QStringLiteral("repair: --threshold takes a whole number from 0 to 100"));
+    }
+    const bool lock = a.flag(QStringLiteral("--lock-format"));
+
+    const PlaylistCorrelation::PlaylistMusics musics =
+        PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 0, 3);
+    // One listing serves every missing entry.
+    const MusicListing listing = musics.missing.isEmpty() ? MusicListing()
+                                                          : MusicListing::listFolder(start);
+    QJsonArray missing;
+    for (const int position : musics.missing) {
+        const QString entry = musics.entries.value(position);
+        QJsonArray candidates;
+        for (const RepairCorrelation::Candidate &c :
+             RepairCorrelation::findMusic(listing, entry, folder, percent, lock)) {
+            QJsonObject o;
+            o.insert(QStringLiteral("path"), c.path);
+            o.insert(QStringLiteral("similarity"), c.similarity);
+            candidates.append(o);
+        }
+        QJsonObject m;
+        m.insert(QStringLiteral("position"), position);
+        m.insert(QStringLiteral("entry"), entry);
+        m.insert(QStringLiteral("candidates"), candidates);
+        missing.append(m);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("playlist"), given);
+    root.insert(QStringLiteral("entries"), int(musics.entries.size()));
+    root.insert(QStringLiteral("missing"), missing);
+    cli::outJson(QJsonDocument(root));
+    return cli::Ok;
+}
+
+int runCopy(const QStringList &words)
+{
+    const cli::Args a = cli::parse(words, {});
+    if (a.positional.size() != 2)
+        return cli::usage(QStringLiteral("copy PLAYLIST TARGET [--flat]"));
+    const QString playlist = absolute(a.positional.at(0));
+    const QString target = absolute(a.positional.at(1));
+    if (!QFileInfo(PlaylistPaths::nativeOf(playlist)).isFile())
+        return cli::fail(QStringLiteral("copy: no such playlist: ") + playlist);
+    if (!QFileInfo(PlaylistPaths::nativeOf(target)).isDir())
+        return cli::fail(QStringLiteral("copy: the target folder does not exist: ") + target);
+    CopyCorrelation::Run run(PlaylistPaths::folderOf(playlist), target,
+                             !a.flag(QStringLiteral("--flat")));
+    for (const CopyCorrelation::Music &m : CopyCorrelation::readMusics(playlist))
+        run.copy(m.path);
+    cli::out(QString::number(run.copied()));
+    return cli::Ok;
+}
+
+} // namespace
+
+CLI_REGISTER_GROUP(QStringLiteral("repair"),
+                   QStringLiteral("cantorel-cli repair PLAYLIST [--start DIR] [--threshold PERCENT] "
+                                  "[--lock-format]\n"),
+                   runRepair);
+CLI_REGISTER_GROUP(QStringLiteral("copy"),
+                   QStringLiteral("cantorel-cli copy PLAYLIST TARGET [--flat]\n"), runCopy);

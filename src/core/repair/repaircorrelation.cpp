@@ -1,0 +1,374 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "repaircorrelation.h"
+
+#include "filecorrelation.h"
+#include "playlistcorrelation.h"
+#include "stringcorrelation.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+// The distinct file names of a listing with what the ratio bounds need:
+// files of the same name share one similarity per entry.
+struct MusicListing::Names
+{
+    struct Name
+    {
+        QString text;
+        std::vector<char32_t> sorted; // code points, ascending
+    };
+    std::vector<Name> names;
+    QHash<QString, int> index;
+
+    int add(const QString &text)
+    {
+        const auto it = index.constFind(text);
+        if (it != index.constEnd())
+            return it.value();
+        Name n;
+        n.text = text;
+        const QList<uint> codes = text.toUcs4();
+        n.sorted.assign(codes.cbegin(), codes.cend());
+        std::sort(n.sorted.begin(), n.sorted.end());
+        names.push_back(std::move(n));
+        const int i = int(names.size()) - 1;
+        index.insert(text, i);
+        return i;
+    }
+};
+
+MusicListing::MusicListing()
+    : m_names(std::make_unique<Names>())
+{
+}
+
+MusicListing::~MusicListing() = default;
+MusicListing::MusicListing(MusicListing &&) noexcept = default;
+MusicListing &MusicListing::operator=(MusicListing &&) noexcept = default;
+
+MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &keepGoing)
+{
+    MusicListing listing;
+    const QString root = FileCorrelation::nativePath(start);
+    const QFileInfo rootInfo(root);
+    if (root.isEmpty() || !rootInfo.isDir()) {
+        ++listing.m_unreadable;
+        return listing;
+    }
+
+    struct Folder
+    {
+        QString path;
+        QString canonical;
+    };
+    std::vector<Folder> stack{{rootInfo.absoluteFilePath(), rootInfo.canonicalFilePath()}};
+    QSet<QString> entered;
+    int sinceCheck = 0;
+    const auto goOn = [&] {
+        if (!keepGoing || ++sinceCheck < 512)
+            return true;
+        sinceCheck = 0;
+        return keepGoing();
+    };
+
+    while (!stack.empty()) {
+        const Folder folder = stack.back();
+        stack.pop_back();
+        if (entered.contains(folder.canonical))
+            continue;
+        entered.insert(folder.canonical);
+        if (!QDir(folder.path).isReadable()) {
+            ++listing.m_unreadable;
+            continue;
+        }
+        struct Item
+        {
+            QString name;
+            QFileInfo info;
+        };
+        std::vector<Item> items;
+        QDirIterator it(folder.path,
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            it.next();
+            items.push_back({it.fileName(), it.fileInfo()});
+            if (!goOn()) {
+                listing.m_complete = false;
+                return listing;
+            }
+        }
+        std::sort(items.begin(), items.end(),
+                  [](const Item &a, const Item &b) { return a.name < b.name; });
+
+        std::vector<Folder> subFolders;
+        for (const Item &item : items) {
+            if (item.info.isDir()) {
+                // Only a link needs resolving; a plain folder's real path
+                // follows from its parent's.
+                const QString canonical = item.info.isSymLink()
+                    ? item.info.canonicalFilePath()
+                    : folder.canonical + QLatin1Char('/') + item.name;
+                if (!canonical.isEmpty() && !entered.contains(canonical))
+                    subFolders.push_back({item.info.absoluteFilePath(), canonical});
+            } else if (item.info.isFile()) {
+                File f;
+                f.path = item.info.absoluteFilePath();
+                const auto [name, extension] = RepairCorrelation::splitName(item.name);
+                f.name = name;
+                f.extension = extension;
+                f.nameIndex = listing.m_names->add(name);
+                listing.m_files.append(std::move(f));
+            }
+        }
+        for (auto sub = subFolders.rbegin(); sub != subFolders.rend(); ++sub)
+            stack.push_back(std::move(*sub));
+    }
+    return listing;
+}
+
+QPair<QString, QString> RepairCorrelation::splitName(const QString &path)
+{
+    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(cut + 1);
+    if (name.startsWith(QLatin1Char('.')))
+        return {QString(), name.mid(1).toLower()};
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {name, QString()};
+    return {name.left(dot), name.mid(dot + 1).toLower()};
+}
+
+namespace {
+
+// Number of code points two ascending sequences have in common (as
+// multisets): an upper bound of the characters in matching blocks.
+size_t commonCount(const std::vector<char32_t> &a, const std::vector<char32_t> &b)
+{
+    size_t i = 0, j = 0, n = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] < b[j]) {
+            ++i;
+        } else if (b[j] < a[i]) {
+            ++j;
+        } else {
+            ++n;
+            ++i;
+            ++j;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicListing &listing,
+                                                                 const QString &entry,
+                                                                 const QString &playlistFolder,
+                                                                 int percent, bool lockFormat)
+{
+    const auto [entryName, entryExtension] = splitName(entry);
+    const QList<uint> entryCodes = entryName.toUcs4();
+    std::vector<char32_t> entrySorted(entryCodes.cbegin(), entryCodes.cend());
+    std::sort(entrySorted.begin(), entrySorted.end());
+    const double threshold = double(percent) / 100.0;
+
+    // Per distinct name: not yet known, below the threshold, or the ratio.
+    constexpr double unknown = -1.0;
+    constexpr double below = -2.0;
+    const auto &names = listing.m_names->names;
+    std::vector<double> ratios(names.size(), unknown);
+
+    QList<Candidate> found;
+    for (const MusicListing::File &file : listing.files()) {
+        if (lockFormat && file.extension != entryExtension)
+            continue;
+        double &r = ratios[size_t(file.nameIndex)];
+        if (r == unknown) {
+            const auto &name = names[size_t(file.nameIndex)];
+            const double total = double(entrySorted.size() + name.sorted.size());
+            // The same expression the ratio itself uses, with a count that is
+            // never smaller than the real one, so a bound below the threshold
+            // proves the ratio is below it too.
+            if (total > 0
+                && (2.0 * double(std::min(entrySorted.size(), name.sorted.size())) / total < threshold
+                    || 2.0 * double(commonCount(entrySorted, name.sorted)) / total < threshold)) {
+                r = below;
+            } else {
+                r = StringCorrelation::getTextSimilarity(entryName, name.text);
+                if (!(r >= threshold))
+                    r = below;
+            }
+        }
+        if (r == below)
+            continue;
+        found.append({FileCorrelation::getRelativePath(file.path, playlistFolder), file.path, r});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Candidate &a, const Candidate &b) {
+        return a.similarity > b.similarity;
+    });
+    return found;
+}
+
+namespace {
+
+using Span = RepairCorrelation::EntrySpan;
+
+template<typename F>
+void forEachLine(QStringView text, F &&f)
+{
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype nl = text.indexOf(QLatin1Char('\n'), from);
+        if (nl < 0)
+            nl = text.size();
+        f(from, text.mid(from, nl - from));
+        from = nl + 1;
+    }
+}
+
+// The part of `value` (standing at `offset`) left after trimming white
+// space, as the reader trims entries; nothing for an all-blank value.
+void addTrimmed(QList<Span> &spans, qsizetype offset, QStringView value)
+{
+    qsizetype s = 0;
+    qsizetype e = value.size();
+    while (s < e && value.at(s).isSpace())
+        ++s;
+    while (e > s && value.at(e - 1).isSpace())
+        --e;
+    if (s < e)
+        spans.append({offset + s, e - s});
+}
+
+void m3uSpans(QStringView text, QList<Span> &spans)
+{
+    forEachLine(text, [&](qsizetype at, QStringView line) {
+        if (!line.isEmpty() && line.front() != QLatin1Char('#'))
+            addTrimmed(spans, at, line);
+    });
+}
+
+void plsSpans(QStringView text, QList<Span> &spans)
+{
+    static const QLatin1String file("file");
+    forEachLine(text, [&](qsizetype at, QStringView line) {
+        if (!line.startsWith(file, Qt::CaseInsensitive))
+            return;
+        qsizetype i = file.size();
+        while (i < line.size() && line.at(i).isDigit())
+            ++i;
+        if (i == file.size() || i >= line.size() || line.at(i) != QLatin1Char('='))
+            return;
+        addTrimmed(spans, at + i + 1, line.mid(i + 1));
+    });
+}
+
+// The quoted src value inside one media element (starting at `offset`).
+bool quotedSource(QStringView element, qsizetype offset, QList<Span> &spans)
+{
+    static const QLatin1String src("src=");
+    bool noQuote[2] = {false, false};
+    for (qsizetype at = element.indexOf(src, 0, Qt::CaseInsensitive); at >= 0;
+         at = element.indexOf(src, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype q = at + src.size();
+        if (q >= element.size())
+            return false;
+        const QChar quote = element.at(q);
+        const int kind = quote == QLatin1Char('\'') ? 0 : quote == QLatin1Char('"') ? 1 : -1;
+        if (kind < 0 || noQuote[kind])
+            continue;
+        const qsizetype close = element.indexOf(quote, q + 1);
+        if (close < 0) {
+            noQuote[kind] = true;
+            continue;
+        }
+        addTrimmed(spans, offset + q + 1, element.mid(q + 1, close - q - 1));
+        return true;
+    }
+    return false;
+}
+
+void wplSpans(QStringView text, QList<Span> &spans)
+{
+    static const QLatin1String media("<media");
+    static const QLatin1String src("src=");
+    forEachLine(text, [&](qsizetype lineAt, QStringView line) {
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype at = line.indexOf(media, from, Qt::CaseInsensitive);
+            if (at < 0)
+                return;
+            qsizetype i = at + media.size();
+            const qsizetype spaces = i;
+            while (i < line.size() && line.at(i) == QLatin1Char(' '))
+                ++i;
+            if (i == spaces || !line.mid(i, src.size()).startsWith(src, Qt::CaseInsensitive)) {
+                from = at + 1;
+                continue;
+            }
+            const qsizetype gt = line.indexOf(QLatin1Char('>'), i + src.size());
+            if (gt < 0)
+                return;
+            quotedSource(line.mid(at, gt + 1 - at), lineAt + at, spans);
+            from = gt + 1;
+        }
+    });
+}
+
+} // namespace
+
+QList<RepairCorrelation::EntrySpan> RepairCorrelation::entrySpans(const QString &text,
+                                                                  const QString &extension)
+{
+    QList<EntrySpan> spans;
+    const QString ext = extension.toLower();
+    if (ext == QLatin1String("m3u") || ext == QLatin1String("m3u8"))
+        m3uSpans(text, spans);
+    else if (ext == QLatin1String("pls"))
+        plsSpans(text, spans);
+    else if (ext == QLatin1String("wpl"))
+        wplSpans(text, spans);
+    return spans;
+}
+
+bool RepairCorrelation::replaceEntries(QString &text, const QString &extension,
+                                       const QList<QPair<int, QString>> &pairs)
+{
+    const QList<EntrySpan> spans = entrySpans(text, extension);
+    // The places must be exactly the entries the reader finds; anything
+    // else would write a path over the wrong text.
+    const QStringList entries = PlaylistCorrelation::entriesFromText(text, extension.toLower());
+    if (entries.size() != spans.size()) {
+        qWarning().noquote() << "replaceEntries: the entries of the text cannot be located";
+        return false;
+    }
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        if (QStringView(text).mid(spans.at(i).start, spans.at(i).length) != entries.at(i)) {
+            qWarning().noquote() << "replaceEntries: entry" << i << "cannot be located";
+            return false;
+        }
+    }
+    // One path per entry (a later pair wins), written from the end so that
+    // earlier places keep their offsets.
+    QMap<int, QString> byPosition;
+    for (const auto &p : pairs) {
+        if (p.first < 0 || p.first >= spans.size()) {
+            qWarning().noquote() << "replaceEntries: no entry at position" << p.first;
+            return false;
+        }
+        byPosition.insert(p.first, p.second);
+    }
+    const QList<int> positions = byPosition.keys();
+    for (auto p = positions.crbegin(); p != positions.crend(); ++p) {
+        const EntrySpan &s = spans.at(*p);
+        text.replace(s.start, s.length, byPosition.value(*p));
+    }
+    return true;
+}

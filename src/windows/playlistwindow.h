@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "musicfacts.h"
+#include "musicinforeader.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MainWindow;
+class QEvent;
+class QGroupBox;
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+class QSplitter;
+class QTableWidgetItem;
+class QToolButton;
+class MyMenuItem;
+class WrenTableWidget;
+class WrenTextBrowser;
+
+// The playlist editor: one playlist as a table of musics (one row per
+// entry), a code panel with the text as it will be saved and a template
+// panel with the template that produces it. Mode 1 is the music file-name
+// sort tool of one folder, which lists the folder's musics and cannot save a
+// playlist.
+//
+// Built as playlistwindow.cpp (construction, menus, keys, opening, closing),
+// playlistwindow_add.cpp (adding musics, background tags) and
+// playlistwindow_save.cpp (rendering, saving, panels).
+class PlaylistWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int INT_MUSIC_ICON_SIZE = 24;
+    static constexpr int INT_COLUMN_COUNT = 14;
+    inline static const QList<int> INTS_NOT_EDITABLE_COLUMNS1 = {0, 2, 3, 4, 5, 6, 12, 13};
+    inline static const QList<int> INTS_NOT_EDITABLE_COLUMNS2 = {7, 8, 9, 10, 11};
+    inline static const QList<int> INTS_VALUE_COLUMN_INDEXS = {4, 5, 6, 12};
+    static constexpr double FLOAT_READ_MUSIC_INFO_FIRST = 1.0;
+    static constexpr double FLOAT_READ_MUSIC_INFO_ITEM = 1.0;
+    static constexpr int INT_MAX_MUSIC_COUNT_SHOW_PROGRESS = 100;
+    inline static const QStringList STRS_TABLE_HEADERS = {
+        QStringLiteral("图"),       QStringLiteral("文件名"),   QStringLiteral("位置"),
+        QStringLiteral("类型"),     QStringLiteral("尺寸"),     QStringLiteral("创建日期"),
+        QStringLiteral("修改日期"), QStringLiteral("音乐标题"), QStringLiteral("艺术家"),
+        QStringLiteral("专辑名称"), QStringLiteral("年代"),     QStringLiteral("流派"),
+        QStringLiteral("播放长度"), QStringLiteral("比特率")};
+    inline static const QList<int> INTS_TABLE_WIDTHS = {30, 200, 150, 50, 70, 90, 90,
+                                                        150, 100, 150, 80, 80, 100, 60};
+    // Status of a row (column 3's data).
+    static constexpr int INT_STATUS_OK = 0;
+    static constexpr int INT_STATUS_MISSING = 1;
+
+    // `path` is a playlist file (open it with openPlaylist) or a folder (a new
+    // playlist there; in mode 1 the folder to sort).
+    PlaylistWindow(MainWindow *master, const QString &path, int mode = 0,
+                   QWidget *parent = nullptr);
+    ~PlaylistWindow() override;
+
+    // Installs the main window's new, open and sort-window commands.
+    static void installCommands(MainWindow *main);
+    // What the new/open/sort commands do for a path (op 0 new, 1 open; mode
+    // 0 editor, 1 sort tool). Gives the editor, or null when none was opened.
+    static PlaylistWindow *createNewPlaylist(MainWindow *main, const QString &itemPath,
+                                             int itemType, int op, int mode);
+
+    // False when the form could not be loaded, or when the sort tool found
+    // nothing to sort and closed itself while being built.
+    bool isUsable() const { return m_usable; }
+
+    // ---- called by other windows (main window, tag tool) ----
+    void openPlaylist();
+    void setAutoUpdateContent(int value);
+    QList<int> getSelectedMusicRows() const;
+    QStringList getMusicsFromTable(const QList<int> &rows = {}, int err = 1) const;
+    QStringList getMusicInfos(int row) const;
+    void updateMusicInfos_id3(int row, const QStringList &musicInfo);
+    void updateMusicFilename(int row, const QString &filename);
+    void setId3WindowIsNone();
+    void setSaveTip();
+    void showMessage(const QString &message);
+    QList<int> getRowsFromMusicPath(const QString &musicPath) const;
+    int countErrorMusicInRows(const QList<int> &rows) const;
+
+    // ---- adding musics and tags ----
+    void addMusics(int index);
+    int addMusicToTable(const QStringList &musics);
+    static QStringList getMusicsFromPath(const QString &folder, int sub = 0);
+    static bool isMusicFile(const QString &path);
+    void refreshMusicInfo(int all_ = 0);
+    void startUpdateMusicInfo_threading(const QStringList &readItems);
+    void updateMusicInfos(const MusicInfoRecord &record);
+    void updateMusionIcon(int row, const QImage &icon);
+    // True while background reading has work left.
+    bool isReadingMusicInfos() const;
+
+    // ---- rendering, saving, panels ----
+    void updatePlaylistContent();
+    void onTextChanged();
+    // True when the file was written, false when writing failed, no value
+    // when nothing was written for another reason.
+    std::optional<bool> onSavePlaylist(int saveAs = 0);
+    // mode: no value toggles, 1 shows, 0 hides.
+    void show_hiddeCodePanel(std::optional<int> mode = std::nullopt);
+    void show_hiddeTemplatePanel(std::optional<int> mode = std::nullopt);
+    QString getPlaylistTemplate(const QString &extension);
+    bool isCodePanelShown() const;
+    bool isTemplatePanelShown() const;
+
+    void setTitle();
+    // Choosing entry `index` of the insert position menu.
+    void setAddPosition(int index);
+    void setDeleteCommand(int index);
+
+    // The window state.
+    MainWindow *master = nullptr;
+    int mode = 0;
+    QString playlist;
+    QString path;
+    QString format;
+    bool isSaveTip = false;
+    bool isTemplateModified = false;
+    int isAutoUpdate = 1;
+    int addPosition = 0;
+    int toolbarAdd_index = 0;
+    int toolbarDelete_index = 0;
+    QPointer<QWidget> id3Tool;
+    QList<int> main_sizes = {300, 200};
+    QList<int> sub_sizes = {200, 200};
+
+    // The form's widgets.
+    WrenTableWidget *table_musicList = nullptr;
+    QSplitter *splitter_main = nullptr;
+    QSplitter *splitter_sub = nullptr;
+    QPlainTextEdit *plainTextEdit = nullptr;
+    WrenTextBrowser *textBrowser = nullptr;
+    QGroupBox *groupBox_template = nullptr;
+    QToolButton *toolButton_addPosition = nullptr;
+    QToolButton *toolButton_add = nullptr;
+    QToolButton *toolButton_delete = nullptr;
+    QToolButton *toolButton_search = nullptr;
+    QToolButton *toolButton_refresh = nullptr;
+    QToolButton *toolButton_play = nullptr;
+    QToolButton *toolButton_image = nullptr;
+    QToolButton *toolButton_lyrics = nullptr;
+    QToolButton *toolButton_id3 = nullptr;
+    QToolButton *toolButton_sort1 = nullptr;
+    QToolButton *toolButton_sort2 = nullptr;
+    QToolButton *toolButton_reverse = nullptr;
+    QToolButton *toolButton_random = nullptr;
+    QToolButton *toolButton_save = nullptr;
+    QToolButton *toolButton_saveAs = nullptr;
+    QToolButton *toolButton_create = nullptr;
+    QToolButton *toolButton_code = nullptr;
+    QToolButton *toolButton_template = nullptr;
+    QToolButton *toolButton_cut = nullptr;
+    QToolButton *toolButton_copy = nullptr;
+    QToolButton *toolButton_paste = nullptr;
+    QToolButton *toolButton_addIndex = nullptr;
+    QToolButton *toolButton_cutIndex = nullptr;
+    QRadioButton *radioButton_push = nullptr;
+    QRadioButton *radioButton_drag = nullptr;
+    QFrame *line_save = nullptr;
+    QFrame *line_spliter = nullptr;
+
+    // The table's pop-up menu for the current row, as it would be shown
+    // (null without a current row). The caller owns it.
+    QMenu *buildTableMenu();
+    QMenu *addPositionMenu() const { return m_addPositionMenu; }
+    QMenu *addMenu() const { return m_addMenu; }
+    QMenu *deleteMenu() const { return m_deleteMenu; }
+
+    // Whether a cell of the column can be edited now.
+    bool isColumnEditable(int column) const;
+    // The same for a known "ReadInfo" value.
+    static bool isColumnEditable(int column, int readInfo);
+    // Fills a row from a path (the row must exist), applying the column rules.
+    void fillMusicRow(int row, const QString &music, bool *exists = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void find_widgets();
+    void init_widgets();
+    void init_table();
+    void bindingSignal();
+    void buildMenus();
+    bool sortToolFill();
+    void onDoubleClicked(int row, int column);
+    void onHeaderClicked(int column);
+    void onMoveModeClicked();
+    void showTableMenu(const QPoint &pos);
+    void addMusicsRepeat();
+    void runDbAction(int row);
+    // Makes a table cell that follows the column rules.
+    QTableWidgetItem *makeItem(int column, const QString &text, bool red) const;
+    // "ReadInfo" as read at the start of the current batch of new cells, so
+    // that the settings store is not opened once per cell.
+    int m_readInfo = 1;
+    // Puts a template into the panel; it then counts as not modified.
+    void putTemplate(const QString &templ);
+    void updateTemplateTitle();
+    QString playlistName() const;
+    // Renders the table's musics into the code panel against `baseFolder`.
+    void renderInto(const QString &baseFolder);
+    // The template engine's tag reader over the tag cache.
+    static MusicFactsReader renderReader();
+    bool askSaveOnClose();
+    void stopReading();
+
+    bool m_usable = true;
+    bool m_settingTemplate = false;
+    bool m_closed = false;
+    QMenu *m_addPositionMenu = nullptr;
+    QMenu *m_addMenu = nullptr;
+    QMenu *m_deleteMenu = nullptr;
+    QMenu *m_sortMenu1 = nullptr;
+    QMenu *m_sortMenu2 = nullptr;
+    QList<MyMenuItem *> m_addPositionItems;
+    MusicInfoReader *m_infoReader = nullptr;
+};

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The playlist editor: marking changes, rendering, saving and the panels.
+#include "playlistwindow.h"
+
+#include "databasecorrelation.h"
+#include "dialogs.h"
+#include "filecorrelation.h"
+#include "mainwindow.h"
+#include "musicinfocache.h"
+#include "playlistconstant.h"
+#include "playlistcorrelation.h"
+#include "wrentablewidget.h"
+#include "wrentextbrowser.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QToolButton>
+
+
+MusicFactsReader PlaylistWindow::renderReader()
+{
+    return [](const QString &music) {
+        const MusicTagFacts f = MusicInfoCache::facts(music);
+        MusicFacts out;
+        out.readable = f.readable;
+        out.title = f.title;
+        out.album = f.album;
+        out.artist = f.artist;
+        out.length = f.length;
+        return out;
+    };
+}
+
+QString PlaylistWindow::playlistName() const
+{
+    return playlist.size() > 3 ? QFileInfo(playlist).completeBaseName() : tr("新建播放列表");
+}
+
+void PlaylistWindow::setSaveTip()
+{
+    isSaveTip = true;
+    toolButton_save->setEnabled(true);
+    toolButton_saveAs->setEnabled(true);
+    if (isAutoUpdate)
+        updatePlaylistContent();
+}
+
+void PlaylistWindow::renderInto(const QString &baseFolder)
+{
+    const QString text = PlaylistCorrelation::createPlaylistContent(
+        getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(), renderReader());
+    plainTextEdit->setPlainText(text);
+}
+
+void PlaylistWindow::updatePlaylistContent()
+{
+    renderInto(path);
+    toolButton_save->setEnabled(true);
+    toolButton_saveAs->setEnabled(true);
+    showMessage(tr("播放列表内容已被更新！"));
+}
+
+void PlaylistWindow::onTextChanged()
+{
+    if (m_settingTemplate)
+        return;
+    isTemplateModified = true;
+    if (isAutoUpdate)
+        updatePlaylistContent();
+}
+
+QString PlaylistWindow::getPlaylistTemplate(const QString &extension)
+{
+    const QString templ = PlaylistCorrelation::getPlaylistTemplate(extension);
+    if (!templ.isEmpty())
+        return templ;
+    format = QStringLiteral("m3u");
+    return QStringLiteral("[!Path2]");
+}
+
+void PlaylistWindow::putTemplate(const QString &templ)
+{
+    m_settingTemplate = true;
+    textBrowser->setContent(templ);
+    m_settingTemplate = false;
+    isTemplateModified = false;
+}
+
+void PlaylistWindow::updateTemplateTitle()
+{
+    groupBox_template->setTitle(tr("播放列表模板【%1】").arg(format));
+}
+
+std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
+{
+    if (mode == 1 || !m_usable)
+        return std::nullopt;
+    if (table_musicList->rowCount() == 0) {
+        showMessage(tr("请先添加音乐！！！"));
+        return std::nullopt;
+    }
+    const QString oldFolder = path;
+    bool templateSwapped = false;
+    if (playlist.size() < 3 || saveAs) {
+        const QString proposed = playlist.size() < 3
+            ? tr("新建播放列表.") + format
+            : QFileInfo(playlist).completeBaseName() + tr(" 副本.") + format;
+        QStringList filters;
+        filters << tr("支持的歌单格式(%1)")
+                       .arg(QStringLiteral("*.")
+                            + PlaylistConstant::STRS_PLAYLIST_EXTENSIONS.join(QStringLiteral(";*.")));
+        for (const QString &ext : PlaylistConstant::STRS_PLAYLIST_EXTENSIONS)
+            filters << tr("%1 格式歌单(*.%2)").arg(ext.toUpper(), ext);
+        QString file = Dialogs::getSaveFileName(
+            this, tr("指定播放列表名称"),
+            FileCorrelation::nativePath(path + QLatin1Char('/') + proposed),
+            filters.join(QStringLiteral(";;")));
+        if (file.isEmpty())
+            return std::nullopt;
+        file = FileCorrelation::nativePath(file);
+        QString ext = FileCorrelation::getFileExtension(file, 1).remove(QLatin1Char('.'));
+        // A name typed without an extension gets the current format's, so
+        // the file can be found and opened as a playlist again.
+        if (ext.isEmpty()) {
+            file += QLatin1Char('.') + format;
+            ext = format;
+        }
+        if (ext != format) {
+            if (isTemplateModified
+                && Dialogs::question(this, tr("保存播放列表"),
+                                     tr("当前播放列表模板已被修改过，更换播放列表格式将使用不同模板，确定要覆盖新的模板内容吗？"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                    != QMessageBox::Yes)
+                return std::nullopt;
+            putTemplate(getPlaylistTemplate(ext));
+            templateSwapped = true;
+            format = ext;
+            updateTemplateTitle();
+        }
+        playlist = file;
+        path = FileCorrelation::nativePath(QFileInfo(file).absolutePath());
+        setTitle();
+        if (master)
+            master->modifySubWindow(this, playlist);
+        saveAs = 1;
+    }
+    setTitle();
+    // With automatic update on, the code panel already holds the rendering
+    // of the current template; a template swapped in for another format has
+    // not been rendered yet, and writing the old text under the new
+    // extension would give a file of the wrong format.
+    if (!isAutoUpdate || path != oldFolder || templateSwapped)
+        renderInto(path);
+
+    const QString name = QFileInfo(playlist).fileName();
+    if (!FileCorrelation::saveTextFile(playlist, plainTextEdit->toPlainText(),
+                                       DataBaseCorrelation::getSetting(Setting::TextCode))) {
+        showMessage(tr("播放列表保存失败！！！"));
+        Dialogs::information(this, tr("保存播放列表"),
+                             tr("播放列表“%1”保存失败！！！请检查软件权限。").arg(name));
+        return false;
+    }
+    showMessage(tr("播放列表保存成功！"));
+    Dialogs::information(this, tr("保存播放列表"), tr("播放列表“%1”保存成功！").arg(name));
+    isSaveTip = false;
+    if (master) {
+        if (saveAs)
+            master->addNewPlaylist(playlist);
+        else
+            master->updatePlaylistInfo_path(playlist, name, table_musicList->rowCount());
+    }
+    return true;
+}
+
+// ---- panels ----
+
+bool PlaylistWindow::isCodePanelShown() const
+{
+    const QList<int> sizes = splitter_main->sizes();
+    return sizes.size() > 1 && sizes.at(1) > 0;
+}
+
+bool PlaylistWindow::isTemplatePanelShown() const
+{
+    const QList<int> sizes = splitter_sub->sizes();
+    return isCodePanelShown() && sizes.size() > 1 && sizes.at(1) > 0;
+}
+
+void PlaylistWindow::show_hiddeCodePanel(std::optional<int> panelMode)
+{
+    const bool shown = isCodePanelShown();
+    const bool show = panelMode.has_value() ? *panelMode == 1 : !shown;
+    if (show == shown)
+        return;
+    if (show) {
+        splitter_main->setSizes(main_sizes);
+    } else {
+        main_sizes = splitter_main->sizes();
+        splitter_main->setSizes({main_sizes.value(0) + main_sizes.value(1), 0});
+    }
+}
+
+void PlaylistWindow::show_hiddeTemplatePanel(std::optional<int> panelMode)
+{
+    const QList<int> sub = splitter_sub->sizes();
+    const bool templateShown = sub.size() > 1 && sub.at(1) > 0;
+    const bool bothShown = isCodePanelShown() && templateShown;
+    const bool show = panelMode.has_value() ? *panelMode == 1 : !bothShown;
+    if (show) {
+        show_hiddeCodePanel(1);
+        if (!templateShown)
+            splitter_sub->setSizes(sub_sizes);
+    } else if (templateShown) {
+        sub_sizes = sub;
+        splitter_sub->setSizes({sub.value(0) + sub.value(1), 0});
+    }
+}

@@ -1,0 +1,403 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copying a playlist's musics: both layouts, name clashes, missing musics,
+// ticks and orders, the progress window threshold, the settings, the main
+// window's command, and the copy command of cantorel-cli.
+#include "copycorrelation.h"
+#include "copymusics.h"
+#include "databasecorrelation.h"
+#include "dialogs.h"
+#include "filecorrelation.h"
+#include "fixturedrives.h"
+#include "formwidgets.h"
+#include "mainwindow.h"
+#include "progresswindow.h"
+#include "repaircommands.h"
+#include "testenv.h"
+#include "wrentreewidget.h"
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Records every progress window that is shown.
+class ProgressSpy : public QObject
+{
+public:
+    ProgressSpy() { qApp->installEventFilter(this); }
+    ~ProgressSpy() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+    int total = -1;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            if (auto *p = qobject_cast<ProgressWindow *>(o)) {
+                ++shown;
+                total = p->count;
+            }
+        }
+        return false;
+    }
+};
+
+QStringList column(QTableWidget *t, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < t->rowCount(); ++r)
+        texts << t->item(r, c)->text();
+    return texts;
+}
+
+QList<bool> ticks(QTableWidget *t)
+{
+    QList<bool> marks;
+    for (int r = 0; r < t->rowCount(); ++r)
+        marks << (t->item(r, 0)->checkState() == Qt::Checked);
+    return marks;
+}
+
+} // namespace
+
+class TestCopyMusics : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FixtureDrives> drives;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        registerWidgets();
+        drives = std::make_unique<FixtureDrives>();
+    }
+    void cleanupTestCase() { drives.reset(); }
+    void cleanup() { Dialogs::clearScript(); }
+
+    void targetPaths_data()
+    {
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("keep, sub-folder") << "/v/lists/pop/x.mp3" << true << "/t/copy/pop/x.mp3";
+        QTest::newRow("keep, playlist's folder") << "/v/lists/x.mp3" << true << "/t/copy/x.mp3";
+        QTest::newRow("keep, above stays inside") << "/v/music/rock/x.mp3" << true << "/t/copy/music/rock/x.mp3";
+        QTest::newRow("keep, far above stays inside") << "/v/x.mp3" << true << "/t/copy/x.mp3";
+        QTest::newRow("flat") << "/v/lists/pop/x.mp3" << false << "/t/copy/x.mp3";
+        QTest::newRow("flat, above") << "/v/a/b/x.mp3" << false << "/t/copy/x.mp3";
+        QTest::newRow("keep, windows drive") << "E:\\lists\\pop\\x.mp3" << true << "";
+    }
+
+    void targetPaths()
+    {
+        QFETCH(QString, music);
+        QFETCH(bool, keep);
+        QFETCH(QString, expected);
+        const QString base = music.startsWith(QLatin1Char('/')) ? QStringLiteral("/v/lists")
+                                                                : QStringLiteral("F:\\lists");
+        QCOMPARE(CopyCorrelation::targetPath(music, base, QStringLiteral("/t/copy"), keep), expected);
+    }
+
+    // Keeping the layout, flat, and flat with two musics of one name from
+    // different folders: one file (the later one), counted once. A missing
+    // music and the same music twice are not counted twice.
+    void copyLayouts_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("expectedFiles");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("keep") << true
+                              << QStringList{QStringLiteral("a.mp3"), QStringLiteral("pop/a.mp3"),
+                                             QStringLiteral("pop/b.mp3"), QStringLiteral("store/c.mp3")}
+                              << 4;
+        QTest::newRow("flat") << false
+                              << QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}
+                              << 3;
+    }
+
+    void copyLayouts()
+    {
+        QFETCH(bool, keep);
+        QFETCH(QStringList, expectedFiles);
+        QFETCH(int, copied);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("v/lists/a.mp3"), "first a");
+        env.writeFile(QStringLiteral("v/lists/pop/a.mp3"), "second a");
+        env.writeFile(QStringLiteral("v/lists/pop/b.mp3"), "b");
+        env.writeFile(QStringLiteral("v/store/c.mp3"), "c");
+        const QString playlist = env.writeFile(
+            QStringLiteral("v/lists/pl.m3u"),
+            "a.mp3\r\npop\\a.mp3\r\npop\\b.mp3\r\n..\\store\\c.mp3\r\ngone.mp3\r\npop\\b.mp3\r\n");
+        QDir().mkpath(env.file(QStringLiteral("t")));
+        int reported = -1;
+        auto *w = new CopyMusics(nullptr, playlist, [&reported](int n) { reported = n; });
+        QVERIFY(w->formLoaded());
+        QPointer<CopyMusics> guard(w);
+        w->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(env.file(QStringLiteral("t")));
+        w->findChild<QRadioButton *>(QString::fromLatin1(keep ? "radioButton_keep" : "radioButton_unification"))->setChecked(true);
+        ProgressSpy spy;
+        w->onStart();
+        QCOMPARE(reported, copied);
+        QCOMPARE(spy.shown, 0); // six small musics
+        QTRY_VERIFY(guard.isNull()); // closed and destroyed
+
+        QStringList files;
+        QDirIterator it(env.file(QStringLiteral("t")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(env.file(QStringLiteral("t"))).relativeFilePath(it.next());
+        files.sort();
+        QCOMPARE(files, expectedFiles);
+        if (!keep)
+            QCOMPARE(readAll(env.file(QStringLiteral("t/a.mp3"))), QByteArray("second a"));
+        // No temporary file is left behind.
+        QDirIterator all(env.file(QStringLiteral("t")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+        int entries = 0;
+        while (all.hasNext()) {
+            all.next();
+            ++entries;
+        }
+        QCOMPARE(entries, int(expectedFiles.size()) + (keep ? 2 : 0));
+        QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyPath), env.file(QStringLiteral("t")));
+        QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyMode), keep ? 1 : 0);
+    }
+
+    void openingShowsCountAndSize()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("l/b.mp3"), QByteArray(1024, 'b'));
+        env.writeFile(QStringLiteral("l/s/a.mp3"), QByteArray(1024, 'a'));
+        const QString playlist = env.writeFile(QStringLiteral("l/Pop.m3u"), "b.mp3\r\ngone.mp3\r\ns\\a.mp3\r\n");
+        CopyMusics w(nullptr, playlist);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(w.windowTitle(), QStringLiteral("复制歌单音乐——【Pop.m3u】"));
+        QCOMPARE(column(w.table(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(column(w.table(), 1),
+                 (QStringList{QStringLiteral("b.mp3"), QStringLiteral("gone.mp3"), QStringLiteral("a.mp3")}));
+        // The missing music counts 0 bytes.
+        QCOMPARE(w.groupTitle(), QStringLiteral("歌单音乐列表（共3首音乐，合计：") + FileCorrelation::autoFileSize(2048)
+                                     + QStringLiteral("）"));
+        w.toggleRow(0);
+        QCOMPARE(w.groupTitle(), QStringLiteral("歌单音乐列表（共2首音乐，合计：") + FileCorrelation::autoFileSize(1024)
+                                     + QStringLiteral("）"));
+    }
+
+    // Marks live in the records: a new order shows the same marks.
+    void ticksAndOrders()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "z\\b.mp3\r\na\\c.mp3\r\nm\\a.mp3\r\n");
+        CopyMusics w(nullptr, playlist);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QTableWidget *t = w.table();
+        w.setTicks(1);
+        w.showOrder(1);
+        QCOMPARE(column(t, 1), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
+        QCOMPARE(ticks(t), (QList<bool>{false, false, false}));
+        // Tick the first row by name order (a.mp3), then invert.
+        w.toggleRow(0);
+        w.setTicks(2);
+        QCOMPARE(ticks(t), (QList<bool>{false, true, true}));
+        w.showOrder(2);
+        QCOMPARE(column(t, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}));
+        QCOMPARE(ticks(t), (QList<bool>{true, false, true}));
+        w.showOrder(0);
+        QCOMPARE(ticks(t), (QList<bool>{true, true, false}));
+        // The selected rows.
+        t->selectRow(2);
+        w.setTicks(3);
+        QCOMPARE(ticks(t), (QList<bool>{true, true, true}));
+        t->clearSelection();
+        t->selectRow(0);
+        w.setTicks(4);
+        QCOMPARE(ticks(t), (QList<bool>{false, true, true}));
+        w.setTicks(0);
+        QCOMPARE(ticks(t), (QList<bool>{true, true, true}));
+    }
+
+    // A left click on a first-column cell flips the tick once and selects
+    // nothing; a click elsewhere selects the row.
+    void clickOnFirstColumn()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "a.mp3\r\nb.mp3\r\n");
+        CopyMusics w(nullptr, playlist);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableWidget *t = w.table();
+        const QRect first = t->visualItemRect(t->item(1, 0));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(ticks(t), (QList<bool>{true, false}));
+        QVERIFY(t->selectionModel()->selectedRows().isEmpty());
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(1, 1)).center());
+        QCOMPARE(ticks(t), (QList<bool>{true, false}));
+        QCOMPARE(t->selectionModel()->selectedRows().size(), 1);
+    }
+
+    void warnings_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("tickNone");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no target") << false << false << QStringLiteral("指定的目标位置不下确，请检查后重试！");
+        QTest::newRow("nothing ticked") << true << true << QStringLiteral("未发现有选中复制的音乐！");
+    }
+
+    void warnings()
+    {
+        QFETCH(bool, targetExists);
+        QFETCH(bool, tickNone);
+        QFETCH(QString, text);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("l/a.mp3"), "a");
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "a.mp3\r\n");
+        bool called = false;
+        CopyMusics w(nullptr, playlist, [&called](int) { called = true; });
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))
+            ->setText(targetExists ? env.path() : env.file(QStringLiteral("nowhere")));
+        if (tickNone)
+            w.setTicks(1);
+        w.onStart();
+        QCOMPARE(Dialogs::asked().last().kind, QStringLiteral("warning"));
+        QCOMPARE(Dialogs::asked().last().title, QStringLiteral("复制音乐"));
+        QCOMPARE(Dialogs::asked().last().text, text);
+        QVERIFY(!called);
+        QVERIFY(!w.isOK);
+        QCOMPARE(DataBaseCorrelation::getDatabSetup(QStringLiteral("CopyPath"), QStringLiteral("none")).toString(),
+                 QStringLiteral("none"));
+    }
+
+    void progressWindowThreshold_data()
+    {
+        QTest::addColumn<int>("musics");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("seven") << 7 << 0;
+        QTest::newRow("eight") << 8 << 1;
+    }
+
+    void progressWindowThreshold()
+    {
+        QFETCH(int, musics);
+        QFETCH(int, shown);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        QByteArray text;
+        for (int i = 0; i < musics; ++i) {
+            env.writeFile(QStringLiteral("l/m%1.mp3").arg(i), "m");
+            text += "m" + QByteArray::number(i) + ".mp3\r\n";
+        }
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), text);
+        QDir().mkpath(env.file(QStringLiteral("t")));
+        int reported = -1;
+        CopyMusics w(nullptr, playlist, [&reported](int n) { reported = n; });
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(env.file(QStringLiteral("t")));
+        ProgressSpy spy;
+        w.onStart();
+        QCOMPARE(spy.shown, shown);
+        if (shown)
+            QCOMPARE(spy.total, musics);
+        QCOMPARE(reported, musics);
+        QVERIFY(w.isOK);
+    }
+
+    // A target that cannot be written: nothing counted, no partial file.
+    void failedCopiesAreNotCounted()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("l/a.mp3"), "a");
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "a.mp3\r\n");
+        // A file where the layout needs a folder: the copy cannot be made.
+        env.writeFile(QStringLiteral("t/a.mp3/x"), "in the way");
+        CopyCorrelation::Run run(env.file(QStringLiteral("l")), env.file(QStringLiteral("t")), false);
+        QVERIFY(!run.copy(env.file(QStringLiteral("l/a.mp3"))));
+        QCOMPARE(run.copied(), 0);
+        // Its own target is passed over.
+        CopyCorrelation::Run self(env.file(QStringLiteral("l")), env.file(QStringLiteral("l")), true);
+        QVERIFY(!self.copy(env.file(QStringLiteral("l/a.mp3"))));
+        QCOMPARE(readAll(env.file(QStringLiteral("l/a.mp3"))), QByteArray("a"));
+    }
+
+    void copyCommand()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        env.writeFile(QStringLiteral("l/a.mp3"), "a");
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "a.mp3\r\ngone.mp3\r\n");
+        QDir().mkpath(env.file(QStringLiteral("t")));
+        MainWindow main;
+        installRepairCopyCommands(&main);
+        auto *item = new QTreeWidgetItem(main.treeWidget());
+        item->setData(0, Qt::UserRole, playlist);
+        item->setData(2, Qt::UserRole, 4);
+        main.treeWidget()->setCurrentItem(item);
+        const auto run = [&](const QString &target) {
+            Dialogs::handleNextDialog([&](QDialog *d) {
+                auto *copy = qobject_cast<CopyMusics *>(d);
+                copy->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(target);
+                copy->onStart();
+                return int(QDialog::Accepted);
+            });
+            main.runCommand(MainWindow::Command::CopyPlaylist);
+            return main.statusBar()->currentMessage();
+        };
+        QCOMPARE(run(env.file(QStringLiteral("t"))), QStringLiteral("已成功复制1首音乐！"));
+        // Everything there already is its own target: nothing copied.
+        QCOMPARE(run(env.file(QStringLiteral("l"))), QStringLiteral("复制音乐失败！"));
+    }
+
+    void cliCopy_data()
+    {
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<QString>("expectedFile");
+        QTest::newRow("layout") << false << QStringLiteral("t/pop/x.mp3");
+        QTest::newRow("flat") << true << QStringLiteral("t/x.mp3");
+    }
+
+    void cliCopy()
+    {
+        QFETCH(bool, flat);
+        QFETCH(QString, expectedFile);
+        TestEnv env;
+        env.writeFile(QStringLiteral("lists/pop/x.mp3"), "x");
+        const QString playlist = env.writeFile(QStringLiteral("lists/a.m3u"), "pop\\x.mp3\r\nmissing.mp3\r\n");
+        QDir().mkpath(env.file(QStringLiteral("t")));
+        QStringList args{QStringLiteral("copy"), playlist, env.file(QStringLiteral("t"))};
+        if (flat)
+            args << QStringLiteral("--flat");
+        const auto r = env.cli(args);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("1"));
+        QCOMPARE(readAll(env.file(expectedFile)), QByteArray("x"));
+        // A target folder that does not exist is a failure with a reason.
+        const auto bad = env.cli({QStringLiteral("copy"), playlist, env.file(QStringLiteral("nowhere"))});
+        QCOMPARE(bad.exitCode, 1);
+        QVERIFY(!bad.err.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCopyMusics)
+#include "tst_copymusics.moc"

@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The playlist editor's saving: new playlists, save as with a format change,
+// relative paths against the new folder, encodings that cannot hold a name,
+// and the code and template panels.
+#include "databasecorrelation.h"
+#include "dialogs.h"
+#include "filecorrelation.h"
+#include "mainwindow.h"
+#include "playlistwindow.h"
+#include "testenv.h"
+#include "wrentablewidget.h"
+#include "wrentextbrowser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QString lastAsked(const QString &kind)
+{
+    const QList<Dialogs::Asked> asked = Dialogs::asked();
+    for (auto it = asked.crbegin(); it != asked.crend(); ++it) {
+        if (it->kind == kind)
+            return it->title + QLatin1Char('|') + it->text;
+    }
+    return QString();
+}
+
+int countAsked(const QString &kind)
+{
+    int n = 0;
+    for (const Dialogs::Asked &a : Dialogs::asked())
+        n += a.kind == kind;
+    return n;
+}
+
+} // namespace
+
+class TestPlaylistWindowSave : public QObject
+{
+    Q_OBJECT
+
+    static void prepare()
+    {
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::insertDefaultTemplates();
+        DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+    }
+
+    static QStringList touch(const TestEnv &env, const QStringList &relative)
+    {
+        QStringList out;
+        for (const QString &r : relative)
+            out << env.writeFile(r, "x");
+        return out;
+    }
+
+private Q_SLOTS:
+    void newPlaylistSave_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("default m3u") << "lists/new.m3u" << "m3u" << "..\\music\\a.mp3\r\n..\\music\\b.mp3";
+        QTest::newRow("wpl swaps in its template") << "lists/new.wpl" << "wpl" << "<media src=\"..\\music\\a.mp3\"/>";
+        QTest::newRow("no extension gets the format's") << "lists/new" << "m3u" << "..\\music\\b.mp3";
+    }
+    void newPlaylistSave()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, format);
+        QFETCH(QString, contains);
+        TestEnv env;
+        prepare();
+        QDir().mkpath(env.file(QStringLiteral("lists")));
+        MainWindow main;
+        PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, env.file(QStringLiteral("lists")), 5, 0, 0);
+        QVERIFY(w);
+        w->setAddPosition(2);
+        Dialogs::answer(touch(env, {QStringLiteral("music/a.mp3"), QStringLiteral("music/b.mp3")}));
+        w->addMusics(0);
+        QVERIFY(w->isSaveTip);
+        Dialogs::answer(env.file(chosen));
+        QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(true));
+        QCOMPARE(lastAsked(QStringLiteral("save")),
+                 QStringLiteral("指定播放列表名称|") + env.file(QStringLiteral("lists/新建播放列表.m3u")));
+        const QString written = chosen.endsWith(QLatin1Char('w')) ? env.file(chosen) + QStringLiteral(".m3u") : env.file(chosen);
+        QCOMPARE(w->playlist, written);
+        QCOMPARE(w->format, format);
+        QVERIFY2(readBytes(written).contains(contains.toUtf8()), readBytes(written).constData());
+        QVERIFY(!w->isSaveTip);
+        QCOMPARE(w->windowTitle(), QStringLiteral("播放列表编辑窗口 —— ") + QFileInfo(written).fileName());
+        QCOMPARE(main.subWindows.first().argument, written);
+        QCOMPARE(lastAsked(QStringLiteral("information")),
+                 QStringLiteral("保存播放列表|播放列表“%1”保存成功！").arg(QFileInfo(written).fileName()));
+        // A plain save now writes without a dialog.
+        const int dialogs = countAsked(QStringLiteral("save"));
+        Dialogs::answer(touch(env, {QStringLiteral("music/c.mp3")}));
+        w->addMusics(0);
+        QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(true));
+        QCOMPARE(countAsked(QStringLiteral("save")), dialogs);
+        QVERIFY(readBytes(written).contains("c.mp3"));
+        QVERIFY(w->close());
+    }
+
+    void saveAsWritesRelativeToTheNewFolder_data()
+    {
+        QTest::addColumn<int>("autoList");
+        QTest::newRow("automatic update on") << 1;
+        QTest::newRow("automatic update off") << 0;
+    }
+    void saveAsWritesRelativeToTheNewFolder()
+    {
+        QFETCH(int, autoList);
+        TestEnv env;
+        prepare();
+        DataBaseCorrelation::setSetting(Setting::AutoList, autoList);
+        touch(env, {QStringLiteral("e/lists/music/x.mp3")});
+        const QString list = env.writeFile(QStringLiteral("e/lists/a.m3u"), "music\\x.mp3\r\n");
+        QDir().mkpath(env.file(QStringLiteral("f/other")));
+        PlaylistWindow w(nullptr, list, 0);
+        w.openPlaylist();
+        Dialogs::answer(env.file(QStringLiteral("f/other/b.m3u")));
+        QCOMPARE(w.onSavePlaylist(1), std::optional<bool>(true));
+        QCOMPARE(lastAsked(QStringLiteral("save")),
+                 QStringLiteral("指定播放列表名称|") + env.file(QStringLiteral("e/lists/a 副本.m3u")));
+        QCOMPARE(readBytes(env.file(QStringLiteral("f/other/b.m3u"))), QByteArray("..\\..\\e\\lists\\music\\x.mp3"));
+        QCOMPARE(readBytes(list), QByteArray("music\\x.mp3\r\n"));
+        QCOMPARE(w.path, env.file(QStringLiteral("f/other")));
+    }
+
+    void formatChangeAfterTemplateEdit_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("same format keeps the edit") << "b.m3u" << -1 << false << QByteArray("#a.mp3");
+        QTest::newRow("other format, no: nothing written") << "b.pls" << int(QMessageBox::No) << true << QByteArray();
+        QTest::newRow("other format, yes: its template") << "b.pls" << int(QMessageBox::Yes) << true
+                                                         << QByteArray("File1=music\\a.mp3");
+    }
+    void formatChangeAfterTemplateEdit()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QByteArray, written);
+        TestEnv env;
+        prepare();
+        touch(env, {QStringLiteral("music/a.mp3")});
+        const QString list = env.writeFile(QStringLiteral("a.m3u"), "music\\a.mp3\r\n");
+        PlaylistWindow w(nullptr, list, 0);
+        w.openPlaylist();
+        w.textBrowser->setPlainText(QStringLiteral("#[!FileName]"));
+        QVERIFY(w.isTemplateModified);
+        Dialogs::answer(env.file(chosen));
+        if (answer >= 0)
+            Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
+        const std::optional<bool> result = w.onSavePlaylist(1);
+        QCOMPARE(lastAsked(QStringLiteral("question")).startsWith(QStringLiteral("保存播放列表|当前播放列表模板已被修改过")), asked);
+        if (written.isEmpty()) {
+            QVERIFY(!result.has_value());
+            QVERIFY(!QFile::exists(env.file(chosen)));
+            QCOMPARE(w.playlist, list);
+            QCOMPARE(w.format, QStringLiteral("m3u"));
+            QCOMPARE(w.textBrowser->toPlainText(), QStringLiteral("#[!FileName]"));
+        } else {
+            QCOMPARE(result, std::optional<bool>(true));
+            QVERIFY2(readBytes(env.file(chosen)).contains(written), readBytes(env.file(chosen)).constData());
+        }
+    }
+
+    void unencodableNameKeepsTheOldFile()
+    {
+        TestEnv env;
+        prepare();
+        DataBaseCorrelation::setSetting(Setting::TextCode, QStringLiteral("GBK"));
+        touch(env, {QStringLiteral("music/a.mp3")});
+        const QString emoji = env.writeFile(QStringLiteral("music/\U0001F3B5.mp3"), "x");
+        const QString list = env.writeFile(QStringLiteral("a.m3u"), "music\\a.mp3\r\n");
+        MainWindow main;
+        PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, list, 4, 1, 0);
+        QVERIFY(w);
+        w->setAddPosition(2);
+        w->addMusicToTable({emoji});
+        w->setSaveTip();
+        QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(false));
+        QCOMPARE(readBytes(list), QByteArray("music\\a.mp3\r\n"));
+        QVERIFY(w->isSaveTip);
+        QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("播放列表保存失败！！！"));
+        QCOMPARE(lastAsked(QStringLiteral("information")),
+                 QStringLiteral("保存播放列表|播放列表“a.m3u”保存失败！！！请检查软件权限。"));
+        Dialogs::answer(QVariant::fromValue(QMessageBox::No));
+        QVERIFY(w->close());
+    }
+
+    void emptyTableIsNotSaved()
+    {
+        TestEnv env;
+        prepare();
+        MainWindow main;
+        PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, env.path(), 5, 0, 0);
+        QVERIFY(!w->onSavePlaylist(0).has_value());
+        QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("请先添加音乐！！！"));
+        QCOMPARE(countAsked(QStringLiteral("save")), 0);
+        QVERIFY(w->close());
+    }
+
+    void templateEditRendersAtOnce()
+    {
+        TestEnv env;
+        prepare();
+        PlaylistWindow w(nullptr, env.path(), 0);
+        w.setAddPosition(2);
+        w.addMusicToTable(touch(env, {QStringLiteral("music/a.mp3"), QStringLiteral("music/b.mp3")}));
+        w.textBrowser->setPlainText(QStringLiteral("[!Index]:[!FileName]|[!Count]"));
+        QCOMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3|2\n2:b.mp3|2"));
+        w.setAutoUpdateContent(0);
+        w.textBrowser->setPlainText(QStringLiteral("[!Path]"));
+        QCOMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3|2\n2:b.mp3|2"));
+        w.toolButton_create->click();
+        QCOMPARE(w.plainTextEdit->toPlainText(), env.file(QStringLiteral("music/a.mp3")) + QLatin1Char('\n')
+                     + env.file(QStringLiteral("music/b.mp3")));
+    }
+
+    void panels_data()
+    {
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<bool>("code");
+        QTest::addColumn<bool>("templ");
+        QTest::newRow("closed at first") << "" << false << false;
+        QTest::newRow("template shows both") << "t" << true << true;
+        QTest::newRow("template twice hides the template") << "tt" << true << false;
+        QTest::newRow("code toggles the area") << "c" << true << false;
+        QTest::newRow("code twice") << "cc" << false << false;
+        QTest::newRow("template while the area is hidden") << "tc" "t" << true << true;
+    }
+    void panels()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(bool, code);
+        QFETCH(bool, templ);
+        TestEnv env;
+        prepare();
+        PlaylistWindow w(nullptr, env.path(), 0);
+        w.resize(1000, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (QChar c : clicks)
+            (c == QLatin1Char('t') ? w.toolButton_template : w.toolButton_code)->click();
+        QCOMPARE(w.isCodePanelShown(), code);
+        QCOMPARE(w.isTemplatePanelShown(), templ);
+    }
+
+    void settingsShowPanelsAtOpen()
+    {
+        TestEnv env;
+        prepare();
+        DataBaseCorrelation::setSetting(Setting::ShowTemplate, 1);
+        PlaylistWindow w(nullptr, env.path(), 0);
+        w.resize(1000, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.isCodePanelShown());
+        QVERIFY(w.isTemplatePanelShown());
+    }
+};
+
+QTEST_MAIN(TestPlaylistWindowSave)
+#include "tst_playlistwindow_save.moc"

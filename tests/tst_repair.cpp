@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Repair matching: the one-listing search against Python's difflib and a
+// plain per-entry walk, the inclusive threshold, the extension lock, links
+// that loop, writing repaired paths into a playlist's own text, and the
+// repair command of cantorel-cli.
+#include "filecorrelation.h"
+#include "repaircorrelation.h"
+#include "stringcorrelation.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+const QString PYTHON = QStringLiteral("/usr/bin/python3");
+
+// Runs a Python judge; the test fails (never passes silently) without it.
+QByteArray python(const QString &script, const QStringList &args, bool *ok)
+{
+    QProcess p;
+    p.start(PYTHON, QStringList{QStringLiteral("-c"), script} + args);
+    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!*ok)
+        qWarning().noquote() << "python judge failed:" << p.readAllStandardError();
+    return p.readAllStandardOutput();
+}
+
+void touch(const QString &path, const QByteArray &bytes = QByteArray("x"))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList candidatePaths(const QList<RepairCorrelation::Candidate> &list)
+{
+    QStringList paths;
+    for (const auto &c : list)
+        paths << c.path;
+    return paths;
+}
+
+// difflib's ratio of two texts, as Python prints it.
+const char *RATIO_JUDGE = R"(
+import difflib, sys
+print(repr(difflib.SequenceMatcher(None, sys.argv[1], sys.argv[2]).ratio()))
+)";
+
+// The per-entry walk written plainly in Python: os.walk (top-down, names
+// sorted, links followed once), difflib's ratio of the names without
+// extension, the threshold, a stable sort by similarity.
+const char *SEARCH_JUDGE = R"(
+import difflib, json, os, sys
+start, percent, lock = sys.argv[1], int(sys.argv[2]), sys.argv[3] == '1'
+entries = json.loads(sys.argv[4])
+def split(name):
+    if name.startswith('.'):
+        return '', name[1:].lower()
+    i = name.rfind('.')
+    return (name, '') if i < 0 else (name[:i], name[i+1:].lower())
+def walk(top, seen):
+    real = os.path.realpath(top)
+    if real in seen:
+        return
+    seen.add(real)
+    try:
+        names = sorted(os.listdir(top))
+    except OSError:
+        return
+    dirs = []
+    for n in names:
+        p = os.path.join(top, n)
+        if os.path.isdir(p):
+            dirs.append(p)
+        elif os.path.isfile(p):
+            yield p, n
+    for d in dirs:
+        yield from walk(d, seen)
+out = []
+for e in entries:
+    en, ee = split(e.replace('\\', '/').split('/')[-1])
+    found = []
+    for p, n in walk(start, set()):
+        fn, fe = split(n)
+        if lock and fe != ee:
+            continue
+        r = difflib.SequenceMatcher(None, en, fn).ratio()
+        if r >= percent / 100:
+            found.append([os.path.relpath(p, start).replace('/', '\\'), r])
+    found.sort(key=lambda c: -c[1])
+    out.append(found)
+print(json.dumps(out))
+)";
+
+} // namespace
+
+class TestRepair : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void thresholdIsInclusive_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("percent");
+        // 7 of 10 + 10 characters match: exactly 0.7.
+        QTest::newRow("0.70 at 70") << "abcdefghij" << "abcdefgxyz" << 70;
+        // 9 of 13 + 13: 0.6923...
+        QTest::newRow("0.69 at 70") << "abcdefghijklm" << "abcdefghixyzw" << 70;
+        QTest::newRow("0.69 at 69") << "abcdefghijklm" << "abcdefghixyzw" << 69;
+        QTest::newRow("chinese, live suffix") << "周杰伦 - 晴天" << "周杰伦-晴天(Live)" << 70;
+        QTest::newRow("same name") << "Song A" << "Song A" << 100;
+        QTest::newRow("one letter off at 100") << "Song A" << "Song B" << 100;
+        QTest::newRow("nothing in common at 1") << "abc" << "xyz" << 1;
+    }
+
+    void thresholdIsInclusive()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, file);
+        QFETCH(int, percent);
+        bool ok = false;
+        const QByteArray judged = python(QString::fromLatin1(RATIO_JUDGE), {entry, file}, &ok);
+        QVERIFY2(ok, "the difflib judge (/usr/bin/python3) is needed");
+        const double expected = judged.trimmed().toDouble();
+        QCOMPARE(StringCorrelation::getTextSimilarity(entry, file), expected);
+
+        QTemporaryDir dir;
+        touch(dir.filePath(file + QStringLiteral(".mp3")));
+        const MusicListing listing = MusicListing::listFolder(dir.path());
+        const auto found = RepairCorrelation::findMusic(listing, QStringLiteral("gone\\") + entry
+                                                            + QStringLiteral(".mp3"),
+                                                        dir.path(), percent, false);
+        // Python's own comparison decides whether the file is a candidate.
+        const bool candidate = expected >= percent / 100.0;
+        QCOMPARE(found.size(), candidate ? 1 : 0);
+        if (candidate)
+            QCOMPARE(found.first().similarity, expected);
+    }
+
+    // Candidates and their order are exactly those of a plain per-entry
+    // walk, judged by Python: ties keep walk order (a folder's files before
+    // its sub-folders, names in order), the lock keeps the extension, a
+    // link back up the tree is not followed round, odd names are fine.
+    void searchMatchesPerEntryWalk_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("lock");
+        QTest::newRow("70") << 70 << false;
+        QTest::newRow("70 locked") << 70 << true;
+        QTest::newRow("40") << 40 << false;
+        QTest::newRow("100") << 100 << false;
+    }
+
+    void searchMatchesPerEntryWalk()
+    {
+        QFETCH(int, percent);
+        QFETCH(bool, lock);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        for (const char *f : {"Song A.flac", "Song A.mp3", "b/Song A.mp3", "a/Song A.mp3",
+                              "a/deep/Song  A.MP3", "a/Song B.mp3", "c/周杰伦-晴天.mp3",
+                              "c/晴天.wma", ".hidden.mp3", "c/noext", "Zed.ogg", "a/zed.ogg",
+                              "c/Song Ä.mp3"})
+            touch(root + QLatin1Char('/') + QString::fromUtf8(f));
+        QVERIFY(QFile::link(root, root + QStringLiteral("/a/loop")));
+        QVERIFY(QFile::link(root + QStringLiteral("/c"), root + QStringLiteral("/b/toC")));
+
+        const QStringList entries = {QStringLiteral("..\\old\\Song A.mp3"), QStringLiteral("周杰伦 - 晴天.mp3"),
+                                     QStringLiteral("zed.OGG"), QStringLiteral("noext"),
+                                     QStringLiteral("E:\\x\\.mp3")};
+        bool ok = false;
+        const QByteArray judged = python(
+            QString::fromLatin1(SEARCH_JUDGE),
+            {root, QString::number(percent), lock ? QStringLiteral("1") : QStringLiteral("0"),
+             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entries)).toJson())},
+            &ok);
+        QVERIFY2(ok, "the search judge (/usr/bin/python3) is needed");
+        const QJsonArray expected = QJsonDocument::fromJson(judged).array();
+        QCOMPARE(expected.size(), entries.size());
+
+        const MusicListing listing = MusicListing::listFolder(root);
+        QVERIFY(listing.isComplete());
+        int total = 0;
+        for (int i = 0; i < entries.size(); ++i) {
+            const auto found = RepairCorrelation::findMusic(listing, entries.at(i), root, percent, lock);
+            const QJsonArray want = expected.at(i).toArray();
+            QStringList wantPaths;
+            for (const QJsonValue &c : want)
+                wantPaths << c.toArray().at(0).toString();
+            QCOMPARE(candidatePaths(found), wantPaths);
+            for (int c = 0; c < found.size(); ++c)
+                QCOMPARE(found.at(c).similarity, want.at(c).toArray().at(1).toDouble());
+            total += int(found.size());
+        }
+        QVERIFY(total > 0); // the fixture gives the judge something to judge
+    }
+
+    void extensionLockAndRelativePaths_data()
+    {
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("unlocked") << false << QStringList{QStringLiteral("..\\store\\Song A.flac")};
+        QTest::newRow("locked") << true << QStringList{};
+    }
+
+    void extensionLockAndRelativePaths()
+    {
+        QFETCH(bool, lock);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("store/Song A.flac")));
+        QDir().mkpath(dir.filePath(QStringLiteral("lists")));
+        const MusicListing listing = MusicListing::listFolder(dir.path());
+        const auto found = RepairCorrelation::findMusic(listing, QStringLiteral("..\\old\\Song A.mp3"),
+                                                        dir.filePath(QStringLiteral("lists")), 70, lock);
+        QCOMPARE(candidatePaths(found), expected);
+        if (!found.isEmpty()) {
+            QCOMPARE(found.first().similarity, 1.0);
+            QCOMPARE(found.first().fullPath, dir.filePath(QStringLiteral("store/Song A.flac")));
+        }
+    }
+
+    void listingOfBadFolders_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/cantorel/start");
+        QTest::newRow("empty text") << QString();
+    }
+
+    void listingOfBadFolders()
+    {
+        QFETCH(QString, start);
+        const MusicListing listing = MusicListing::listFolder(start);
+        QVERIFY(listing.files().isEmpty());
+        QCOMPARE(listing.unreadableFolders(), 1);
+        QVERIFY(RepairCorrelation::findMusic(listing, QStringLiteral("a.mp3"), QStringLiteral("/"), 70,
+                                             false)
+                    .isEmpty());
+    }
+
+    void listingStopsWhenAsked()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 1200; ++i)
+            touch(dir.filePath(QStringLiteral("f%1.mp3").arg(i)));
+        int asked = 0;
+        const MusicListing listing = MusicListing::listFolder(dir.path(), [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(asked, 1);
+        QVERIFY(!listing.isComplete());
+        QVERIFY(listing.files().size() < 1200);
+    }
+
+    void replaceEntriesInPlace_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("expected");
+        // The second entry's text is a part of the first: only the second
+        // line may change.
+        QTest::newRow("m3u") << "m3u" << "#EXTM3U\n#EXTINF:1,a\nmusic\\a.mp3\n  a.mp3 \n\n" << 1
+                             << "#EXTM3U\n#EXTINF:1,a\nmusic\\a.mp3\n  new\\a.mp3 \n\n";
+        QTest::newRow("m3u8 first") << "m3u8" << "a.mp3\na.mp3\n" << 0 << "new\\a.mp3\na.mp3\n";
+        QTest::newRow("pls") << "pls" << "[playlist]\nFile2=a.mp3\nfile1= music\\a.mp3\nNumberOfEntries=2\n"
+                             << 1 << "[playlist]\nFile2=a.mp3\nfile1= new\\a.mp3\nNumberOfEntries=2\n";
+        QTest::newRow("wpl")
+            << "wpl"
+            << "<smil><body><seq>\n<media src=\"a.mp3\"/><media src='music\\a.mp3'/>\n</seq></body></smil>"
+            << 1 << "<smil><body><seq>\n<media src=\"a.mp3\"/><media src='new\\a.mp3'/>\n</seq></body></smil>";
+    }
+
+    void replaceEntriesInPlace()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(QString, expected);
+        QString t = text;
+        QVERIFY(RepairCorrelation::replaceEntries(t, extension, {{position, QStringLiteral("new\\a.mp3")}}));
+        QCOMPARE(t, expected);
+    }
+
+    void replaceEntriesRefusesUnknownPositions_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("position");
+        QTest::newRow("past the end") << "m3u" << 2;
+        QTest::newRow("negative") << "m3u" << -1;
+        QTest::newRow("not a playlist format") << "txt" << 0;
+    }
+
+    void replaceEntriesRefusesUnknownPositions()
+    {
+        QFETCH(QString, extension);
+        QFETCH(int, position);
+        const QString text = QStringLiteral("a.mp3\nb.mp3\n");
+        QString t = text;
+        QVERIFY(!RepairCorrelation::replaceEntries(t, extension, {{position, QStringLiteral("x.mp3")}}));
+        QCOMPARE(t, text);
+    }
+
+    void cliRepair()
+    {
+        TestEnv env;
+        QVERIFY(env.isValid());
+        env.writeFile(QStringLiteral("lists/a.m3u"),
+                      QByteArray("#EXTM3U\r\nok.mp3\r\n..\\old\\Song A.mp3\r\ngone.ogg\r\n"));
+        env.writeFile(QStringLiteral("lists/ok.mp3"), "x");
+        env.writeFile(QStringLiteral("store/Song A.flac"), "x");
+        env.writeFile(QStringLiteral("store/Song A.mp3"), "x");
+        const QString playlist = env.file(QStringLiteral("lists/a.m3u"));
+        const auto r = env.cli({QStringLiteral("repair"), playlist, QStringLiteral("--start"), env.path(),
+                                QStringLiteral("--lock-format")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.endsWith('\n'));
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(o.value(QStringLiteral("playlist")).toString(), playlist);
+        QCOMPARE(o.value(QStringLiteral("entries")).toInt(), 3);
+        const QJsonArray missing = o.value(QStringLiteral("missing")).toArray();
+        QCOMPARE(missing.size(), 2);
+        const QJsonObject first = missing.at(0).toObject();
+        QCOMPARE(first.value(QStringLiteral("position")).toInt(), 1);
+        QCOMPARE(first.value(QStringLiteral("entry")).toString(), QStringLiteral("..\\old\\Song A.mp3"));
+        const QJsonArray c = first.value(QStringLiteral("candidates")).toArray();
+        QCOMPARE(c.size(), 1);
+        QCOMPARE(c.at(0).toObject().value(QStringLiteral("path")).toString(),
+                 QStringLiteral("..\\store\\Song A.mp3"));
+        QCOMPARE(c.at(0).toObject().value(QStringLiteral("similarity")).toDouble(), 1.0);
+        QCOMPARE(missing.at(1).toObject().value(QStringLiteral("candidates")).toArray().size(), 0);
+
+        // The threshold defaults to the setting.
+        QCOMPARE(env.cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("Similarity"),
+                          QStringLiteral("100")})
+                     .exitCode,
+                 0);
+        env.writeFile(QStringLiteral("lists/Song Ax.mp3"), "x");
+        const auto strict = env.cli({QStringLiteral("repair"), playlist});
+        QCOMPARE(strict.exitCode, 0);
+        const QJsonArray none = QJsonDocument::fromJson(strict.out).object().value(QStringLiteral("missing")).toArray();
+        QCOMPARE(none.at(0).toObject().value(QStringLiteral("candidates")).toArray().size(), 0);
+    }
+
+    void cliRepairErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no playlist file") << QStringList{QStringLiteral("repair"), QStringLiteral("/nonexistent/a.m3u")} << 1;
+        QTest::newRow("no argument") << QStringList{QStringLiteral("repair")} << 2;
+        QTest::newRow("threshold not a number")
+            << QStringList{QStringLiteral("repair"), QStringLiteral("x.m3u"), QStringLiteral("--threshold"),
+                           QStringLiteral("high")}
+            << 2;
+    }
+
+    void cliRepairErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        TestEnv env;
+        env.writeFile(QStringLiteral("x.m3u"), "a.mp3\n");
+        QDir::setCurrent(env.path());
+        const auto r = env.cli(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRepair)
+#include "tst_repair.moc"
