@@ -722,7 +722,7 @@ PlaylistWindow *PlaylistWindow::createNewPlaylist(MainWindow *main, const QStrin
     if (mode_ == 1)
         name = tr("音乐排序工具");
     else if (op == 1)
-        name = QFileInfo(editor->playlist).completeBaseName();
+        name = QFileInfo(editor->playlist).fileName();
     else
         name = tr("新建播放列表");
     const QString argument = mode_ == 1 ? editor->path : editor->playlist;
