@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "otherconstant.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -61,7 +63,7 @@ public:
     inline static const QStringList STRS_COMBOBOX_ITEM_ICONS = {
         QStringLiteral("play.png"), QStringLiteral("cover.ico"), QStringLiteral("lyrics.png"),
         QStringLiteral("ID3.png")};
-    inline static const QString STR_MUSIC_FILENAME_SEPARATORS = QStringLiteral("-_.");
+    inline static const QString &STR_MUSIC_FILENAME_SEPARATORS = OtherConstant::STR_MUSIC_FILENAME_SEPARATORS;
 
     SetupWindow(MainWindow *master, AutoListFunc callback, QWidget *parent = nullptr);
     // The main window's command: runs the window modally.

@@ -68,10 +68,21 @@ void ProgramFolder::resolve()
     f.program = executableFolder();
     f.data = f.program;
     f.resour = f.program + QLatin1Char('/') + MainConstant::STR_RESOUR_FOLDER;
-    if (!folderWritable(f.program)) {
-        QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (appData.isEmpty())
-            appData = QDir::homePath() + QStringLiteral("/.local/share/cantorel");
+    // An installed copy (bin/ beside share/cantorel/resour, no resour/ of its
+    // own) keeps its writable files in the user's folder even when the
+    // program folder happens to be writable (root running /usr/bin/cantorel):
+    // the package manager owns that folder and would leave them behind.
+    const bool installed = !QFileInfo(f.resour).isDir()
+        && QFileInfo(f.program + QStringLiteral("/../share/cantorel/")
+                     + MainConstant::STR_RESOUR_FOLDER)
+               .isDir();
+    if (installed || !folderWritable(f.program)) {
+        // One fixed folder for both programs: the application's own name is
+        // not known yet when the desktop program first asks (before its
+        // QApplication exists), and the command line is named differently.
+        QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        appData = appData.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/cantorel")
+                                    : appData + QStringLiteral("/cantorel");
         QDir().mkpath(appData);
         f.data = appData;
     }
@@ -134,6 +145,11 @@ void ProgramFolder::setProgramFolderForTests(const QString &folder)
 QString MainConstant::STR_SELF_PATH()
 {
     return ProgramFolder::programPath();
+}
+
+QString MainConstant::STR_TEMPORARILY_PATH()
+{
+    return ProgramFolder::dataFile(QStringLiteral("temp"));
 }
 
 QString MainConstant::STR_RESOUR_PATH()

@@ -10,6 +10,8 @@ class SystemConstant
 public:
     inline static const QString STR_ERROR_LOG_FILE = QStringLiteral("errLog.txt");
     inline static const QString STR_TEMP_FOLDER = QStringLiteral("temp");
+    // Separator of the paths written into playlists.
+    inline static const QString STR_PATH_SEPARATOR = QStringLiteral("\\");
 
     // Tree item types, stored as column 2's data of a tree item.
     static constexpr int INT_ITEM_TYPE_REMOVABLE = 0;

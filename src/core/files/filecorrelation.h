@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mainconstant.h"
+#include "systemconstant.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,11 +32,11 @@ class FileCorrelation
 public:
     inline static const QString STR_PATH_SEPARATOR = QStringLiteral("/");
     // The backslash separator of the backslash form.
-    inline static const QString STR_BACKSLASH_SEPARATOR = QStringLiteral("\\");
+    inline static const QString &STR_BACKSLASH_SEPARATOR = SystemConstant::STR_PATH_SEPARATOR;
     // Encoding assumed when detection gives nothing.
     inline static const QString STR_TEXT_CODE = QStringLiteral("utf-8");
     // Encoding used for writing when neither the caller nor "TextCode" names one.
-    inline static const QString STR_DEFAULT_SAVE_CODE = QStringLiteral("UTF-8");
+    inline static const QString &STR_DEFAULT_SAVE_CODE = MainConstant::STR_TEXT_CODE;
     inline static const QStringList units
         = { QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB"), QStringLiteral("B") };
     inline static const QList<qint64> sizeLevels = { 1073741824, 1048576, 1024, 1 };

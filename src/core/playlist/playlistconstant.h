@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mainconstant.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -10,9 +12,7 @@ class PlaylistConstant
 {
 public:
     // The playlist formats, in the order of the save and open dialogs.
-    inline static const QStringList STRS_PLAYLIST_EXTENSIONS
-        = { QStringLiteral("m3u"), QStringLiteral("wpl"), QStringLiteral("pls"),
-            QStringLiteral("m3u8") };
+    inline static const QStringList &STRS_PLAYLIST_EXTENSIONS = MainConstant::STRS_PLAYLIST_EXTENSIONS;
 
     // The entry rules of each format as patterns. The reader applies exactly
     // these rules (multi-line, letter case ignored) with its own linear

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mainconstant.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,10 +27,7 @@ class TagConstant
 {
 public:
     // Taggable music, in the order of the tag key table's rows.
-    inline static const QStringList STRS_MUSIC_EXTENSIONS1 = {
-        QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"),
-        QStringLiteral("wma"), QStringLiteral("m4a"), QStringLiteral("ogg"),
-        QStringLiteral("aac"), QStringLiteral("m4r"), QStringLiteral("ape")};
+    inline static const QStringList &STRS_MUSIC_EXTENSIONS1 = MainConstant::STRS_MUSIC_EXTENSIONS1;
     // Formats whose reading open first looks which tag blocks are present.
     inline static const QStringList STRS_SUPPORT_APEV2_MUSIC = {
         QStringLiteral("mp3"), QStringLiteral("ape"), QStringLiteral("aac")};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mainconstant.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -50,9 +52,7 @@ class FolderAnalysis
 {
 public:
     // Listing-only music formats (the taggable ones are TagConstant's).
-    inline static const QStringList STRS_MUSIC_EXTENSIONS2 = {
-        QStringLiteral("ac3"), QStringLiteral("aif"), QStringLiteral("mid"), QStringLiteral("midi"),
-        QStringLiteral("amr"), QStringLiteral("dts"), QStringLiteral("dff"), QStringLiteral("dsf")};
+    inline static const QStringList &STRS_MUSIC_EXTENSIONS2 = MainConstant::STRS_MUSIC_EXTENSIONS2;
     // A top-level folder of this many entries shows the progress window.
     static constexpr int INT_SHOW_PROGRESS_COUNT = 10;
     inline static const QString STR_NOT_ANALYSED = QStringLiteral("-");
