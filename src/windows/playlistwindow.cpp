@@ -6,6 +6,7 @@
 #include "filecorrelation.h"
 #include "formloader.h"
 #include "mainwindow.h"
+#include "musicplayer.h"
 #include "mymenuitem.h"
 #include "playlistconstant.h"
 #include "playlistcorrelation.h"
@@ -73,13 +74,6 @@ const QStringList &sortCaptions()
         QStringLiteral("年代\u3000\u3000"), QStringLiteral("流派\u3000\u3000"),
         QStringLiteral("播放长度"), QStringLiteral("比特率\u3000")};
     return c;
-}
-
-// The add commands that work already; the clipboard (3) and the filter (5)
-// come with their own windows and stay disabled until then.
-bool addCommandAvailable(int index)
-{
-    return index >= 0 && index <= 4 && index != 3;
 }
 
 QWidgetAction *addMenuRow(QMenu *menu, const QString &text, const QString &icon, bool enabled,
@@ -251,12 +245,6 @@ void PlaylistWindow::init_widgets()
     if (mode == 0 && DataBaseCorrelation::getSetting(Setting::ShowTemplate) == 1)
         show_hiddeTemplatePanel(1);
 
-    // Commands that come with their own windows and tools stay disabled.
-    for (QToolButton *b : {toolButton_search, toolButton_play, toolButton_image, toolButton_lyrics,
-                           toolButton_id3, toolButton_sort1, toolButton_sort2, toolButton_reverse,
-                           toolButton_random, toolButton_cut, toolButton_copy, toolButton_paste,
-                           toolButton_delete, toolButton_addIndex, toolButton_cutIndex})
-        b->setEnabled(false);
 }
 
 void PlaylistWindow::init_table()
@@ -268,7 +256,7 @@ void PlaylistWindow::init_table()
     t->setIconSize(QSize(INT_MUSIC_ICON_SIZE, INT_MUSIC_ICON_SIZE));
     t->verticalHeader()->setDefaultSectionSize(INT_MUSIC_ICON_SIZE + 4);
     // Cell edits rename files and write tags; they start from a double click
-    // once those commands are available, never from a key or a single click.
+    // (onDoubleClicked), never from a key or a single click.
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *h = t->horizontalHeader();
     h->setStyleSheet(QStringLiteral(
@@ -285,11 +273,26 @@ void PlaylistWindow::bindingSignal()
 {
     connect(table_musicList, &QTableWidget::cellDoubleClicked, this,
             &PlaylistWindow::onDoubleClicked);
+    connect(table_musicList, &QTableWidget::cellChanged, this, &PlaylistWindow::onCellChanged);
     connect(table_musicList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &PlaylistWindow::onHeaderClicked);
     connect(table_musicList, &QWidget::customContextMenuRequested, this,
             &PlaylistWindow::showTableMenu);
     connect(toolButton_add, &QToolButton::clicked, this, &PlaylistWindow::addMusicsRepeat);
+    connect(toolButton_delete, &QToolButton::clicked, this,
+            [this] { deleteMusics(toolbarDelete_index); });
+    connect(toolButton_search, &QToolButton::clicked, this, &PlaylistWindow::searchMusics);
+    connect(toolButton_play, &QToolButton::clicked, this, &PlaylistWindow::onPlayMusic);
+    connect(toolButton_image, &QToolButton::clicked, this, [this] { openImageManager(); });
+    connect(toolButton_lyrics, &QToolButton::clicked, this, [this] { openLyricsManager(); });
+    connect(toolButton_id3, &QToolButton::clicked, this, &PlaylistWindow::openId3Tool);
+    connect(toolButton_reverse, &QToolButton::clicked, this, [this] { onMusicsOtherSort(0); });
+    connect(toolButton_random, &QToolButton::clicked, this, [this] { onMusicsOtherSort(1); });
+    connect(toolButton_copy, &QToolButton::clicked, this, [this] { onCopyMusics(); });
+    connect(toolButton_paste, &QToolButton::clicked, this, [this] { onPasteMusics(0); });
+    connect(toolButton_cut, &QToolButton::clicked, this, &PlaylistWindow::onCutMusics);
+    connect(toolButton_addIndex, &QToolButton::clicked, this, &PlaylistWindow::musicAddPrefixIndex);
+    connect(toolButton_cutIndex, &QToolButton::clicked, this, &PlaylistWindow::musicCutPrefixIndex);
     connect(toolButton_refresh, &QToolButton::clicked, this, [this] { refreshMusicInfo(0); });
     connect(toolButton_save, &QToolButton::clicked, this, [this] { onSavePlaylist(0); });
     connect(toolButton_saveAs, &QToolButton::clicked, this, [this] { onSavePlaylist(1); });
@@ -320,29 +323,30 @@ void PlaylistWindow::buildMenus()
     const auto &add = addEntries();
     for (int i = 0; i < add.size(); ++i) {
         QWidgetAction *a = addMenuRow(m_addMenu, tr(add.at(i).text),
-                                      QString::fromLatin1(add.at(i).icon), addCommandAvailable(i));
+                                      QString::fromLatin1(add.at(i).icon), true);
         connect(a, &QAction::triggered, this, [this, i] { addMusics(i); });
     }
     toolButton_add->setMenu(m_addMenu);
 
-    // The delete commands come with the editor commands; their rows stay
-    // disabled until then.
     m_deleteMenu = new QMenu(this);
     const auto &del = deleteEntries();
     for (int i = 0; i < del.size(); ++i) {
         QWidgetAction *a = addMenuRow(m_deleteMenu, tr(del.at(i).text),
-                                      QString::fromLatin1(del.at(i).icon), false);
-        connect(a, &QAction::triggered, this, [this, i] { setDeleteCommand(i); });
+                                      QString::fromLatin1(del.at(i).icon), true);
+        connect(a, &QAction::triggered, this, [this, i] { deleteMusics(i); });
     }
     toolButton_delete->setMenu(m_deleteMenu);
 
     m_sortMenu1 = new QMenu(this);
     m_sortMenu2 = new QMenu(this);
-    for (const QString &caption : sortCaptions()) {
-        addMenuRow(m_sortMenu1, tr("按") + caption + tr(" 【升序】"), QStringLiteral("order1.png"),
-                   false);
-        addMenuRow(m_sortMenu2, tr("按") + caption + tr(" 【降序】"), QStringLiteral("order2.png"),
-                   false);
+    for (int i = 0; i < sortCaptions().size(); ++i) {
+        const QString &caption = sortCaptions().at(i);
+        connect(addMenuRow(m_sortMenu1, tr("按") + caption + tr(" 【升序】"),
+                           QStringLiteral("order1.png"), true),
+                &QAction::triggered, this, [this, i] { sortMusicslist(i + 1, 0, 0); });
+        connect(addMenuRow(m_sortMenu2, tr("按") + caption + tr(" 【降序】"),
+                           QStringLiteral("order2.png"), true),
+                &QAction::triggered, this, [this, i] { sortMusicslist(i + 1, 1, 0); });
     }
     toolButton_sort1->setMenu(m_sortMenu1);
     toolButton_sort2->setMenu(m_sortMenu2);
@@ -564,20 +568,6 @@ bool PlaylistWindow::sortToolFill()
 
 // ---- table events ----
 
-void PlaylistWindow::onDoubleClicked(int row, int column)
-{
-    Q_UNUSED(row)
-    // The cover manager (column 0), the player, the lyrics manager and the
-    // tag tool open from here once those windows exist; cell edits likewise.
-    Q_UNUSED(column)
-}
-
-void PlaylistWindow::onHeaderClicked(int column)
-{
-    if (column == 0)
-        showMessage(tr("图标列不做排序！"));
-}
-
 void PlaylistWindow::onMoveModeClicked()
 {
     const bool drag = radioButton_drag->isChecked();
@@ -587,31 +577,57 @@ void PlaylistWindow::onMoveModeClicked()
 
 QMenu *PlaylistWindow::buildTableMenu()
 {
-    if (table_musicList->currentRow() < 0)
+    const int current = table_musicList->currentRow();
+    if (current < 0)
         return nullptr;
+    const bool usable = countErrorMusicInRows({current}) == 0;
+    const bool several = getSelectedMusicRows().size() > 1;
     auto *menu = new QMenu(this);
-    connect(addMenuRow(menu, tr("刷新音乐信息"), QStringLiteral("refresh.png"), true),
-            &QAction::triggered, this, [this] { refreshMusicInfo(0); });
+    auto entry = [this](QMenu *m, const char *text, const char *icon, bool enabled,
+                        std::function<void()> run) {
+        connect(addMenuRow(m, tr(text), QString::fromLatin1(icon), enabled), &QAction::triggered,
+                this, std::move(run));
+    };
+    // A disabled sub-menu shows no entries.
+    auto subMenu = [this, menu](const char *text, const char *icon, bool enabled) {
+        QMenu *sub = menu->addMenu(QIcon(ICON_PATH + QString::fromLatin1(icon)), tr(text));
+        sub->menuAction()->setEnabled(enabled);
+        return enabled ? sub : nullptr;
+    };
+    entry(menu, "刷新音乐信息", "refresh.png", true, [this] { refreshMusicInfo(0); });
     addMenuSeparator(menu);
-    // The remaining entries are the editor commands, the tool windows and
-    // the player; they are shown disabled until those are available.
-    const QList<MenuEntry> later1 = {
-        {"列表中删除", "delete.png"},     {"删除音乐文件", "delFile.png"},
-        {"音乐文件更名", "rename.png"},   {"播放音乐", "play.png"},
-        {"音乐图片管理", "cover.ico"},    {"音乐歌词管理", "lyrics.png"},
-        {"ID3 修改", "ID3.png"}};
-    for (const MenuEntry &e : later1)
-        addMenuRow(menu, tr(e.text), QString::fromLatin1(e.icon), false);
+    entry(menu, "列表中删除", "delete.png", true, [this] { deleteMusics(0); });
+    entry(menu, "删除音乐文件", "delFile.png", usable, [this] { deleteMusics(1); });
+    entry(menu, "音乐文件更名", "rename.png", usable, [this] { editMusicFilename(); });
+    entry(menu, "播放音乐", "play.png", usable, [this] { onPlayMusic(); });
+    entry(menu, "音乐图片管理", "cover.ico", usable, [this] { openImageManager(); });
+    entry(menu, "音乐歌词管理", "lyrics.png", usable, [this] { openLyricsManager(); });
+    if (QMenu *id3 = subMenu("ID3 修改", "ID3.png", usable)) {
+        entry(id3, "标题-艺术家对换", "ID3.png", true, [this] { exchangeMusicInfo(); });
+        entry(id3, "文件名:标题-艺术家", "ID3.png", true, [this] { getMusicInfoFromFilename(1); });
+        entry(id3, "文件名:艺术家-标题", "ID3.png", true, [this] { getMusicInfoFromFilename(0); });
+    }
     addMenuSeparator(menu);
-    for (const MenuEntry &e : QList<MenuEntry>{
-             {"剪切音乐", "cut.png"}, {"复制音乐", "copy.png"}, {"粘贴音乐", "paste.png"}})
-        addMenuRow(menu, tr(e.text), QString::fromLatin1(e.icon), false);
+    entry(menu, "剪切音乐", "cut.png", true, [this] { onCutMusics(); });
+    entry(menu, "复制音乐", "copy.png", true, [this] { onCopyMusics(); });
+    entry(menu, "粘贴音乐", "paste.png", true, [this] { onPasteMusics(0); });
     addMenuSeparator(menu);
-    for (const MenuEntry &e : QList<MenuEntry>{{"升序重排", "order1.png"},
-                                               {"降序重排", "order2.png"},
-                                               {"倒序重排", "reverse.png"},
-                                               {"随机重排", "random.png"}})
-        addMenuRow(menu, tr(e.text), QString::fromLatin1(e.icon), false);
+    static const QList<QPair<const char *, int>> sorts = {
+        {"音乐格式", 3}, {"文件尺寸", 4}, {"音乐标题", 7},  {"艺术家", 8}, {"专辑名称", 9},
+        {"创建时间", 5}, {"修改时间", 6}, {"年代", 10},     {"流派", 11}};
+    for (int order = 0; order < 2; ++order) {
+        QMenu *sub = order == 0 ? subMenu("升序重排", "order1.png", several)
+                                : subMenu("降序重排", "order2.png", several);
+        if (!sub)
+            continue;
+        for (const auto &[text, column] : sorts) {
+            const int c = column;
+            entry(sub, text, order == 0 ? "order1.png" : "order2.png", true,
+                  [this, c, order] { sortMusicslist(c, order, 0); });
+        }
+    }
+    entry(menu, "倒序重排", "reverse.png", several, [this] { onMusicsOtherSort(0); });
+    entry(menu, "随机重排", "random.png", several, [this] { onMusicsOtherSort(1); });
     return menu;
 }
 
@@ -628,8 +644,26 @@ void PlaylistWindow::showTableMenu(const QPoint &pos)
 
 bool PlaylistWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Control+C, V and X on the table are the clipboard commands, which come
-    // with the editor commands; the table handles its own keys.
+    // Control+C, V and X on the table are the clipboard commands; every
+    // other key is the table's own.
+    if (watched == table_musicList && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier) {
+            switch (key->key()) {
+            case Qt::Key_C:
+                onCopyMusics();
+                return true;
+            case Qt::Key_V:
+                onPasteMusics(0);
+                return true;
+            case Qt::Key_X:
+                onCutMusics();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -641,6 +675,25 @@ void PlaylistWindow::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
         onSavePlaylist(1);
+        return;
+    }
+    if (event->modifiers() == Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_C:
+            onCopyMusics();
+            return;
+        case Qt::Key_X:
+            onCutMusics();
+            return;
+        case Qt::Key_V:
+            onPasteMusics(0);
+            return;
+        default:
+            break;
+        }
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        deleteMusics(0);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -676,6 +729,10 @@ void PlaylistWindow::closeEvent(QCloseEvent *event)
     m_closed = true;
     if (id3Tool)
         id3Tool->close();
+    // Lyrics managers opened from here go with the editor; closing them
+    // first lets each one offer to save lyrics not yet written.
+    for (MusicPlayer *player : findChildren<MusicPlayer *>(Qt::FindDirectChildrenOnly))
+        player->close();
     if (m_usable) {
         DataBaseCorrelation::setSetting(Setting::AddPosition, addPosition);
         DataBaseCorrelation::setSetting(Setting::MoveMusic, radioButton_drag->isChecked() ? 1 : 0);

@@ -34,8 +34,11 @@ class WrenTextBrowser;
 // playlist.
 //
 // Built as playlistwindow.cpp (construction, menus, keys, opening, closing),
-// playlistwindow_add.cpp (adding musics, background tags) and
-// playlistwindow_save.cpp (rendering, saving, panels).
+// playlistwindow_add.cpp (adding musics, background tags),
+// playlistwindow_save.cpp (rendering, saving, panels),
+// playlistwindow_commands.cpp (deleting, searching, sorting, clipboard,
+// playing, the tool windows) and playlistwindow_rename.cpp (renaming files,
+// tag cells, number prefixes).
 class PlaylistWindow : public QWidget
 {
     Q_OBJECT
@@ -116,6 +119,40 @@ public:
     QString getPlaylistTemplate(const QString &extension);
     bool isCodePanelShown() const;
     bool isTemplatePanelShown() const;
+
+    // ---- list commands ----
+    void deleteMusics(int index, int event = 0);
+    void searchMusics();
+    // order 0 ascending, 1 descending; all_ 0 sorts the selected rows when
+    // more than one is selected.
+    void sortMusicslist(int column, int order, int all_ = 1);
+    // 0 reverse, 1 random pairs.
+    void onMusicsOtherSort(int mode = 0);
+    // No value when no row was selected.
+    std::optional<bool> onCopyMusics();
+    int onPasteMusics(int add = 0);
+    void onCutMusics();
+    void onPlayMusic();
+    // The tool windows for a row (the current row when -1).
+    void openImageManager(int row = -1);
+    void openLyricsManager(int row = -1);
+    void openId3Tool();
+
+    // ---- renaming, tag cells, number prefixes ----
+    void onCellChanged(int row, int column);
+    // True when the file now has the new name, false when renaming failed,
+    // no value when nothing was renamed (the user gave up or asked to type
+    // another name).
+    std::optional<bool> renameMusicFilename(int row, const QString &newFilename);
+    void editMusicFilename();
+    void exchangeMusicInfo();
+    // mode 0: the file name holds artist then title; 1: title then artist.
+    void getMusicInfoFromFilename(int mode);
+    // mode 0 adds number prefixes in table order, 1 removes them; the number
+    // of files renamed.
+    int renameMusic_index(int mode);
+    void musicAddPrefixIndex();
+    void musicCutPrefixIndex();
 
     void setTitle();
     // Choosing entry `index` of the insert position menu.
@@ -207,6 +244,19 @@ private:
     void showTableMenu(const QPoint &pos);
     void addMusicsRepeat();
     void runDbAction(int row);
+    // Removes the rows (any order) from the bottom up; the number removed.
+    int removeTableRows(QList<int> rows);
+    // After the cover manager saved: the icon, the text fields, the size
+    // and the modification date of every row of the music, from the file.
+    void refreshRowIcon(int row);
+    // Writes one tag field (1 title .. 5 genre) into a music; true when saved.
+    static bool writeMusicField(const QString &music, int field, const QString &text);
+    // Gives every row of `oldPath` the new path and file name.
+    void moveRowsToPath(const QString &oldPath, const QString &newPath, int exceptTextRow = -1);
+    void updateRowsTitleArtist(const QString &music, const QString &title, const QString &artist);
+    // The header's own sort state: -1 no column sorted yet.
+    int m_headerSortColumn = -1;
+    int m_headerSortOrder = 0;
     // Makes a table cell that follows the column rules.
     QTableWidgetItem *makeItem(int column, const QString &text, bool red) const;
     // "ReadInfo" as read at the start of the current batch of new cells, so

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "filecorrelation.h"
 #include "folderanalysis.h"
+#include "matchaddmusics.h"
 #include "othermethods.h"
 #include "playlistconstant.h"
 #include "playlistcorrelation.h"
@@ -99,9 +100,6 @@ void PlaylistWindow::addMusics(int index)
 {
     if (mode == 1 || index < 0 || index > 5)
         return;
-    // The clipboard and the filter come with their own commands.
-    if (index == 3 || index == 5)
-        return;
     toolbarAdd_index = index;
     static const char *icons[] = {"files.png", "folder.png", "folder2.png",
                                   "paste.png", "playlist.png", "addSenior.png"};
@@ -118,6 +116,20 @@ void PlaylistWindow::addMusics(int index)
         if (folder.isEmpty())
             return;
         musics = getMusicsFromPath(folder, index == 2 ? 1 : 0);
+    } else if (index == 3) {
+        // The paste command in its add form, which leaves the report here.
+        const int count = onPasteMusics(1);
+        setSaveTip();
+        showMessage(tr("已成功添加%1首音乐！").arg(count));
+        return;
+    } else if (index == 5) {
+        MatchAddMusics filter(this, 0, path);
+        if (!filter.formLoaded())
+            return;
+        Dialogs::exec(&filter);
+        if (!filter.isOK)
+            return;
+        musics = filter.musics;
     } else if (index == 4) {
         const QString file = Dialogs::getOpenFileName(
             this, tr("选择播放列表 "), path,

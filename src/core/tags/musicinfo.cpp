@@ -2,6 +2,7 @@
 #include "musicinfo.h"
 
 #include "musicformats.h"
+#include "musicinfocache.h"
 #include "othermethods.h"
 
 #include <QDebug>
@@ -76,7 +77,11 @@ bool musicInfo::saveMusicInfo(const MusicObject &music)
         qWarning().noquote() << "保存音乐信息：文件未打开：" << path;
         return false;
     }
-    return music->save();
+    // Invalidated whatever the outcome: a failed save may have changed the
+    // file part way, and a file system with a coarse clock may not show it.
+    const bool saved = music->save();
+    MusicInfoCache::invalidate(path);
+    return saved;
 }
 
 QVariant musicInfo::getMusicLenght(int mode, const MusicObject &music, int ms)
@@ -142,5 +147,7 @@ bool musicInfo::writeMusic_pictures(const MusicPictureList &pictures, const Musi
     }
     if (!m->setPictures(pictures))
         return false;
-    return m->save();
+    const bool saved = m->save();
+    MusicInfoCache::invalidate(path);
+    return saved;
 }
