@@ -181,6 +181,35 @@ private Q_SLOTS:
         }
     }
 
+    // On a first start the template table is empty (the template manager
+    // fills it only when asked); saving as pls or wpl must still write that
+    // format, never plain m3u lines under a pls or wpl name.
+    void saveAsWithoutStoredTemplates_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("pls") << "b.pls" << QByteArray("[playlist]\r\n\r\nFile1=music\\a.mp3\r\n");
+        QTest::newRow("wpl") << "b.wpl" << QByteArray("<media src=\"music\\a.mp3\"/>");
+        QTest::newRow("m3u8") << "b.m3u8" << QByteArray("music\\a.mp3");
+    }
+    void saveAsWithoutStoredTemplates()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, written);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+        touch(env, {QStringLiteral("music/a.mp3")});
+        const QString list = env.writeFile(QStringLiteral("a.m3u"), "music\\a.mp3\r\n");
+        PlaylistWindow w(nullptr, list, 0);
+        w.openPlaylist();
+        Dialogs::answer(env.file(chosen));
+        QCOMPARE(w.onSavePlaylist(1), std::optional<bool>(true));
+        QCOMPARE(w.format, QFileInfo(chosen).suffix());
+        const QByteArray bytes = readBytes(env.file(chosen));
+        QVERIFY2(bytes.contains(written), bytes.constData());
+    }
+
     void unencodableNameKeepsTheOldFile()
     {
         TestEnv env;

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -21,6 +24,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(MainConstant::STR_SOFTWARE_NAME);
     QApplication::setApplicationVersion(MainConstant::STR_VERSION_NUMBER);
     QApplication::setWindowIcon(QIcon(MainConstant::STR_LOGO_RESOURCE));
+    // Qt's own texts (file dialogs, context menus) in Chinese, as the rest.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     registerWidgets();
     SystemCorrelation::installVolumeRootProvider();
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QPointer>
@@ -41,9 +43,72 @@ QVariant takeAnswer()
     return s.answers.dequeue();
 }
 
+// Qt's own dialogs carry English texts unless a Qt translation happens to be
+// installed, and every text the user reads here is Chinese: the standard
+// buttons and the file dialog's labels are named by us.
+void nameButtons(QMessageBox &box)
+{
+    static const struct
+    {
+        QMessageBox::StandardButton button;
+        const char *text;
+    } names[] = {
+        {QMessageBox::Ok, QT_TRANSLATE_NOOP("Dialogs", "确定")},
+        {QMessageBox::Yes, QT_TRANSLATE_NOOP("Dialogs", "是")},
+        {QMessageBox::No, QT_TRANSLATE_NOOP("Dialogs", "否")},
+        {QMessageBox::Cancel, QT_TRANSLATE_NOOP("Dialogs", "取消")},
+        {QMessageBox::YesToAll, QT_TRANSLATE_NOOP("Dialogs", "全部是")},
+        {QMessageBox::NoToAll, QT_TRANSLATE_NOOP("Dialogs", "全部否")},
+        {QMessageBox::Save, QT_TRANSLATE_NOOP("Dialogs", "保存")},
+        {QMessageBox::Discard, QT_TRANSLATE_NOOP("Dialogs", "不保存")},
+        {QMessageBox::Close, QT_TRANSLATE_NOOP("Dialogs", "关闭")},
+        {QMessageBox::Abort, QT_TRANSLATE_NOOP("Dialogs", "中止")},
+        {QMessageBox::Retry, QT_TRANSLATE_NOOP("Dialogs", "重试")},
+        {QMessageBox::Ignore, QT_TRANSLATE_NOOP("Dialogs", "忽略")},
+    };
+    for (const auto &n : names) {
+        if (QAbstractButton *b = box.button(n.button))
+            b->setText(QCoreApplication::translate("Dialogs", n.text));
+    }
+}
+
+void nameLabels(QFileDialog &dialog, const char *accept)
+{
+    dialog.setLabelText(QFileDialog::LookIn, QCoreApplication::translate("Dialogs", "查找范围："));
+    dialog.setLabelText(QFileDialog::FileName, QCoreApplication::translate("Dialogs", "文件名："));
+    dialog.setLabelText(QFileDialog::FileType, QCoreApplication::translate("Dialogs", "文件类型："));
+    dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Dialogs", accept));
+    dialog.setLabelText(QFileDialog::Reject, QCoreApplication::translate("Dialogs", "取消"));
+}
+
+// One file or folder dialog; gives the chosen paths, none when cancelled.
+QStringList runFileDialog(QWidget *parent, const QString &caption, const QString &dir,
+                          const QString &filter, QFileDialog::AcceptMode acceptMode,
+                          QFileDialog::FileMode fileMode)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(acceptMode);
+    dialog.setFileMode(fileMode);
+    if (fileMode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    const char *accept = acceptMode == QFileDialog::AcceptSave ? QT_TRANSLATE_NOOP("Dialogs", "保存")
+        : fileMode == QFileDialog::Directory                   ? QT_TRANSLATE_NOOP("Dialogs", "选择")
+                                                               : QT_TRANSLATE_NOOP("Dialogs", "打开");
+    nameLabels(dialog, accept);
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    return dialog.selectedFiles();
+}
+
+QString firstOf(const QStringList &files)
+{
+    return files.isEmpty() ? QString() : files.first();
+}
+
 void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    nameButtons(box);
     box.exec();
 }
 
@@ -61,7 +126,10 @@ QMessageBox::StandardButton Dialogs::question(QWidget *parent, const QString &ti
             return defaultButton;
         return QMessageBox::StandardButton(a.toInt());
     }
-    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    nameButtons(box);
+    return QMessageBox::StandardButton(box.exec());
 }
 
 void Dialogs::information(QWidget *parent, const QString &title, const QString &text)
@@ -99,7 +167,8 @@ QString Dialogs::getOpenFileName(QWidget *parent, const QString &caption, const 
         record(QStringLiteral("open"), caption, dir);
         return takeAnswer().toString();
     }
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return firstOf(runFileDialog(parent, caption, dir, filter, QFileDialog::AcceptOpen,
+                                 QFileDialog::ExistingFile));
 }
 
 QStringList Dialogs::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
@@ -109,7 +178,8 @@ QStringList Dialogs::getOpenFileNames(QWidget *parent, const QString &caption, c
         record(QStringLiteral("open-many"), caption, dir);
         return takeAnswer().toStringList();
     }
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    return runFileDialog(parent, caption, dir, filter, QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFiles);
 }
 
 QString Dialogs::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -119,7 +189,8 @@ QString Dialogs::getSaveFileName(QWidget *parent, const QString &caption, const 
         record(QStringLiteral("save"), caption, dir);
         return takeAnswer().toString();
     }
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return firstOf(runFileDialog(parent, caption, dir, filter, QFileDialog::AcceptSave,
+                                 QFileDialog::AnyFile));
 }
 
 QString Dialogs::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
@@ -128,7 +199,8 @@ QString Dialogs::getExistingDirectory(QWidget *parent, const QString &caption, c
         record(QStringLiteral("folder"), caption, dir);
         return takeAnswer().toString();
     }
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return firstOf(runFileDialog(parent, caption, dir, QString(), QFileDialog::AcceptOpen,
+                                 QFileDialog::Directory));
 }
 
 QString Dialogs::getText(QWidget *parent, const QString &title, const QString &label,
@@ -141,7 +213,16 @@ QString Dialogs::getText(QWidget *parent, const QString &title, const QString &l
             *ok = a.isValid();
         return a.isValid() ? a.toString() : QString();
     }
-    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QCoreApplication::translate("Dialogs", "确定"));
+    dialog.setCancelButtonText(QCoreApplication::translate("Dialogs", "取消"));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? dialog.textValue() : QString();
 }
 
 void Dialogs::setScripted(bool on)

@@ -2,6 +2,7 @@
 // The playlist editor: marking changes, rendering, saving and the panels.
 #include "playlistwindow.h"
 
+#include "databaseconstant.h"
 #include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
@@ -76,6 +77,13 @@ QString PlaylistWindow::getPlaylistTemplate(const QString &extension)
     const QString templ = PlaylistCorrelation::getPlaylistTemplate(extension);
     if (!templ.isEmpty())
         return templ;
+    // The template table starts empty until the template manager fills it;
+    // a playlist saved as pls or wpl before that must still be written in
+    // its own format, so the built-in row of that extension stands in.
+    for (const auto &row : DataBaseConstant::defaultTemplates()) {
+        if (row.extension == extension)
+            return row.content;
+    }
     format = QStringLiteral("m3u");
     return QStringLiteral("[!Path2]");
 }
