@@ -58,7 +58,7 @@ private Q_SLOTS:
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
                 {script(QStringLiteral("make_music.py")), m_made.path(), QStringLiteral("--formats"),
-                 QStringLiteral("mp3,flac,ape")});
+                 QStringLiteral("mp3,flac,ape,ogg")});
         QVERIFY(p.waitForFinished(120000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QProcess bare;
@@ -149,6 +149,8 @@ private Q_SLOTS:
         QTest::newRow("bad type") << QStringList{"picture-delete", "mp3.mp3", "--type", "x"} << 2;
         QTest::newRow("unknown command") << QStringList{"erase", "mp3.mp3"} << 2;
         QTest::newRow("read nothing") << QStringList{"read"} << 2;
+        QTest::newRow("write, value missing") << QStringList{"write", "mp3.mp3", "--title"} << 2;
+        QTest::newRow("set, value missing") << QStringList{"picture-set", "mp3.mp3", "--type"} << 2;
     }
     void failuresAndUsage()
     {
@@ -172,6 +174,24 @@ private Q_SLOTS:
         QFile f(dir.filePath(QStringLiteral("mp3.mp3")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+    }
+
+    // Ogg files keep no pictures: the save succeeds, yet nothing is stored,
+    // and that must not be reported as done.
+    void pictureSetWhereNoneIsKept()
+    {
+        TestEnv env;
+        QTemporaryDir dir;
+        const QString path = copyOf(QStringLiteral("ogg.ogg"), dir);
+        const QString image = dir.filePath(QStringLiteral("cover.png"));
+        QImage img(3, 3, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(image));
+        const TestEnv::CliResult r = env.cli({QStringLiteral("tags"), QStringLiteral("picture-set"), path,
+                                              QStringLiteral("--type"), QStringLiteral("3"), image});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains("keeps no picture of type 3"));
+        QVERIFY(readJson(env, {path}).at(0).toObject().value(QStringLiteral("pictures")).toArray().isEmpty());
     }
 
     void pictureSetExportDelete()

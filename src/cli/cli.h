@@ -18,6 +18,7 @@ struct Args
 {
     QStringList positional;   // words that are not options
     QStringList raw;          // everything after the group (and command)
+    QString missingValue;     // a value option that ended the words without its value
 
     // --name VALUE options; flags are --name without a value.
     bool flag(const QString &name) const;
@@ -27,6 +28,10 @@ struct Args
 
 // Parses `words` given the options that take a value.
 Args parse(const QStringList &words, const QStringList &valueOptions);
+// Bad usage (exit 2) when an option that takes a value came without one;
+// Ok otherwise. Every command that takes value options asks this first, so
+// that "--title" alone never silently does nothing.
+int checkValues(const Args &args);
 
 // Output helpers: text is written exactly; JSON gets one line feed.
 void out(const QString &text);

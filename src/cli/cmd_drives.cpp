@@ -5,6 +5,7 @@
 #include "othermethods.h"
 #include "systemcorrelation.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -48,6 +49,10 @@ int runLabel(const QStringList &words)
     if (cmd == QLatin1String("get")) {
         if (p.size() != 2)
             return cli::usage(QStringLiteral("label get ROOT"));
+        // The label itself may be empty, so a root that is not there at all
+        // is told apart here.
+        if (!QFileInfo::exists(p.at(1)))
+            return cli::fail(QStringLiteral("label: no such drive: ") + p.at(1));
         cli::out(OtherMethods::getVolumeLabel(p.at(1)));
         return cli::Ok;
     }

@@ -40,6 +40,8 @@ int lyricsRun(const QStringList &words)
     const cli::Args a = cli::parse(
         words,
         { QStringLiteral("--synced"), QStringLiteral("--unsynced"), QStringLiteral("--lang") });
+    if (const int code = cli::checkValues(a))
+        return code;
     const QStringList &p = a.positional;
     if (p.size() < 2)
         return cli::usage(QStringLiteral("lyrics read|write|remove FILE"));
@@ -93,7 +95,7 @@ int lrcRun(const QStringList &words)
 {
     const cli::Args a = cli::parse(words, {});
     const QStringList &p = a.positional;
-    if (p.isEmpty() || p.first() != QLatin1String("parse"))
+    if (p.isEmpty() || p.first() != QLatin1String("parse") || p.size() > 2)
         return cli::usage(QStringLiteral("lrc parse [FILE]"));
     std::optional<QString> text;
     QString reason;

@@ -107,6 +107,8 @@ int run(const QStringList &words)
         return cmdtree::playlistNumber(words);
     if (cmd == QLatin1String("unnumber"))
         return cmdtree::playlistUnnumber(words);
+    if (const int code = cli::checkValues(a))
+        return code;
     QString reason;
     if (cmd == QLatin1String("entries"))
         return entries(a);

@@ -26,14 +26,10 @@ QString absolute(const QString &path)
 int runRepair(const QStringList &words)
 {
     const cli::Args a = cli::parse(words, {QStringLiteral("--start"), QStringLiteral("--threshold")});
+    if (const int code = cli::checkValues(a))
+        return code;
     if (a.positional.size() != 1)
         return cli::usage(QStringLiteral("repair PLAYLIST [--start DIR] [--threshold PERCENT] [--lock-format]"));
-    const QString given = a.positional.first();
-    const QString playlist = absolute(given);
-    if (!QFileInfo(PlaylistPaths::nativeOf(playlist)).isFile())
-        return cli::fail(QStringLiteral("repair: no such playlist: ") + playlist);
-    const QString folder = PlaylistPaths::folderOf(playlist);
-    const QString start = absolute(a.option(QStringLiteral("--start"), folder));
     int percent = DataBaseCorrelation::getSetting(Setting::Similarity);
     if (a.hasOption(QStringLiteral("--threshold"))) {
         bool ok = false;
@@ -41,6 +37,15 @@ int runRepair(const QStringList &words)
         if (!ok || percent < 0 || percent > 100)
             return cli::usage(QStringLiteral("repair: --threshold takes a whole number from 0 to 100"));
     }
+    const QString given = a.positional.first();
+    const QString playlist = absolute(given);
+    if (!QFileInfo(PlaylistPaths::nativeOf(playlist)).isFile())
+        return cli::fail(QStringLiteral("repair: no such playlist: ") + playlist);
+    const QString folder = PlaylistPaths::folderOf(playlist);
+    const QString start = absolute(a.option(QStringLiteral("--start"), folder));
+    // A mistyped start folder would otherwise look like "no candidates".
+    if (!QFileInfo(PlaylistPaths::nativeOf(start)).isDir())
+        return cli::fail(QStringLiteral("repair: no such folder: ") + start);
     const bool lock = a.flag(QStringLiteral("--lock-format"));
 
     const PlaylistCorrelation::PlaylistMusics musics =

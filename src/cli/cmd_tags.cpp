@@ -56,6 +56,8 @@ int run(const QStringList &words)
                                              QStringLiteral("--album"), QStringLiteral("--year"),
                                              QStringLiteral("--genre")};
     const cli::Args a = cli::parse(words, fieldOptions + QStringList{QStringLiteral("--type")});
+    if (const int code = cli::checkValues(a))
+        return code;
     const QStringList &p = a.positional;
     if (p.isEmpty())
         return cli::usage(QStringLiteral("tags: missing command"));
@@ -119,6 +121,10 @@ int run(const QStringList &words)
     }
     if (!info.writeMusic_pictures(pictures, music))
         return cli::fail(QStringLiteral("tags: saving failed: ") + p.at(1));
+    // Formats without pictures save without storing one; say so rather than
+    // report a picture that is not there.
+    if (set && !musicInfo::getPicture_type(musicInfo(p.at(1)).getMusic_pictures(), type, 1))
+        return cli::fail(QStringLiteral("tags: %1 keeps no picture of type %2").arg(p.at(1)).arg(type));
     return cli::Ok;
 }
 

@@ -6,6 +6,8 @@
 #include "listcorrelation.h"
 #include "stringcorrelation.h"
 
+#include <QByteArrayView>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -22,30 +24,50 @@ QList<QByteArray> inputLines()
     return lines;
 }
 
+// Batches run to millions of pairs: standard input is read in blocks and
+// each ratio is written as its line is complete, so memory stays flat and a
+// reader down the pipe gets results while the input still comes.
 int similarityPairs()
 {
-    const QList<QByteArray> lines = inputLines();
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return cli::fail(QStringLiteral("text similarity: standard input cannot be read"));
+    QByteArray pending;
     QByteArray output;
-    output.reserve(lines.size() * 20);
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QByteArray line = lines.at(n);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const qsizetype tab = line.indexOf('\t');
-        if (tab < 0) {
-            cli::outBytes(output);
-            return cli::fail(QStringLiteral("text similarity: line %1 has no tab").arg(n + 1));
+    qint64 lineNumber = 0;
+    bool atEnd = false;
+    while (!atEnd) {
+        const QByteArray block = in.read(1 << 20);
+        atEnd = block.isEmpty();
+        pending += block;
+        qsizetype from = 0;
+        for (;;) {
+            qsizetype end = pending.indexOf('\n', from);
+            if (end < 0) {
+                // The last line may lack its line feed.
+                if (!atEnd || from >= pending.size())
+                    break;
+                end = pending.size();
+            }
+            QByteArrayView line(pending.constData() + from, end - from);
+            from = end + 1;
+            ++lineNumber;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const qsizetype tab = line.indexOf('\t');
+            if (tab < 0) {
+                cli::outBytes(output);
+                return cli::fail(QStringLiteral("text similarity: line %1 has no tab").arg(lineNumber));
+            }
+            const double ratio = StringCorrelation::getTextSimilarity(
+                QString::fromUtf8(line.first(tab)), QString::fromUtf8(line.sliced(tab + 1)));
+            output += cli::number(ratio).toLatin1();
+            output += '\n';
         }
-        const double ratio = StringCorrelation::getTextSimilarity(QString::fromUtf8(line.left(tab)),
-                                                                  QString::fromUtf8(line.mid(tab + 1)));
-        output += cli::number(ratio).toLatin1();
-        output += '\n';
-        if (output.size() > (1 << 20)) {
-            cli::outBytes(output);
-            output.clear();
-        }
+        pending.remove(0, qMin(from, pending.size()));
+        cli::outBytes(output);
+        output.clear();
     }
-    cli::outBytes(output);
     return cli::Ok;
 }
 

@@ -30,6 +30,8 @@ bool isFile(const QString &path)
 int runAnalyse(const QStringList &words)
 {
     const cli::Args a = cli::parse(words, {QStringLiteral("--depth")});
+    if (const int code = cli::checkValues(a))
+        return code;
     if (a.positional.size() != 1)
         return cli::usage(QStringLiteral("analyse DIR [--depth N]"));
     bool ok = true;
@@ -101,6 +103,8 @@ namespace cmdtree {
 int playlistConvert(const QStringList &words)
 {
     const cli::Args a = cli::parse(words, {QStringLiteral("--to")});
+    if (const int code = cli::checkValues(a))
+        return code;
     if (a.positional.size() != 2 || !a.hasOption(QStringLiteral("--to")))
         return cli::usage(QStringLiteral("playlist convert FILE --to EXT"));
     const QString file = absolute(a.positional.at(1));

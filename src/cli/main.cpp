@@ -57,13 +57,23 @@ Args parse(const QStringList &words, const QStringList &valueOptions)
     for (int i = 0; i < words.size(); ++i) {
         const QString &w = words.at(i);
         if (w.startsWith(QLatin1String("--")) && w.size() > 2) {
-            if (valueOptions.contains(w))
+            if (valueOptions.contains(w)) {
+                if (i + 1 >= words.size())
+                    a.missingValue = w;
                 ++i;
+            }
             continue;
         }
         a.positional << w;
     }
     return a;
+}
+
+int checkValues(const Args &args)
+{
+    if (args.missingValue.isEmpty())
+        return Ok;
+    return usage(args.missingValue + QStringLiteral(" needs a value"));
 }
 
 void outBytes(const QByteArray &bytes)
@@ -132,11 +142,21 @@ QString mainHelp()
 
 int main(int argc, char **argv)
 {
+    // The words are taken before the GUI library sees them: it would remove
+    // and obey its own options (-reverse, -platform, -style, ...), which here
+    // are texts and paths of the user's command. A plain core application
+    // only reads them (in the system's own way, Unicode on Windows); the GUI
+    // application then gets the program name alone.
+    QStringList words;
+    {
+        const QCoreApplication reader(argc, argv);
+        words = QCoreApplication::arguments().mid(1);
+    }
     // Images (pictures in tags) need the GUI library, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    int guiArgc = 1;
+    QGuiApplication app(guiArgc, argv);
     SystemCorrelation::installVolumeRootProvider();
-    QStringList words = app.arguments().mid(1);
 
     if (words.size() >= 2 && words.first() == QLatin1String("--db")) {
         DataBaseCorrelation::setDefaultDatabase(QDir::current().absoluteFilePath(words.at(1)));
