@@ -352,6 +352,18 @@ private Q_SLOTS:
                  QStringLiteral("故事的小黄花，从出生那年就飘着"));
     }
 
+    void cliParseReadsShortGbk()
+    {
+        // Too short for the detector to name: still read as GBK, not garbled.
+        TestEnv env;
+        const QString file = env.writeFile(QStringLiteral("tiny.lrc"), encode(QStringLiteral("[00:01.00]晴天\n"), "GBK"));
+        const auto r = env.cli({ QStringLiteral("lrc"), QStringLiteral("parse"), file });
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(r.out).object().value("rows").toArray();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).toArray().at(1).toString(), QStringLiteral("晴天"));
+    }
+
     void cliParseMissingFileFails()
     {
         TestEnv env;

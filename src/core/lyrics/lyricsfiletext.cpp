@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lyricsfiletext.h"
 
-#include <uchardet.h>
+#include "textcodec.h"
+
 #include <unicode/ucnv.h>
 
 #include <memory>
@@ -43,14 +44,9 @@ std::optional<QString> LyricsFileText::decode(const QByteArray &bytes, QString *
     if (auto text = decodeStrict(bytes, "UTF-8"))
         return found("UTF-8", text);
 
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(
-        uchardet_new(), uchardet_delete);
-    QByteArray guess;
-    if (detector
-        && uchardet_handle_data(detector.get(), bytes.constData(), size_t(bytes.size())) == 0) {
-        uchardet_data_end(detector.get());
-        guess = uchardet_get_charset(detector.get());
-    }
+    // The same detection as every other text file, which also knows the
+    // short GBK texts the detector alone cannot name.
+    const QByteArray guess = TextCodec::detect(bytes).toLatin1();
     if (!guess.isEmpty()) {
         if (auto text = decodeStrict(bytes, guess.constData()))
             return found(guess.constData(), text);
