@@ -429,7 +429,7 @@ private Q_SLOTS:
         QFETCH(QString, ext);
         QTemporaryDir dir;
         const QString path = copyOf(kind, ext, dir);
-        const QByteArray broken("\x89PNG\r\n\x1a\nbroken", 16);
+        const QByteArray broken("\x89PNG\r\n\x1a\nbroken");
         MusicPictureList pictures = musicInfo(path).getMusic_pictures();
         if (kind != QLatin1String("flac_badpic")) {
             pictures.prepend(musicInfo::bytes_to_Picture(broken, 1));

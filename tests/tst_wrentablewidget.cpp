@@ -287,6 +287,7 @@ private Q_SLOTS:
         QSignalSpy changed(f.table, &QTableWidget::cellChanged);
         f.table->blockSignals(blockedBefore);
         WrenTableWidget::RowItems items = f.table->getItemsFromRow(4);
+        delete items[1];
         items[1] = nullptr; // an empty cell empties the target cell
         items.append(new QTableWidgetItem(QStringLiteral("beyond the last column")));
         f.table->setItemsFromRow(1, items);

@@ -48,6 +48,14 @@ WrenTreeWidget::WrenTreeWidget(QWidget *parent)
             [this] { lastItem = nullptr; });
 }
 
+WrenTreeWidget::~WrenTreeWidget()
+{
+    // The base destructors delete the model, which announces a reset and the
+    // removal of its rows; by then this part of the object is gone, so it
+    // must not hear them.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 void WrenTreeWidget::setDragFunc(DragFunc func)
 {
     funcDrag = std::move(func);

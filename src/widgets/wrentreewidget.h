@@ -23,6 +23,7 @@ public:
     using MoveFunc = std::function<void()>;
 
     explicit WrenTreeWidget(QWidget *parent = nullptr);
+    ~WrenTreeWidget() override;
 
     void setDragFunc(DragFunc func);
     void setDragModel(int model);

@@ -225,12 +225,23 @@ QString LyricsManager::convertTime(double seconds)
     double ms = std::isfinite(seconds) ? std::nearbyint(seconds * 1000.0) : 0.0;
     if (!std::isfinite(ms) || ms < 0)
         ms = 0;
-    const double minutes = std::floor(ms / 60000.0);
-    const double rest = ms - minutes * 60000.0;
+    // Whole milliseconds in integers where they fit, so minutes and seconds
+    // stay exact; past that fmod keeps the seconds within 0..59 (a product
+    // of minutes and 60000 would lose digits and overflow the int below).
+    QString minutes;
+    double rest = 0;
+    if (ms < 9.0e18) {
+        const qint64 whole = qint64(ms);
+        minutes = QString::number(whole / 60000);
+        rest = double(whole % 60000);
+    } else {
+        rest = std::fmod(ms, 60000.0);
+        minutes = QString::number(std::floor(ms / 60000.0), 'f', 0);
+    }
     const double secs = std::floor(rest / 1000.0);
     const double millis = rest - secs * 1000.0;
     return QStringLiteral("%1:%2.%3")
-        .arg(QString::number(minutes, 'f', 0).rightJustified(2, QLatin1Char('0')))
+        .arg(minutes.rightJustified(2, QLatin1Char('0')))
         .arg(int(secs), 2, 10, QLatin1Char('0'))
         .arg(int(millis), 3, 10, QLatin1Char('0'));
 }

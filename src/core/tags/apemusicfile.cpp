@@ -192,7 +192,8 @@ public:
         if (m_aac)
             return m_aac->seconds();
         const AudioProperties *p = m_file->audioProperties();
-        return p ? p->lengthInMilliseconds() / 1000.0 : 0.0;
+        // A damaged header can make TagLib report a negative length.
+        return p ? qMax(0, p->lengthInMilliseconds()) / 1000.0 : 0.0;
     }
 
     long long bitrate() const override

@@ -60,7 +60,8 @@ public:
     double length() const override
     {
         const AudioProperties *p = m_file.audioProperties();
-        return p ? p->lengthInMilliseconds() / 1000.0 : 0.0;
+        // A damaged header can make TagLib report a negative length.
+        return p ? qMax(0, p->lengthInMilliseconds()) / 1000.0 : 0.0;
     }
 
     long long bitrate() const override
