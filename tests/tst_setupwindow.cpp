@@ -3,6 +3,7 @@
 #include "databasecorrelation.h"
 #include "dialogs.h"
 #include "mainwindow.h"
+#include "playlistwindow.h"
 #include "setupwindow.h"
 #include "testenv.h"
 #include "volumeroots.h"
@@ -227,6 +228,29 @@ private Q_SLOTS:
         w->onOK();
         QCOMPARE(f.autoList, QList<bool>{true});
         QCOMPARE(stored("AutoList"), QStringLiteral("1"));
+    }
+
+    // The command's own callback, as the window calls it on confirming.
+    void autoListSwitchesTheOpenEditor_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("autoList");
+        QTest::newRow("off to on") << 0 << true;
+        QTest::newRow("on to off") << 1 << false;
+    }
+    void autoListSwitchesTheOpenEditor()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, autoList);
+        TestEnv env;
+        Fixture f;
+        DataBaseCorrelation::updateDbSetup(QStringLiteral("AutoList"), before);
+        const QString list = env.writeFile(QStringLiteral("l.m3u"), "a.mp3\r\n");
+        PlaylistWindow *editor = PlaylistWindow::createNewPlaylist(f.main.get(), list, 4, 1, 0);
+        QVERIFY(editor);
+        QCOMPARE(editor->isAutoUpdate, before);
+        SetupWindow::tellEditors(f.main.get(), autoList);
+        QCOMPARE(editor->isAutoUpdate, autoList ? 1 : 0);
     }
 };
 

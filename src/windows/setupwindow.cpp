@@ -6,6 +6,7 @@
 #include "formloader.h"
 #include "mainwindow.h"
 #include "playlistconstant.h"
+#include "playlistwindow.h"
 #include "systemconstant.h"
 #include "systemcorrelation.h"
 #include "volumeroots.h"
@@ -115,17 +116,22 @@ SetupWindow::SetupWindow(MainWindow *master, AutoListFunc callback, QWidget *par
 
 void SetupWindow::open(MainWindow *master)
 {
-    auto *window = new SetupWindow(master, [master](bool autoList) {
-        for (const MainWindow::SubWindow &r : master->subWindows) {
-            if (r.type == MainWindow::INT_SUB_EDITOR && r.window)
-                QMetaObject::invokeMethod(r.window, "setAutoUpdateContent", Q_ARG(bool, autoList));
-        }
-    });
+    auto *window = new SetupWindow(master, [master](bool autoList) { tellEditors(master, autoList); });
     if (!window->formLoaded()) {
         delete window;
         return;
     }
     Dialogs::exec(window);
+}
+
+void SetupWindow::tellEditors(MainWindow *master, bool autoList)
+{
+    for (const MainWindow::SubWindow &r : master->subWindows) {
+        if (r.type != MainWindow::INT_SUB_EDITOR)
+            continue;
+        if (auto *editor = qobject_cast<PlaylistWindow *>(r.window.data()))
+            editor->setAutoUpdateContent(autoList ? 1 : 0);
+    }
 }
 
 QString SetupWindow::typeName(int type)

@@ -68,6 +68,8 @@ public:
     SetupWindow(MainWindow *master, AutoListFunc callback, QWidget *parent = nullptr);
     // The main window's command: runs the window modally.
     static void open(MainWindow *master);
+    // Passes the confirmed "AutoList" switch to every open playlist editor.
+    static void tellEditors(MainWindow *master, bool autoList);
 
     bool formLoaded() const { return m_formLoaded; }
     bool isOK = false;

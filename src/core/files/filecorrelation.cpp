@@ -436,6 +436,10 @@ bool FileCorrelation::saveTextFile(const QString &path, const QString &text,
         code = DataBaseCorrelation::getSetting(Setting::TextCode);
     if (code.isEmpty())
         code = STR_DEFAULT_SAVE_CODE;
+    // An m3u8 file is UTF-8 by definition: players read it as such whatever
+    // encoding the user prefers for the other playlists.
+    if (getFileExtension(path, 1) == QLatin1String("m3u8"))
+        code = QStringLiteral("UTF-8");
 
     // Line ends already written as CR LF are not doubled.
     bool ok = false;

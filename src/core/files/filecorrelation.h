@@ -89,7 +89,8 @@ public:
     // UTF-8 without the invalid bytes (line ends then kept as they are).
     static QString readTextFile(const QString &path, const QString &encoding = QString());
     // Writes `text` with CR LF line ends in `encoding` (empty: the setting
-    // "TextCode"). The text is encoded completely first and written through a
+    // "TextCode"; an .m3u8 file is always UTF-8). The text is encoded
+    // completely first and written through a
     // temporary file in the same folder, so on any failure the old file stays.
     static bool saveTextFile(const QString &path, const QString &text,
                              const QString &encoding = QString());
