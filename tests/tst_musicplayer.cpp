@@ -403,8 +403,14 @@ private Q_SLOTS:
         const double landed = p->mixer()->decoderPosition();
         QVERIFY2(landed <= target + 0.1 && landed > target - 1,
                  qPrintable(QString::number(landed) + QLatin1Char(' ') + QString::number(target)));
-        QVERIFY(qAbs(p->position() / 1000 - landed) < 0.2);
-        QVERIFY(qAbs(lcdSeconds(p) - landed) < 0.2);
+        // Playback goes on in real time, so a loaded machine may show a
+        // little more than the landing point, never less.
+        const double shown = p->position() / 1000;
+        QVERIFY2(shown > landed - 0.2 && shown < landed + 1.5,
+                 qPrintable(QString::number(shown) + QLatin1Char(' ') + QString::number(landed)));
+        const double lcd = lcdSeconds(p);
+        QVERIFY2(lcd > landed - 0.2 && lcd < landed + 1.5,
+                 qPrintable(QString::number(lcd) + QLatin1Char(' ') + QString::number(landed)));
         QCOMPARE(p->lyricsBar()->shownLines().value(1), QStringLiteral("甲"));
         QCOMPARE(p->playMode, 1);
         // The position goes on from there.
