@@ -152,73 +152,46 @@ QList<QTreeWidgetItem *> WrenTreeWidget::selectedSiblings() const
 
 // The four moves work on the selected items, which share one parent. Each
 // item that reached its final place in the block at the edge stays.
-int WrenTreeWidget::moveUp()
+int WrenTreeWidget::moveSelected(const std::function<int(int, int, int)> &target, bool fromEnd)
 {
     if (!removable)
         return 0;
     const QSignalBlocker blocker(this);
     const QList<QTreeWidgetItem *> items = selectedSiblings();
     int moved = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        const int p = positionOf(items.at(i));
-        if (p != i && moveItem(items.at(i), p - 1))
+    for (int k = 0; k < items.size(); ++k) {
+        QTreeWidgetItem *item = items.at(fromEnd ? items.size() - 1 - k : k);
+        const int p = positionOf(item);
+        const int to = target(k, p, getBrotherCount(item));
+        if (to != p && moveItem(item, to))
             ++moved;
     }
     for (QTreeWidgetItem *item : items)
         item->setSelected(true);
     return moved;
+}
+
+// Each move gives, for the k-th item (from the start, or from the end for the
+// downward moves) at position p among n siblings, where it goes; an item
+// already within its block stays.
+int WrenTreeWidget::moveUp()
+{
+    return moveSelected([](int k, int p, int) { return p == k ? p : p - 1; }, false);
 }
 
 int WrenTreeWidget::moveDown()
 {
-    if (!removable)
-        return 0;
-    const QSignalBlocker blocker(this);
-    const QList<QTreeWidgetItem *> items = selectedSiblings();
-    int moved = 0;
-    for (int k = 0; k < items.size(); ++k) {
-        QTreeWidgetItem *item = items.at(items.size() - 1 - k);
-        const int p = positionOf(item);
-        if (p != getBrotherCount(item) - 1 - k && moveItem(item, p + 1))
-            ++moved;
-    }
-    for (QTreeWidgetItem *item : items)
-        item->setSelected(true);
-    return moved;
+    return moveSelected([](int k, int p, int n) { return p == n - 1 - k ? p : p + 1; }, true);
 }
 
 int WrenTreeWidget::moveTop()
 {
-    if (!removable)
-        return 0;
-    const QSignalBlocker blocker(this);
-    const QList<QTreeWidgetItem *> items = selectedSiblings();
-    int moved = 0;
-    for (int i = 0; i < items.size(); ++i) {
-        if (positionOf(items.at(i)) != i && moveItem(items.at(i), i))
-            ++moved;
-    }
-    for (QTreeWidgetItem *item : items)
-        item->setSelected(true);
-    return moved;
+    return moveSelected([](int k, int, int) { return k; }, false);
 }
 
 int WrenTreeWidget::moveBottom()
 {
-    if (!removable)
-        return 0;
-    const QSignalBlocker blocker(this);
-    const QList<QTreeWidgetItem *> items = selectedSiblings();
-    int moved = 0;
-    for (int k = 0; k < items.size(); ++k) {
-        QTreeWidgetItem *item = items.at(items.size() - 1 - k);
-        const int target = getBrotherCount(item) - 1 - k;
-        if (positionOf(item) != target && moveItem(item, target))
-            ++moved;
-    }
-    for (QTreeWidgetItem *item : items)
-        item->setSelected(true);
-    return moved;
+    return moveSelected([](int k, int, int n) { return n - 1 - k; }, true);
 }
 
 QList<int> WrenTreeWidget::getSelectedIndexs() const

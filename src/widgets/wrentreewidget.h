@@ -82,6 +82,7 @@ private:
     bool isOwnDrag(const QMimeData *mime) const;
     QList<QTreeWidgetItem *> selectedSiblings() const;
     int positionOf(QTreeWidgetItem *item) const;
+    int moveSelected(const std::function<int(int, int, int)> &target, bool fromEnd);
     void forgetLastItemIn(const QModelIndex &parent, int first, int last);
     // Sort mode keeps a drag among the dragged item's siblings.
     bool canDropOn(QTreeWidgetItem *dragged, QTreeWidgetItem *target) const;

@@ -548,9 +548,13 @@ QByteArray musicLyrics::wmaSyncedFromLrc(const QString &lrc)
 
 // --- LRC to frame data -----------------------------------------------------------
 
-Mp3SyncList musicLyrics::getDataFromLrc_mp3(const QString &lrc)
+namespace {
+
+// The timed lines of LRC text with their times counted in `perSecond` units
+// (1000 for mp3 frames, 100 for wav); a time that does not fit is skipped.
+QList<QPair<qint64, QString>> timedLines(const QString &lrc, double perSecond)
 {
-    Mp3SyncList list;
+    QList<QPair<qint64, QString>> timed;
     const QStringList lines = LyricsManager::splitLines(lrc);
     for (const QString &line : lines) {
         const QRegularExpressionMatch m = reLrcLine().match(line);
@@ -558,29 +562,29 @@ Mp3SyncList musicLyrics::getDataFromLrc_mp3(const QString &lrc)
         double seconds = 0;
         if (!m.hasMatch() || !timeTagValue(m.captured(1), m.captured(2), &minutes, &seconds))
             continue;
-        const double ms = std::round(minutes * 60000.0 + seconds * 1000.0);
-        if (!std::isfinite(ms) || ms > double(std::numeric_limits<qint64>::max() / 2))
+        const double units = std::round(minutes * 60.0 * perSecond + seconds * perSecond);
+        if (!std::isfinite(units) || units > double(std::numeric_limits<qint64>::max() / 2))
             continue;
-        list.append({ qint64(ms), m.captured(3).trimmed() });
+        timed.append({ qint64(units), m.captured(3).trimmed() });
     }
+    return timed;
+}
+
+} // namespace
+
+Mp3SyncList musicLyrics::getDataFromLrc_mp3(const QString &lrc)
+{
+    Mp3SyncList list;
+    for (const auto &[ms, text] : timedLines(lrc, 1000.0))
+        list.append({ ms, text });
     return list;
 }
 
 WavSyncList musicLyrics::getDataFromLrc_wav(const QString &lrc)
 {
     WavSyncList list;
-    const QStringList lines = LyricsManager::splitLines(lrc);
-    for (const QString &line : lines) {
-        const QRegularExpressionMatch m = reLrcLine().match(line);
-        double minutes = 0;
-        double seconds = 0;
-        if (!m.hasMatch() || !timeTagValue(m.captured(1), m.captured(2), &minutes, &seconds))
-            continue;
-        const double cs = std::round(minutes * 6000.0 + seconds * 100.0);
-        if (!std::isfinite(cs) || cs > double(std::numeric_limits<qint64>::max() / 2))
-            continue;
-        list.append({ m.captured(3).trimmed(), qint64(cs) });
-    }
+    for (const auto &[cs, text] : timedLines(lrc, 100.0))
+        list.append({ text, cs });
     return list;
 }
 
