@@ -11,4 +11,4 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 elif [ -n "${CMAKE_ARGS:-}" ]; then
   cmake -S . -B "$BUILD_DIR" ${CMAKE_ARGS}
 fi
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
