@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Cantorel needs to build, run and test.
 # Safe to run again: only missing packages are installed.
+# `deps.sh windows` adds what scripts/test-windows needs.
 set -euo pipefail
 
 PACKAGES=(
@@ -17,6 +18,11 @@ PACKAGES=(
   lame flac vorbis-tools ffmpeg sox
   dosfstools exfatprogs ntfs-3g e2fsprogs
 )
+
+# scripts/test-windows also needs the Windows cross compiler and Wine.
+if [ "${1:-}" = windows ]; then
+  PACKAGES+=(g++-mingw-w64-x86-64 wine64)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

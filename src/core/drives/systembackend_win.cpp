@@ -1,51 +1,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Windows backend: the "wmic" inventories, the volume calls of the
-// system and the shell's administrator test. Built only on Windows.
+// The Windows backend: the "wmic" inventories where the system still has
+// them, else the drive calls of the system itself (win32system.h), the
+// volume calls and the administrator test. Built only on Windows.
 #include "systembackend.h"
 
 #include "systemcorrelation.h"
+#include "win32system.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QProcess>
 
-#include <cwchar>
-#include <iterator>
-
-#include <shlobj.h>
-#include <windows.h>
-
 namespace {
 
-// The drive list of the system itself, for systems without "wmic".
+QString fromWide(const std::wstring &text)
+{
+    return QString::fromStdWString(text);
+}
+
+std::wstring toWide(const QString &text)
+{
+    return QDir::toNativeSeparators(text).toStdWString();
+}
+
+// The drive list from the system, for systems without "wmic" (it is gone
+// from current Windows). Drives without a kind the tree shows are left out.
 QList<DriveRecord> drivesFromSystem()
 {
     QList<DriveRecord> records;
-    wchar_t buffer[512];
-    const DWORD size = GetLogicalDriveStringsW(DWORD(std::size(buffer)), buffer);
-    if (size == 0 || size > std::size(buffer))
-        return records;
-    for (const wchar_t *p = buffer; *p; p += wcslen(p) + 1) {
-        const QString root = QString::fromWCharArray(p);
+    for (const Win32System::Drive &d : Win32System::drives()) {
         QString description;
-        switch (GetDriveTypeW(p)) {
-        case DRIVE_REMOVABLE:
+        switch (d.kind) {
+        case Win32System::DriveKind::Removable:
             description = SystemCorrelation::STR_DESCRIPTION_REMOVABLE;
             break;
-        case DRIVE_CDROM:
+        case Win32System::DriveKind::CdRom:
             description = SystemCorrelation::STR_DESCRIPTION_CDROM;
             break;
-        case DRIVE_FIXED:
+        case Win32System::DriveKind::Fixed:
+        case Win32System::DriveKind::RamDisk:
             description = SystemCorrelation::STR_DESCRIPTION_FIXED;
             break;
         default:
             continue;
         }
-        wchar_t label[MAX_PATH + 1] = { 0 };
-        if (!GetVolumeInformationW(p, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
-            label[0] = 0;
-        records << DriveRecord { root.left(2), QString::fromWCharArray(label), description };
+        records << DriveRecord { fromWide(d.root).left(2), fromWide(d.label), description };
     }
+    return records;
+}
+
+QList<NetmapRecord> netmapsFromSystem()
+{
+    QList<NetmapRecord> records;
+    for (const Win32System::NetworkMapping &m : Win32System::networkMappings())
+        records << NetmapRecord { fromWide(m.drive), fromWide(m.remote) };
     return records;
 }
 
@@ -66,20 +74,24 @@ public:
 
     QList<NetmapRecord> netmaps() override
     {
-        return SystemCorrelation::parseNetUse(SystemCorrelation::getShellCommandInfo(
-            QStringLiteral("wmic"),
-            { QStringLiteral("netuse"), QStringLiteral("get"), QStringLiteral("/format:list") }));
+        QList<NetmapRecord> records = SystemCorrelation::parseNetUse(
+            SystemCorrelation::getShellCommandInfo(
+                QStringLiteral("wmic"),
+                { QStringLiteral("netuse"), QStringLiteral("get"),
+                  QStringLiteral("/format:list") }));
+        if (records.isEmpty())
+            records = netmapsFromSystem();
+        return records;
     }
 
-    bool isAdmin() override { return IsUserAnAdmin() != FALSE; }
+    bool isAdmin() override { return Win32System::isAdministrator(); }
 
     QString volumeLabel(const QString &root) override
     {
-        wchar_t label[101] = { 0 };
-        const std::wstring path = QDir::toNativeSeparators(root).toStdWString();
-        if (!GetVolumeInformationW(path.c_str(), label, 101, nullptr, nullptr, nullptr, nullptr, 0))
+        std::wstring label;
+        if (!Win32System::volumeLabel(toWide(root), label))
             return {};
-        return QString::fromWCharArray(label);
+        return fromWide(label);
     }
 
     bool writeVolumeLabel(const QString &root, const QString &label,
@@ -88,9 +100,12 @@ public:
         Q_UNUSED(label)
         // The label goes in as the chosen encoding's bytes: the system reads
         // them in its ANSI code page, which is the point of the choice.
-        const QByteArray path = QDir::toNativeSeparators(root).toLocal8Bit();
-        if (!SetVolumeLabelA(path.constData(), bytes.constData())) {
-            qWarning().noquote() << "label: SetVolumeLabel failed with" << GetLastError();
+        std::uint32_t error = 0;
+        if (!Win32System::setVolumeLabelBytes(toWide(root),
+                                              std::string(bytes.constData(), size_t(bytes.size())),
+                                              &error)) {
+            qWarning().noquote() << "label: SetVolumeLabel failed:"
+                                 << fromWide(Win32System::errorText(error));
             return false;
         }
         return true;

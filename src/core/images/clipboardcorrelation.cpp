@@ -2,6 +2,7 @@
 #include "clipboardcorrelation.h"
 
 #include "filecorrelation.h"
+#include "hdropblock.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -9,12 +10,10 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
-#include <QtEndian>
 
 namespace {
 
 const QString kGnomeCopiedFiles = QStringLiteral("x-special/gnome-copied-files");
-constexpr quint32 kHeaderSize = 20;
 
 QClipboard *clipboard()
 {
@@ -23,20 +22,6 @@ QClipboard *clipboard()
         return nullptr;
     }
     return QGuiApplication::clipboard();
-}
-
-void appendLittle32(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-void appendLittle16(QByteArray &out, quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
 }
 
 } // namespace
@@ -83,64 +68,23 @@ QImage ClipboardCorrelation::getClipboardImage()
 
 QByteArray ClipboardCorrelation::getClipboardFilesData(const QStringList &paths)
 {
-    QByteArray block;
-    appendLittle32(block, kHeaderSize); // pFiles
-    appendLittle32(block, 0); // pt.x
-    appendLittle32(block, 0); // pt.y
-    appendLittle32(block, 0); // fNC
-    appendLittle32(block, 1); // fWide
-    for (const QString &path : paths) {
-        QString name = path;
-        name.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        for (const QChar c : std::as_const(name))
-            appendLittle16(block, c.unicode());
-        appendLittle16(block, 0);
-    }
-    appendLittle16(block, 0);
-    return block;
+    std::vector<std::u16string> names;
+    names.reserve(size_t(paths.size()));
+    for (const QString &path : paths)
+        names.push_back(path.toStdU16String());
+    const std::string block = HdropBlock::encode(names);
+    return QByteArray(block.data(), qsizetype(block.size()));
 }
 
 QStringList ClipboardCorrelation::decodeClipboardFilesData(const QByteArray &block)
 {
-    if (block.size() < qsizetype(kHeaderSize))
-        return {};
-    const auto *raw = reinterpret_cast<const uchar *>(block.constData());
-    const quint32 offset = qFromLittleEndian<quint32>(raw);
-    const bool wide = qFromLittleEndian<quint32>(raw + 16) != 0;
-    if (offset < kHeaderSize || offset > quint32(block.size()))
-        return {};
-
+    const HdropBlock::Names decoded = HdropBlock::decode(
+        reinterpret_cast<const unsigned char *>(block.constData()), size_t(block.size()));
     QStringList names;
-    const qsizetype size = block.size();
-    qsizetype at = qsizetype(offset);
-    if (wide) {
-        QString name;
-        while (at + 1 < size) {
-            const quint16 unit = qFromLittleEndian<quint16>(raw + at);
-            at += 2;
-            if (unit != 0) {
-                name.append(QChar(unit));
-                continue;
-            }
-            if (name.isEmpty())
-                break; // the second zero ends the list
-            names.append(name);
-            name.clear();
-        }
-    } else {
-        QByteArray name;
-        while (at < size) {
-            const char c = block.at(at++);
-            if (c != 0) {
-                name.append(c);
-                continue;
-            }
-            if (name.isEmpty())
-                break;
-            names.append(QString::fromLocal8Bit(name));
-            name.clear();
-        }
-    }
+    for (const std::u16string &name : decoded.wideNames)
+        names.append(QString::fromStdU16String(name));
+    for (const std::string &name : decoded.narrow)
+        names.append(QString::fromLocal8Bit(name.data(), qsizetype(name.size())));
     return names;
 }
 

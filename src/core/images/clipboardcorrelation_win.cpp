@@ -1,61 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// File lists on the Windows clipboard as the shell's CF_HDROP block.
+// File lists on the Windows clipboard. Qt's clipboard owns the clipboard
+// window and turns the URLs of the mime data into the shell's CF_HDROP
+// block (and back), so the program never opens the clipboard itself.
 #include "clipboardcorrelation.h"
 
+#include <QClipboard>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QMimeData>
 
-#include <windows.h>
+namespace {
 
-#include <cstring>
+// Explorer pastes a file list as a copy (DROPEFFECT_COPY) when the clipboard
+// says so; without it some programs take the list for a move.
+const QString kPreferredDropEffect
+    = QStringLiteral("application/x-qt-windows-mime;value=\"Preferred DropEffect\"");
+
+} // namespace
 
 bool ClipboardCorrelation::setClipboardFiles(const QStringList &paths)
 {
-    const QByteArray block = getClipboardFilesData(paths);
-    if (!OpenClipboard(nullptr)) {
-        qWarning() << "剪贴板：无法打开剪贴板" << GetLastError();
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        qWarning() << "剪贴板：没有运行中的图形程序";
         return false;
     }
-    bool ok = false;
-    if (!EmptyClipboard()) {
-        qWarning() << "剪贴板：无法清空剪贴板" << GetLastError();
-    } else {
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(block.size()));
-        void *target = memory ? GlobalLock(memory) : nullptr;
-        if (!target) {
-            qWarning() << "剪贴板：内存不足";
-            if (memory)
-                GlobalFree(memory);
-        } else {
-            std::memcpy(target, block.constData(), size_t(block.size()));
-            GlobalUnlock(memory);
-            // On success the clipboard owns the memory.
-            if (SetClipboardData(CF_HDROP, memory)) {
-                ok = true;
-            } else {
-                qWarning() << "剪贴板：无法放入文件列表" << GetLastError();
-                GlobalFree(memory);
-            }
-        }
+    QMimeData *data = createFilesMimeData(paths);
+    data->setData(kPreferredDropEffect, QByteArray("\x01\x00\x00\x00", 4));
+    QClipboard *c = QGuiApplication::clipboard();
+    c->setMimeData(data);
+    if (filesFromMimeData(c->mimeData()).size() != paths.size()) {
+        qWarning() << "剪贴板：无法放入文件列表";
+        return false;
     }
-    CloseClipboard();
-    return ok;
+    return true;
 }
 
 QStringList ClipboardCorrelation::getClipboardFiles()
 {
-    if (!OpenClipboard(nullptr))
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
-    QStringList files;
-    HANDLE handle = GetClipboardData(CF_HDROP);
-    if (handle) {
-        const void *data = GlobalLock(handle);
-        if (data) {
-            const SIZE_T size = GlobalSize(handle);
-            files = decodeClipboardFilesData(
-                QByteArray(static_cast<const char *>(data), qsizetype(size)));
-            GlobalUnlock(handle);
-        }
-    }
-    CloseClipboard();
-    return files;
+    return filesFromMimeData(QGuiApplication::clipboard()->mimeData());
 }

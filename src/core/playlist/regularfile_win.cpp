@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "regularfile.h"
 
-#include <QFileInfo>
+#include "win32system.h"
 
 bool isRegularFile(const QString &nativePath)
 {
-    return !nativePath.isEmpty() && QFileInfo(nativePath).isFile();
+    return Win32System::isRegularFile(nativePath.toStdWString());
 }

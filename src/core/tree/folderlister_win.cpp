@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Folder listing on Windows, through Qt's directory iterator (it reads the
-// kind and the hidden attribute from the same system call). Built only on
-// Windows.
+// Folder listing on Windows: one FindFirstFileEx walk per folder gives the
+// names, kinds and hidden attributes (win32system.h). Built only on Windows.
 #include "folderlister.h"
 
 #include "filecorrelation.h"
+#include "win32system.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
+
+QString reason(std::uint32_t error)
+{
+    return QString::fromStdWString(Win32System::errorText(error));
+}
 
 class WinFolder : public ListedFolder
 {
@@ -22,22 +25,20 @@ public:
 
     bool read(QList<FolderEntry> &entries, QString *error) override
     {
-        const QDir dir(m_path);
-        if (!dir.exists() || !dir.isReadable()) {
+        std::vector<Win32System::FolderItem> items;
+        std::uint32_t code = 0;
+        if (!Win32System::listFolder(m_path.toStdWString(), items, &code)) {
             if (error)
-                *error = QStringLiteral("cannot be read");
+                *error = reason(code);
             return false;
         }
-        QDirIterator it(m_path, QDir::AllEntries | QDir::Hidden | QDir::System
-                                    | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
+        entries.reserve(entries.size() + qsizetype(items.size()));
+        for (const Win32System::FolderItem &item : items) {
             FolderEntry e;
-            e.name = info.fileName();
-            e.hidden = info.isHidden();
-            e.kind = info.isDir() ? FolderEntry::Folder
-                                  : (info.isFile() ? FolderEntry::File : FolderEntry::Other);
+            e.name = QString::fromStdWString(item.name);
+            e.hidden = item.hidden;
+            e.kind = item.folder ? FolderEntry::Folder
+                                 : (item.file ? FolderEntry::File : FolderEntry::Other);
             entries.append(std::move(e));
         }
         return true;
@@ -45,7 +46,10 @@ public:
 
     std::unique_ptr<ListedFolder> openChild(const FolderEntry &entry, QString *error) override
     {
-        const QString child = m_path + QLatin1Char('\\') + entry.name;
+        QString child = m_path;
+        if (!child.endsWith(QLatin1Char('\\')))
+            child += QLatin1Char('\\');
+        child += entry.name;
         if (!QFileInfo(child).isDir()) {
             if (error)
                 *error = QStringLiteral("no longer exists");
@@ -56,7 +60,8 @@ public:
 
     QByteArray identity() const override
     {
-        return QFileInfo(m_path).canonicalFilePath().toLower().toUtf8();
+        return QString::fromStdWString(Win32System::folderIdentity(m_path.toStdWString()))
+            .toUtf8();
     }
 
 private:
