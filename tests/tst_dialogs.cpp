@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QTimer>
 #include <QtTest>
 
@@ -53,6 +55,60 @@ private:
             hit->click();
         else
             QTest::keyClick(d, Qt::Key_Escape);
+    }
+};
+
+// Waits for the modal file dialog, reads the names its file list shows as
+// choosable once the folder is listed (the sub-folder "sub" is always
+// listed), then cancels it.
+class Lister : public QObject
+{
+public:
+    QStringList listed;
+    QString folderShown;
+    bool timedOut = false;
+
+    void arm() { QTimer::singleShot(20, this, [this] { poll(); }); }
+
+private:
+    int m_polls = 0;
+    int m_stable = 0;
+    int m_lastRows = -1;
+
+    void poll()
+    {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QListView *view = d ? d->findChild<QListView *>(QStringLiteral("listView")) : nullptr;
+        if (++m_polls > 500) { // ten seconds
+            timedOut = true;
+            if (d)
+                d->reject();
+            return;
+        }
+        if (!view || !view->model()) {
+            arm();
+            return;
+        }
+        QAbstractItemModel *model = view->model();
+        const QModelIndex root = view->rootIndex();
+        const int rows = model->rowCount(root);
+        bool sawSub = false;
+        for (int r = 0; r < rows; ++r)
+            sawSub = sawSub || model->index(r, 0, root).data().toString() == QLatin1String("sub");
+        m_stable = rows == m_lastRows ? m_stable + 1 : 0;
+        m_lastRows = rows;
+        if (!sawSub || m_stable < 5) {
+            arm();
+            return;
+        }
+        folderShown = d->directory().absolutePath();
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex i = model->index(r, 0, root);
+            if (!view->isRowHidden(r) && (model->flags(i) & Qt::ItemIsEnabled))
+                listed << i.data().toString();
+        }
+        listed.sort();
+        d->reject();
     }
 };
 
@@ -144,6 +200,72 @@ private Q_SLOTS:
             QVERIFY2(!closer.buttons.contains(english), qPrintable(closer.buttons.join(u',')));
         QVERIFY2(closer.labels.contains(QStringLiteral("文件名：")) || kind == 3,
                  qPrintable(closer.labels.join(u',')));
+    }
+
+    // Each filter the program builds, given to the toolkit's own file dialog
+    // on a real folder: the files it asks for are listed and choosable, the
+    // others are not.
+    void filtersListTheirFiles_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("extensions");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("musics") << "支持的音乐格式"
+                                << QStringList{"mp3", "flac", "wav", "wma", "m4a", "ogg"}
+                                << QStringList{"a.mp3", "b.flac", "c.ogg", "sub"};
+        QTest::newRow("playlists") << "支持的播放列表" << QStringList{"m3u", "m3u8", "wpl", "pls"}
+                                   << QStringList{"d.m3u", "e.m3u8", "sub"};
+        QTest::newRow("one format") << "M3U8 格式歌单" << QStringList{"m3u8"}
+                                    << QStringList{"e.m3u8", "sub"};
+        QTest::newRow("pictures") << "支持的图片格式" << QStringList{"jpg", "png", "bmp"}
+                                  << QStringList{"f.jpg", "g.png", "sub"};
+        QTest::newRow("lyrics") << "支持的歌词文件" << QStringList{"lrc", "txt"}
+                                << QStringList{"h.lrc", "i.txt", "sub"};
+    }
+    void filtersListTheirFiles()
+    {
+        QFETCH(QString, label);
+        QFETCH(QStringList, extensions);
+        QFETCH(QStringList, listed);
+        TestEnv env;
+        Dialogs::setScripted(false);
+        for (const char *name : {"a.mp3", "b.flac", "c.ogg", "d.m3u", "e.m3u8", "f.jpg", "g.png",
+                                 "h.lrc", "i.txt", "sub/j.mp3"})
+            env.writeFile(QStringLiteral("list/") + QString::fromLatin1(name), "x");
+        const QString dir = env.file(QStringLiteral("list"));
+        const QString filter = Dialogs::fileFilter(label, extensions);
+        QVERIFY2(!filter.contains(QLatin1Char(';')), qPrintable(filter));
+
+        for (int kind = 0; kind < 3; ++kind) {
+            Lister lister;
+            lister.arm();
+            if (kind == 0)
+                Dialogs::getOpenFileName(nullptr, QStringLiteral("选择"), dir, filter);
+            else if (kind == 1)
+                Dialogs::getOpenFileNames(nullptr, QStringLiteral("选择"), dir, filter);
+            else
+                Dialogs::getSaveFileName(nullptr, QStringLiteral("保存"), dir + QStringLiteral("/new"),
+                                         filter + QStringLiteral(";;") + Dialogs::fileFilter(label, {extensions.first()}));
+            QVERIFY2(!lister.timedOut, "the file dialog never listed the folder");
+            QCOMPARE(lister.folderShown, QDir(dir).absolutePath());
+            QCOMPARE(lister.listed, listed);
+        }
+    }
+
+    void filterTextsAreBuiltAlike_data()
+    {
+        QTest::addColumn<QStringList>("extensions");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("bare") << QStringList{"mp3", "flac"} << "音乐(*.mp3 *.flac)";
+        QTest::newRow("dotted and starred") << QStringList{".mp3", "*.flac", " ogg "}
+                                            << "音乐(*.mp3 *.flac *.ogg)";
+        QTest::newRow("empty entries dropped") << QStringList{"mp3", "", " "} << "音乐(*.mp3)";
+    }
+    void filterTextsAreBuiltAlike()
+    {
+        QFETCH(QStringList, extensions);
+        QFETCH(QString, filter);
+        QCOMPARE(Dialogs::fileFilter(QStringLiteral("音乐"), extensions), filter);
     }
 };
 

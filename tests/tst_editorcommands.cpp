@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QPushButton>
 #include <QWidgetAction>
 #include <QtTest>
 
@@ -188,6 +190,47 @@ private Q_SLOTS:
         QCOMPARE(f.table()->item(1, 3)->data(Qt::UserRole).toInt(),
                  PlaylistWindow::INT_STATUS_MISSING);
         QCOMPARE(f.message(), QStringLiteral("成功删除2首音乐！"));
+    }
+
+    // The real question box: Enter takes its default, which for deleting
+    // files from disk is 否, and then no file is touched.
+    void enterOnTheDeleteQuestion_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("defaultText");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::addColumn<bool>("fileKept");
+        QTest::newRow("files from disk") << 1 << "否" << 2 << true;
+        QTest::newRow("rows only") << 0 << "是" << 1 << true;
+    }
+    void enterOnTheDeleteQuestion()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, defaultText);
+        QFETCH(int, rowsLeft);
+        QFETCH(bool, fileKept);
+        Fixture f({ "a.mp3", "b.mp3" });
+        f.select({ 0 });
+        Dialogs::setScripted(false);
+        QString seenDefault;
+        int polls = 0;
+        std::function<void()> press = [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                if (++polls < 500)
+                    QTimer::singleShot(10, press);
+                return;
+            }
+            if (box->defaultButton())
+                seenDefault = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        QTimer::singleShot(10, press);
+        f.w->deleteMusics(command);
+        Dialogs::setScripted(true);
+        QCOMPARE(seenDefault, defaultText);
+        QCOMPARE(f.table()->rowCount(), rowsLeft);
+        QCOMPARE(QFile::exists(f.paths.at(0)), fileKept);
     }
 
     void deleteByFilter_data()

@@ -27,6 +27,9 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -406,7 +409,8 @@ private Q_SLOTS:
         Dialogs::answer(target);
         m.exportPicture(3);
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("指定导出位置及文件名"));
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("《晴天 Sunny》封面图片.png"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QFileInfo(m.path).absolutePath() + QStringLiteral("/《晴天 Sunny》封面图片.png"));
         QCOMPARE(m.messages.last(), message);
         QCOMPARE(QFileInfo::exists(target), !transparent);
         if (!transparent)
@@ -434,9 +438,33 @@ private Q_SLOTS:
         m.findChild<QLineEdit *>(QStringLiteral("lineEdit_title"))->setText(title);
         Dialogs::answer(QString()); // cancelled
         m.exportPicture(3);
-        QCOMPARE(Dialogs::asked().last().text, proposal);
+        const QString folder = QFileInfo(m.path).absolutePath();
+        QCOMPARE(Dialogs::asked().last().text, folder + QLatin1Char('/') + proposal);
         m.exportPicture(8); // no artist picture: no dialog
-        QCOMPARE(Dialogs::asked().last().text, proposal);
+        QCOMPARE(Dialogs::asked().last().text, folder + QLatin1Char('/') + proposal);
+
+        // The real dialog shows the music's folder and the proposed name.
+        Dialogs::setScripted(false);
+        QString shownFolder;
+        QString shownName;
+        int polls = 0;
+        std::function<void()> look = [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) {
+                if (++polls < 500)
+                    QTimer::singleShot(10, look);
+                return;
+            }
+            shownFolder = d->directory().absolutePath();
+            if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                shownName = edit->text();
+            d->reject();
+        };
+        QTimer::singleShot(10, look);
+        m.exportPicture(3);
+        Dialogs::setScripted(true);
+        QCOMPARE(shownFolder, folder);
+        QCOMPARE(shownName, proposal);
     }
 
     void reduceThroughTheDialog_data()

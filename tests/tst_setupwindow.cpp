@@ -13,7 +13,10 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QApplication>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -192,6 +195,69 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("收藏路径"));
         QCOMPARE(Dialogs::asked().last().text, QStringLiteral("收藏路径“/data/Music”已存在！"));
         delete w;
+    }
+
+    // The type dialog runs its real exec(), is answered by clicks on the
+    // shown form, and deletes itself on closing; the row must still come.
+    void addingARowThroughTheRealDialog_data()
+    {
+        QTest::addColumn<QString>("radio");  // empty: the cancel button
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("excluded path") << "radioButton_exclude" << "排除路径" << "ExcludePath";
+        QTest::newRow("favourite path") << "radioButton_likePath" << "收藏路径" << "LikesPath";
+        QTest::newRow("cancelled") << QString() << QString() << QString();
+    }
+    void addingARowThroughTheRealDialog()
+    {
+        QFETCH(QString, radio);
+        QFETCH(QString, typeText);
+        QFETCH(QString, key);
+        TestEnv env;
+        Fixture f;
+        DataBaseCorrelation::updateDbSetup(QStringLiteral("ExcludePath"), QString());
+        SetupWindow *w = f.open();
+        const int newRow = w->pathsTable()->rowCount() - 1;
+        Dialogs::answer(QStringLiteral("/data/Music"));
+        bool ranExec = false;
+        QPointer<QDialog> shown;
+        Dialogs::handleNextDialog([&](QDialog *d) {
+            shown = d;
+            std::function<void()> press;
+            int polls = 0;
+            press = [&] {
+                auto *modal = qobject_cast<selectType *>(QApplication::activeModalWidget());
+                if (!modal || !modal->isVisible()) {
+                    if (++polls < 500)
+                        QTimer::singleShot(10, press);
+                    return;
+                }
+                if (!radio.isEmpty()) {
+                    modal->findChild<QRadioButton *>(radio)->click();
+                    modal->findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+                } else {
+                    modal->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->click();
+                }
+            };
+            QTimer::singleShot(10, press);
+            ranExec = true;
+            return d->exec();
+        });
+        w->browseRow(newRow);
+        QVERIFY(ranExec);
+        QTRY_VERIFY(shown.isNull()); // it deleted itself on closing
+        QTableWidget *t = w->pathsTable();
+        if (radio.isEmpty()) {
+            QCOMPARE(t->rowCount(), newRow + 1);
+            QCOMPARE(t->item(newRow, 0)->text(), QStringLiteral("添加新项"));
+            delete w;
+            return;
+        }
+        QCOMPARE(t->item(newRow, 0)->text(), QStringLiteral("/data/Music"));
+        QCOMPARE(t->item(newRow, 1)->text(), typeText);
+        QCOMPARE(t->item(newRow + 1, 0)->text(), QStringLiteral("添加新项"));
+        w->onOK();
+        QCOMPARE(stored(key.toLatin1().constData()), QStringLiteral("/data/Music"));
     }
 
     void driveRootsOfferTheLabelType()

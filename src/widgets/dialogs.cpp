@@ -203,6 +203,21 @@ QString Dialogs::getExistingDirectory(QWidget *parent, const QString &caption, c
                                  QFileDialog::Directory));
 }
 
+QString Dialogs::fileFilter(const QString &label, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &ext : extensions) {
+        QString e = ext.trimmed();
+        if (e.startsWith(QLatin1String("*.")))
+            e.remove(0, 2);
+        else if (e.startsWith(QLatin1Char('.')))
+            e.remove(0, 1);
+        if (!e.isEmpty())
+            patterns << QStringLiteral("*.") + e;
+    }
+    return label + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 QString Dialogs::getText(QWidget *parent, const QString &title, const QString &label,
                          const QString &text, bool *ok)
 {

@@ -42,6 +42,10 @@ public:
                                    const QString &dir = QString(), const QString &filter = QString());
     static QString getExistingDirectory(QWidget *parent, const QString &caption,
                                         const QString &dir = QString());
+    // One entry of a file dialog's filter: "label(*.mp3 *.flac)". The toolkit's
+    // own dialog separates the patterns of one entry by spaces only, so every
+    // filter of the program is built here. Entries join with ";;".
+    static QString fileFilter(const QString &label, const QStringList &extensions);
     // A line of text; `ok` is false when the user cancelled.
     static QString getText(QWidget *parent, const QString &title, const QString &label,
                            const QString &text = QString(), bool *ok = nullptr);

@@ -323,7 +323,7 @@ void CodeManager::newTemplate()
 void CodeManager::quoteTemplate()
 {
     const QString file = Dialogs::getOpenFileName(
-        this, tr("指定播放列表"), QString(), tr("支持的播放列表(*.m3u *.m3u8 *.wpl *.pls)"));
+        this, tr("指定播放列表"), QString(), Dialogs::fileFilter(tr("支持的播放列表"), PlaylistConstant::STRS_PLAYLIST_EXTENSIONS));
     if (file.isEmpty())
         return;
     const QFileInfo info(file);

@@ -456,10 +456,11 @@ int Id3Modifier::applyHandleMusicInfos()
     if (progress)
         progress->closeWindow();
     writeSettings();
-    if (owner.showMessage)
-        owner.showMessage(tr("已成功修改%1首音乐%2！").arg(count).arg(word));
+    // Marked first: the editor's re-render notice must not replace this report.
     if (o.rename && count > 0 && owner.setSaveTip)
         owner.setSaveTip();
+    if (owner.showMessage)
+        owner.showMessage(tr("已成功修改%1首音乐%2！").arg(count).arg(word));
     return count;
 }
 

@@ -14,6 +14,8 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -280,7 +282,7 @@ void MusicImageManager::replacePicture(int type)
     const int p = positionOf(type);
     if (p < 0)
         return;
-    const QString filter = tr("支持的图片格式(*.%1)").arg(STRS_PICTURE_EXTENSIONS.join(QStringLiteral(";*.")));
+    const QString filter = Dialogs::fileFilter(tr("支持的图片格式"), STRS_PICTURE_EXTENSIONS);
     const QString file = Dialogs::getOpenFileName(this, tr("指定%1图片").arg(STRS_PICTURE_TYPE_TEXT.at(p)),
                                                   QString(), filter);
     if (file.isEmpty())
@@ -341,10 +343,9 @@ void MusicImageManager::exportPicture(int type)
         return;
     QStringList one;
     for (const QString &ext : STRS_EXPORT_EXTENSIONS)
-        one << tr("%1图片(*.%2)").arg(ext.toUpper(), ext);
-    const QString filter = tr("图片格式(*.%1);;%2")
-                               .arg(STRS_EXPORT_EXTENSIONS.join(QStringLiteral(";*.")),
-                                    one.join(QStringLiteral(";;")));
+        one << Dialogs::fileFilter(tr("%1图片").arg(ext.toUpper()), {ext});
+    const QString filter = Dialogs::fileFilter(tr("图片格式"), STRS_EXPORT_EXTENSIONS)
+        + QStringLiteral(";;") + one.join(QStringLiteral(";;"));
     // The title is tag text: a separator in it would point the proposal
     // into another folder.
     QString title = lineEdit_title->text();
@@ -352,7 +353,10 @@ void MusicImageManager::exportPicture(int type)
     const QString proposed = tr("《%1》%2图片.%3")
                                  .arg(title, STRS_PICTURE_TYPE_TEXT.at(p),
                                       musicInfo::getExtension_picture(*picture));
-    const QString target = Dialogs::getSaveFileName(this, tr("指定导出位置及文件名"), proposed, filter);
+    // The dialog opens in the music's folder, not wherever the program runs.
+    const QString folder = QFileInfo(FileCorrelation::nativePath(path)).absolutePath();
+    const QString target = Dialogs::getSaveFileName(this, tr("指定导出位置及文件名"),
+                                                    QDir(folder).filePath(proposed), filter);
     if (target.isEmpty())
         return;
     if (!musicInfo::picture_to_file(*picture, FileCorrelation::nativePath(target))) {

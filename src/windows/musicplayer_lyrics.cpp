@@ -250,10 +250,9 @@ void MusicPlayer::openLyricsFile()
 {
     if (!m_formLoaded || currentMusic.isEmpty())
         return;
-    // Qt's file dialogs separate the patterns of one filter by spaces.
-    const QString path
-        = Dialogs::getOpenFileName(this, tr("加载歌词文件"), QFileInfo(currentMusic).absolutePath(),
-                                   tr("支持的歌词文件(*.lrc *.txt)"));
+    const QString path = Dialogs::getOpenFileName(this, tr("加载歌词文件"),
+                                                  QFileInfo(currentMusic).absolutePath(),
+                                                  Dialogs::fileFilter(tr("支持的歌词文件"), {QStringLiteral("lrc"), QStringLiteral("txt")}));
     if (path.isEmpty())
         return;
     QFile file(path);

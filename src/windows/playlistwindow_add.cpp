@@ -33,11 +33,6 @@ namespace {
 const QColor MISSING_COLOR(Qt::red);
 const QColor NOT_EDITABLE_BACKGROUND(250, 250, 250);
 
-QString joinFilter(const QStringList &extensions)
-{
-    return QStringLiteral("*.") + extensions.join(QStringLiteral(";*."));
-}
-
 // Seconds since the epoch of a time, 0 when unknown.
 double stampOf(const QDateTime &when)
 {
@@ -110,7 +105,7 @@ void PlaylistWindow::addMusics(int index)
     if (index == 0) {
         const QStringList all = TagConstant::STRS_MUSIC_EXTENSIONS1 + FolderAnalysis::STRS_MUSIC_EXTENSIONS2;
         musics = Dialogs::getOpenFileNames(this, tr("添加音乐（支持多选）"), path,
-                                           tr("支持的音乐格式(%1)").arg(joinFilter(all)));
+                                           Dialogs::fileFilter(tr("支持的音乐格式"), all));
     } else if (index == 1 || index == 2) {
         const QString folder = Dialogs::getExistingDirectory(this, tr("指定音乐存放目录"), path);
         if (folder.isEmpty())
@@ -133,7 +128,7 @@ void PlaylistWindow::addMusics(int index)
     } else if (index == 4) {
         const QString file = Dialogs::getOpenFileName(
             this, tr("选择播放列表 "), path,
-            tr("支持的播放列表(%1)").arg(joinFilter(PlaylistConstant::STRS_PLAYLIST_EXTENSIONS)));
+            Dialogs::fileFilter(tr("支持的播放列表"), PlaylistConstant::STRS_PLAYLIST_EXTENSIONS));
         if (file.isEmpty())
             return;
         const PlaylistCorrelation::PlaylistMusics list =
@@ -143,8 +138,9 @@ void PlaylistWindow::addMusics(int index)
             message = tr("其中有%1首音乐未找到，已标红").arg(list.missing.size());
     }
     const int count = addMusicToTable(musics);
-    showMessage(tr("已成功添加%1首音乐%2！").arg(count).arg(message));
+    // Marked first: the re-render's own notice must not replace this report.
     setSaveTip();
+    showMessage(tr("已成功添加%1首音乐%2！").arg(count).arg(message));
 }
 
 // ---- rows ----

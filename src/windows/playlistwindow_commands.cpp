@@ -73,8 +73,10 @@ void PlaylistWindow::deleteMusics(int index, int event)
     setDeleteCommand(index); // command 5 never becomes the button's command
     if (index != 4) {
         const QString word = tr(deleteWord(index));
+        // Deleting files from disk cannot be undone: Enter must not do it.
         const auto answer = Dialogs::question(this, word, tr("确定要") + word + tr("吗？"),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+                                              QMessageBox::Yes | QMessageBox::No,
+                                              index == 1 ? QMessageBox::No : QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
             return;
     }

@@ -116,11 +116,9 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
             ? tr("新建播放列表.") + format
             : QFileInfo(playlist).completeBaseName() + tr(" 副本.") + format;
         QStringList filters;
-        filters << tr("支持的歌单格式(%1)")
-                       .arg(QStringLiteral("*.")
-                            + PlaylistConstant::STRS_PLAYLIST_EXTENSIONS.join(QStringLiteral(";*.")));
+        filters << Dialogs::fileFilter(tr("支持的歌单格式"), PlaylistConstant::STRS_PLAYLIST_EXTENSIONS);
         for (const QString &ext : PlaylistConstant::STRS_PLAYLIST_EXTENSIONS)
-            filters << tr("%1 格式歌单(*.%2)").arg(ext.toUpper(), ext);
+            filters << Dialogs::fileFilter(tr("%1 格式歌单").arg(ext.toUpper()), {ext});
         QString file = Dialogs::getSaveFileName(
             this, tr("指定播放列表名称"),
             FileCorrelation::nativePath(path + QLatin1Char('/') + proposed),

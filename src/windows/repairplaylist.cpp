@@ -506,14 +506,10 @@ void RepairPlaylist::browserMusicPath(QTreeWidgetItem *item)
 {
     if (!item || item->parent())
         return;
-    QStringList patterns;
-    for (const QString &ext : TagConstant::STRS_MUSIC_EXTENSIONS1 + FolderAnalysis::STRS_MUSIC_EXTENSIONS2)
-        patterns << QStringLiteral("*.") + ext;
-    // Patterns are separated by spaces: that is what every file dialog of
-    // the toolkit understands.
     const QString file = Dialogs::getOpenFileName(
         this, tr("手动指定音乐"), lineEdit_startPath->text(),
-        tr("支持的音乐格式(%1)").arg(patterns.join(QLatin1Char(' '))));
+        Dialogs::fileFilter(tr("支持的音乐格式"),
+                            TagConstant::STRS_MUSIC_EXTENSIONS1 + FolderAnalysis::STRS_MUSIC_EXTENSIONS2));
     if (file.isEmpty())
         return;
     QTreeWidgetItem *child;

@@ -95,6 +95,7 @@ void selectType::onOK()
     else
         resultType = SetupWindow::INT_TYPE_LIKE_NAME;
     isOK = true;
+    Q_EMIT typeChosen(resultType);
     close();
 }
 
@@ -351,10 +352,14 @@ void SetupWindow::browseRow(int row)
             delete chooser;
             return;
         }
+        bool ok = false;
+        connect(chooser, &selectType::typeChosen, this, [&ok, &type](int chosen) {
+            ok = true;
+            type = chosen;
+        });
         QPointer<selectType> guard(chooser);
         Dialogs::exec(chooser);
-        const bool ok = guard && guard->isOK;
-        type = guard ? guard->resultType : 0;
+        // Closed by exec() or handed to a test script: either way it goes.
         if (guard)
             guard->deleteLater();
         if (!ok)

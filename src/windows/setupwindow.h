@@ -31,6 +31,11 @@ public:
     bool isOK = false;
     int resultType = 0;
 
+Q_SIGNALS:
+    // The confirmed type. The dialog deletes itself when it closes, inside
+    // exec(), so its opener takes the answer from here, not from the fields.
+    void typeChosen(int type);
+
 public Q_SLOTS:
     void onOK();
 
