@@ -315,6 +315,21 @@ private Q_SLOTS:
         QCOMPARE(t.top(1)->text(1), QStringLiteral("0"));    // 2 levels: root, X
         QCOMPARE(at(t.top(1), {"X", "Y"})->text(1), QStringLiteral("-"));
 
+        // The folders above the favourite show its musics but were never
+        // listed: each can still be analysed, and the drive's count then
+        // changes by what was new, not by the whole count again.
+        QTreeWidgetItem *music = at(t.top(0), {"Music"});
+        QCOMPARE(music->text(1), QStringLiteral("2"));
+        FileSystemTree::analysisPathMusic(&t.widget, music, 3, 1);
+        QCOMPARE(childTexts(music), (QStringList{"Pop", "Rock"}));
+        QCOMPARE(music->text(1), QStringLiteral("3")); // Pop as counted, Rock listed
+        QCOMPARE(t.top(0)->text(1), QStringLiteral("3"));
+        FileSystemTree::analysisPathMusic(&t.widget, music, 3, 1); // once analysed, left alone
+        QCOMPARE(t.top(0)->text(1), QStringLiteral("3"));
+        FileSystemTree::analysisPathMusic(&t.widget, t.top(0), 2, 1);
+        QCOMPARE(t.top(0)->text(1), QStringLiteral("3"));
+        QCOMPARE(pop->text(1), QStringLiteral("2"));
+
         // A favourite without music leaves the drive unanalysed; analysing
         // the drive later uses the items that are there.
         DataBaseCorrelation::setSetting(Setting::LikesPath, QString());

@@ -556,6 +556,84 @@ private Q_SLOTS:
         QVERIFY(f.item(QStringLiteral("lists")));
     }
 
+    // Esc clears the tree's selection; the current item stays behind unseen
+    // and no command may act on it.
+    void escLeavesNoTarget_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("delete") << int(Command::DeletePlaylist);
+        QTest::newRow("rename") << int(Command::RenamePlaylist);
+        QTest::newRow("convert") << int(Command::ConvertPlaylist);
+        QTest::newRow("demote") << int(Command::Lower);
+    }
+    void escLeavesNoTarget()
+    {
+        QFETCH(int, command);
+        Fixture f([](const QString &s) { writeLists(s, {QStringLiteral("a.m3u"), QStringLiteral("b.m3u")}); });
+        f.w->setDragMode(true);
+        f.select(QStringLiteral("lists/a.m3u"));
+        QAction *action = f.w->commandAction(Command(command));
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        QTest::keyClick(f.tree(), Qt::Key_Escape);
+        QVERIFY(f.tree()->selectedItems().isEmpty());
+        QCOMPARE(f.tree()->currentItem(), f.item(QStringLiteral("lists/a.m3u"))); // still there, unseen
+        QVERIFY(!action->isEnabled());
+        QVERIFY(!f.w->commandAction(Command::OpenPlaylist)->isEnabled());
+        QVERIFY(!f.w->selectedTreeItem());
+        // Even when run, it finds nothing to act on.
+        f.w->runCommand(Command(command));
+        QVERIFY2(Dialogs::asked().isEmpty(), qPrintable(Dialogs::asked().value(0).text));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList{"a.m3u", "b.m3u"}));
+        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "b.m3u"}));
+        // A visible selection brings the commands back.
+        f.select(QStringLiteral("lists/b.m3u"));
+        QVERIFY(action->isEnabled());
+    }
+
+    // A favourite path below a drive is opened at start; the drive itself
+    // stays unanalysed and can be analysed, showing its other folders.
+    void favouriteBelowADrive_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("double click") << true;
+        QTest::newRow("analyse command") << false;
+    }
+    void favouriteBelowADrive()
+    {
+        QFETCH(bool, doubleClick);
+        QString disk;
+        Fixture f([&disk](const QString &s) {
+            disk = QFileInfo(s).dir().filePath(QStringLiteral("c-disk"));
+            FixtureDrives::write(disk + QStringLiteral("/fav/inner/a.mp3"));
+            FixtureDrives::write(disk + QStringLiteral("/fav/inner/b.mp3"));
+            FixtureDrives::write(disk + QStringLiteral("/other/c.mp3"));
+            FixtureDrives::write(disk + QStringLiteral("/d.mp3"));
+            DataBaseCorrelation::setSetting(Setting::LikesPath, disk + QStringLiteral("/fav/inner"));
+            DataBaseCorrelation::setSetting(Setting::LikePathLevel, 1);
+        });
+        QTreeWidgetItem *drive = f.w->path_treeItem(disk);
+        QVERIFY(drive);
+        QTreeWidgetItem *inner = f.w->path_treeItem(disk + QStringLiteral("/fav/inner"));
+        QVERIFY(inner);
+        QCOMPARE(inner->text(1), QStringLiteral("2"));
+        QCOMPARE(drive->text(1), QStringLiteral("2")); // the favourite's musics, counted from below
+        QVERIFY(!f.w->path_treeItem(disk + QStringLiteral("/other")));
+        f.tree()->setCurrentItem(drive);
+        if (doubleClick)
+            f.commands()->doubleClicked_tree(drive);
+        else
+            f.w->runCommand(Command::Analyse);
+        QVERIFY(f.w->path_treeItem(disk + QStringLiteral("/other")));
+        // One level, as for any fixed disk: the musics of the drive's root.
+        QCOMPARE(drive->text(1), QStringLiteral("1"));
+        QCOMPARE(inner->text(1), QStringLiteral("2")); // kept, not listed twice
+        int favs = 0;
+        for (int i = 0; i < drive->childCount(); ++i)
+            favs += drive->child(i)->text(0) == QStringLiteral("fav");
+        QCOMPARE(favs, 1);
+    }
+
     // Double click analyses a folder (or says it is excluded); the hooks of
     // other windows find and update items.
     void doubleClickAndHooks()

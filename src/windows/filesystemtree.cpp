@@ -34,6 +34,9 @@ const QList<FileSystemTree::TypeData> FileSystemTree::STRS_TREE_ITEM_TYPE_DATA =
 namespace {
 
 const QString NOT_ANALYSED = FolderAnalysis::STR_NOT_ANALYSED;
+// Column 1's data: true once the folder itself was listed (its text may
+// show a count from below before that).
+constexpr int ANALYSED_ROLE = Qt::UserRole;
 
 // Icons are shared: building one per item would cost more than the item.
 QIcon treeIcon(const QString &file)
@@ -97,8 +100,10 @@ public:
     {
         return FileSystemTree::insertPlaylist(m_tree, item(parentNode), name);
     }
+    bool isAnalysed(Node n) const override { return item(n)->data(1, ANALYSED_ROLE).toBool(); }
     void setOwnMusicCount(Node n, int count) override
     {
+        item(n)->setData(1, ANALYSED_ROLE, true);
         if (count > 0) {
             const QColor colour(FileSystemTree::STR_MUSIC_COLOR);
             item(n)->setForeground(0, colour);
@@ -307,9 +312,9 @@ bool FileSystemTree::openPath(QTreeWidget *tree, const QString &path, int depth)
 
 void FileSystemTree::analysisPathMusic(QTreeWidget *tree, QTreeWidgetItem *item, int depth, int add)
 {
-    if (!item || item->text(1) != NOT_ANALYSED)
-        return;
     WidgetModel model(tree);
+    if (!item || model.isAnalysed(item))
+        return;
     FolderAnalysis::analysisPathMusic(
         model, item, depth, add,
         DataBaseCorrelation::getSetting(Setting::ExcludePath).split(QLatin1Char('|')));

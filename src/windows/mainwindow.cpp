@@ -397,11 +397,15 @@ void MainWindow::showMessage(const QString &message, int msesc)
 
 // ---- enabling rules ----
 
+QTreeWidgetItem *MainWindow::selectedTreeItem() const
+{
+    QTreeWidgetItem *item = treeWidget_SystemTree ? treeWidget_SystemTree->currentItem() : nullptr;
+    return item && item->isSelected() ? item : nullptr;
+}
+
 int MainWindow::currentItemType() const
 {
-    if (!treeWidget_SystemTree)
-        return TYPE_NONE;
-    QTreeWidgetItem *item = treeWidget_SystemTree->currentItem();
+    QTreeWidgetItem *item = selectedTreeItem();
     if (!item)
         return TYPE_NONE;
     bool ok = false;
@@ -411,7 +415,7 @@ int MainWindow::currentItemType() const
 
 QString MainWindow::currentItemCountText() const
 {
-    QTreeWidgetItem *item = treeWidget_SystemTree ? treeWidget_SystemTree->currentItem() : nullptr;
+    QTreeWidgetItem *item = selectedTreeItem();
     return item ? item->text(1) : QString();
 }
 
@@ -519,7 +523,7 @@ void MainWindow::updateDrivesInfo()
 
 QMenu *MainWindow::buildTreeMenu()
 {
-    if (!treeWidget_SystemTree || !treeWidget_SystemTree->currentItem())
+    if (!selectedTreeItem())
         return nullptr;
     const int type = currentItemType();
     const int count = currentItemCount();

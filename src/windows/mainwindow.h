@@ -114,6 +114,10 @@ public:
     void runCommand(Command command);
 
     WrenTreeWidget *treeWidget() const { return treeWidget_SystemTree; }
+    // The tree item the commands act on: the current item while it is shown
+    // selected. After Esc clears the selection the current item stays behind
+    // unseen; then there is none and the item commands are disabled.
+    QTreeWidgetItem *selectedTreeItem() const;
     QMdiArea *mdi() const { return mdiArea; }
     QMenu *switchMenu() const { return m_switchMenu; }
     // The tree's popup menu for the current item, as it would be shown

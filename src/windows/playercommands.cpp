@@ -12,7 +12,7 @@
 void installPlayerCommands(MainWindow *main)
 {
     main->setCommand(MainWindow::Command::PlayPlaylist, [main] {
-        const QTreeWidgetItem *item = main->treeWidget()->currentItem();
+        const QTreeWidgetItem *item = main->selectedTreeItem();
         if (!item || FileSystemTree::itemType(item) != SystemConstant::INT_ITEM_TYPE_PLAYLIST)
             return;
         const QString path = FileSystemTree::itemPath(item);

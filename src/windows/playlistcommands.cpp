@@ -106,7 +106,7 @@ void PlaylistCommands::installCommands()
 
 QTreeWidgetItem *PlaylistCommands::currentItem() const
 {
-    return tree->currentItem();
+    return main->selectedTreeItem();
 }
 
 QTreeWidgetItem *PlaylistCommands::currentExistingPlaylist()

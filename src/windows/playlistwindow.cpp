@@ -792,7 +792,7 @@ PlaylistWindow *PlaylistWindow::createNewPlaylist(MainWindow *main, const QStrin
 void PlaylistWindow::installCommands(MainWindow *main)
 {
     auto run = [main](int op, int mode_) {
-        QTreeWidgetItem *item = main->treeWidget() ? main->treeWidget()->currentItem() : nullptr;
+        QTreeWidgetItem *item = main->selectedTreeItem();
         if (!item)
             return;
         createNewPlaylist(main, item->data(0, Qt::UserRole).toString(),

@@ -23,7 +23,7 @@ QString tr(const char *text)
 // The path of the tree's current item when it is a playlist.
 QString currentPlaylist(MainWindow *main)
 {
-    const QTreeWidgetItem *item = main->treeWidget() ? main->treeWidget()->currentItem() : nullptr;
+    const QTreeWidgetItem *item = main->selectedTreeItem();
     if (!item || FileSystemTree::itemType(item) != SystemConstant::INT_ITEM_TYPE_PLAYLIST)
         return QString();
     return FileSystemTree::itemPath(item);

@@ -105,3 +105,8 @@ void DetachedTree::setOwnMusicCount(Node node, int count)
 {
     item(node)->own = count;
 }
+
+bool DetachedTree::isAnalysed(Node node) const
+{
+    return item(node)->own >= 0;
+}

@@ -41,6 +41,7 @@ public:
     Node insertFolder(Node parent, const QString &name, const QString &path) override;
     Node insertPlaylist(Node parent, const QString &name, const QString &path) override;
     void setOwnMusicCount(Node node, int count) override;
+    bool isAnalysed(Node node) const override;
 
 private:
     static Item *item(Node node) { return static_cast<Item *>(node); }

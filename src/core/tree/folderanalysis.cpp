@@ -138,7 +138,7 @@ int Run::analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QStrin
                 child = model.insertFolder(node, e.name, childPath);
             if (level <= 1)
                 continue;
-            if (known && model.countText(child) != FolderAnalysis::STR_NOT_ANALYSED) {
+            if (known && model.isAnalysed(child)) {
                 sub += countOf(model.countText(child));
                 continue;
             }
@@ -255,17 +255,21 @@ QString FolderAnalysis::joinPath(const QString &folder, const QString &name)
 int FolderAnalysis::analysisPathMusic(AnalysisModel &model, AnalysisModel::Node node, int depth,
                                       int add, const QStringList &excluded)
 {
-    if (!node || model.countText(node) != STR_NOT_ANALYSED)
+    if (!node || model.isAnalysed(node))
         return 0;
+    // A count shown from below is replaced by the full one: the folders
+    // above change by the difference only.
+    const QString before = model.countText(node);
+    const int shownBefore = before == STR_NOT_ANALYSED ? 0 : countOf(before);
     Run run{model, {}, add, {}};
     for (const QString &e : excluded) {
         if (!e.trimmed().isEmpty())
             run.excluded.insert(comparablePath(e));
     }
     const int total = run.analyseLevel(node, nullptr, model.path(node), depth, true);
-    if (total > 0) {
+    if (total != shownBefore) {
         for (Node up = model.parent(node); up; up = model.parent(up))
-            model.setCountText(up, QString::number(countOf(model.countText(up)) + total));
+            model.setCountText(up, QString::number(countOf(model.countText(up)) + total - shownBefore));
     }
     return total;
 }

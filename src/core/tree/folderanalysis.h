@@ -30,8 +30,14 @@ public:
     // entry count itself and puts it after the playlists already there.
     virtual Node insertFolder(Node parent, const QString &name, const QString &path) = 0;
     virtual Node insertPlaylist(Node parent, const QString &name, const QString &path) = 0;
-    // The number of music files in the folder itself (not below it).
+    // The number of music files in the folder itself (not below it); called
+    // once for every folder the analysis lists.
     virtual void setOwnMusicCount(Node node, int count) = 0;
+    // Whether the node itself was listed. A folder above an analysed one (a
+    // drive above a favourite path) shows the musics found below it but was
+    // not listed, so it can still be analysed. A model that cannot tell
+    // takes every counted node as analysed.
+    virtual bool isAnalysed(Node node) const { return countText(node) != QLatin1String("-"); }
     virtual void expand(Node) {}
 
     // Progress of the top level of an analysis; the defaults show nothing.
