@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QStatusBar>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPushButton>
@@ -190,6 +191,46 @@ private Q_SLOTS:
         QCOMPARE(f.table()->item(1, 3)->data(Qt::UserRole).toInt(),
                  PlaylistWindow::INT_STATUS_MISSING);
         QCOMPARE(f.message(), QStringLiteral("成功删除2首音乐！"));
+    }
+
+    // "按目录添加" and "目录树添加" add in Explorer's order, whatever order
+    // the file system lists in; the report stays on the status bar though
+    // the playlist is re-rendered at once.
+    void addingAFolder_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList top{ "歌曲2.mp3", "歌曲10.mp3", "歌曲0580.mp3", "歌曲0918.mp3", "歌曲1122.mp3" };
+        QTest::newRow("folder") << 1 << top;
+        QTest::newRow("folder tree")
+            << 2 << top + QStringList{ "a1.mp3", "a2.flac", "b.mp3", "c.mp3" };
+    }
+    void addingAFolder()
+    {
+        QFETCH(int, command);
+        QFETCH(QStringList, rows);
+        Fixture f({});
+        for (const char *n : { "歌曲1122.mp3", "歌曲0918.mp3", "歌曲0580.mp3", "歌曲10.mp3", "歌曲2.mp3",
+                               "note.txt", "sub10/c.mp3", "sub2/b.mp3", "Sub1/a2.flac", "Sub1/a1.mp3" })
+            f.env.writeFile(QStringLiteral("add/") + QString::fromUtf8(n), "x");
+        f.w->setAutoUpdateContent(1);
+        Dialogs::answer(f.env.file(QStringLiteral("add")));
+        f.w->addMusics(command);
+        QCOMPARE(names(f.table()), rows);
+        QCOMPARE(f.message(), QStringLiteral("已成功添加%1首音乐！").arg(rows.size()));
+        QVERIFY(!f.w->plainTextEdit->toPlainText().isEmpty()); // it was re-rendered
+    }
+
+    void addingFromAPlaylistKeepsTheReport()
+    {
+        Fixture f({ "a.mp3", "b.mp3" });
+        const QString list = f.env.writeFile(QStringLiteral("music/list.m3u"), "a.mp3\r\ngone.mp3\r\nb.mp3\r\n");
+        f.w->setAutoUpdateContent(1);
+        Dialogs::answer(list);
+        f.w->addMusics(4);
+        QCOMPARE(f.table()->rowCount(), 5);
+        QCOMPARE(f.message(), QStringLiteral("已成功添加3首音乐其中有1首音乐未找到，已标红！"));
+        QVERIFY(f.w->plainTextEdit->toPlainText().contains(QStringLiteral("gone.mp3")));
     }
 
     // The real question box: Enter takes its default, which for deleting

@@ -233,6 +233,35 @@ private Q_SLOTS:
         QCOMPARE(StringCorrelation::removePrefixesNumber(text), expected);
     }
 
+    // Explorer's order: numbers as numbers, letter case ignored.
+    void naturalCompare_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("2 before 10") << "歌曲2.mp3" << "歌曲10.mp3" << -1;
+        QTest::newRow("580 before 918") << "歌曲0580.mp3" << "歌曲0918.mp3" << -1;
+        QTest::newRow("918 before 1122") << "歌曲0918.mp3" << "歌曲1122.mp3" << -1;
+        QTest::newRow("9 before 0010") << "9 a.mp3" << "0010 a.mp3" << -1;
+        QTest::newRow("case ignored") << "b.mp3" << "A.mp3" << 1;
+        QTest::newRow("numbers later in the name") << "Disc1 Track12" << "Disc1 Track9" << 1;
+        QTest::newRow("prefix first") << "Song" << "Song 2" << -1;
+        QTest::newRow("leading zeros first on a tie") << "01.mp3" << "1.mp3" << -1;
+        QTest::newRow("equal") << "a1" << "a1" << 0;
+        QTest::newRow("digits before letters") << "1a" << "a1" << -1;
+        QTest::newRow("long runs beyond 64 bits")
+            << "x123456789012345678901234567890" << "x123456789012345678901234567891" << -1;
+    }
+    void naturalCompare()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        const auto signOf = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+        QCOMPARE(signOf(StringCorrelation::naturalCompare(a, b)), sign);
+        QCOMPARE(signOf(StringCorrelation::naturalCompare(b, a)), -sign);
+    }
+
     void stringsSort_data()
     {
         QTest::addColumn<QStringList>("texts");

@@ -11,6 +11,7 @@
 #include "playlistconstant.h"
 #include "playlistcorrelation.h"
 #include "progresswindow.h"
+#include "stringcorrelation.h"
 #include "tagconstant.h"
 #include "wrentablewidget.h"
 
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -47,20 +49,33 @@ void scanFolder(const QString &folder, bool sub, QStringList &out, QSet<QString>
     if (canonical.isEmpty() || visited.contains(canonical))
         return;
     visited.insert(canonical);
+    // The file system lists in its own order (hash order on ext4): the
+    // musics are added in name order with numbers compared as numbers, as
+    // Explorer shows them, the folder's own files before its sub-folders.
+    QStringList files;
+    QStringList folders;
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
                                 | QDir::System);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const QString full = FileCorrelation::nativePath(info.filePath());
-        if (info.isDir()) {
-            if (sub)
-                scanFolder(full, sub, out, visited);
-            continue;
-        }
+        if (info.isDir())
+            folders << info.fileName();
+        else
+            files << info.fileName();
+    }
+    std::sort(files.begin(), files.end(), StringCorrelation::naturalLess);
+    std::sort(folders.begin(), folders.end(), StringCorrelation::naturalLess);
+    const QDir dir(folder);
+    for (const QString &name : std::as_const(files)) {
+        const QString full = FileCorrelation::nativePath(dir.filePath(name));
         if (PlaylistWindow::isMusicFile(full))
             out << full;
     }
+    if (!sub)
+        return;
+    for (const QString &name : std::as_const(folders))
+        scanFolder(FileCorrelation::nativePath(dir.filePath(name)), sub, out, visited);
 }
 
 } // namespace

@@ -407,3 +407,54 @@ QString StringCorrelation::removePrefixesNumber(const QString &text)
         result.remove(0, m.capturedLength());
     return result.trimmed();
 }
+
+int StringCorrelation::naturalCompare(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    int zerosTie = 0; // more leading zeros sorts first, as Explorer does
+    while (i < a.size() && j < b.size()) {
+        const QChar ca = a.at(i);
+        const QChar cb = b.at(j);
+        if (ca.isDigit() && cb.isDigit()) {
+            qsizetype si = i;
+            qsizetype sj = j;
+            while (si < a.size() && a.at(si) == u'0')
+                ++si;
+            while (sj < b.size() && b.at(sj) == u'0')
+                ++sj;
+            qsizetype ei = si;
+            qsizetype ej = sj;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            // Without leading zeros the longer run is the larger number;
+            // runs of one length compare digit by digit.
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (qsizetype k = 0; k < ei - si; ++k) {
+                const int da = a.at(si + k).digitValue();
+                const int db = b.at(sj + k).digitValue();
+                if (da != db)
+                    return da < db ? -1 : 1;
+            }
+            if (zerosTie == 0 && (si - i) != (sj - j))
+                zerosTie = (si - i) > (sj - j) ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char32_t fa = QChar::toCaseFolded(ca.unicode());
+        const char32_t fb = QChar::toCaseFolded(cb.unicode());
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    if (zerosTie != 0)
+        return zerosTie;
+    return a.compare(b); // "A" and "a": a fixed order all the same
+}

@@ -21,4 +21,10 @@ public:
     // The text without a leading number and the spaces after it (only when
     // something other than a digit follows), trimmed: "01 Song" -> "Song".
     static QString removePrefixesNumber(const QString &text);
+    // The order of file names a Windows user sees in Explorer: letter case
+    // ignored, runs of digits compared as numbers ("歌曲2" before "歌曲10").
+    // Names equal that way ("01" and "1", "A" and "a") keep a fixed order.
+    // Negative, zero or positive as for QString::compare.
+    static int naturalCompare(QStringView a, QStringView b);
+    static bool naturalLess(QStringView a, QStringView b) { return naturalCompare(a, b) < 0; }
 };
