@@ -12,6 +12,7 @@
 #include "playlistcommands.h"
 #include "playlistcorrelation.h"
 #include "playlistrename.h"
+#include "playlistwindow.h"
 #include "systemconstant.h"
 #include "testenv.h"
 #include "wrentreewidget.h"
@@ -456,6 +457,54 @@ private Q_SLOTS:
         QVERIFY(renamed);
         QCOMPARE(renamed->text(0), QStringLiteral("new name.m3u"));
         QCOMPARE(f.message(), QStringLiteral("播放列表更名成功！"));
+    }
+
+    // An editor open on a playlist renamed or numbered on the tree goes on
+    // with the new file: its save writes there, the old name stays gone.
+    void editorFollowsTheRename_data()
+    {
+        QTest::addColumn<bool>("numbering");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("rename") << false << "new name.m3u";
+        QTest::newRow("number prefixes") << true << "1 a.m3u";
+    }
+    void editorFollowsTheRename()
+    {
+        QFETCH(bool, numbering);
+        QFETCH(QString, newName);
+        Fixture f([](const QString &s) {
+            FixtureDrives::write(s + QStringLiteral("/lists/m.mp3"), "x");
+            FixtureDrives::write(s + QStringLiteral("/lists/a.m3u"), "m.mp3\r\n");
+            FixtureDrives::write(s + QStringLiteral("/lists/b.m3u"), "m.mp3\r\n");
+        });
+        f.select(QStringLiteral("lists/a.m3u"));
+        f.w->runCommand(Command::OpenPlaylist);
+        QCOMPARE(f.w->subWindows.size(), 1);
+        auto *editor = qobject_cast<PlaylistWindow *>(f.w->subWindows.first().window.data());
+        QVERIFY(editor);
+        if (numbering) {
+            f.select(QStringLiteral("lists"));
+            f.w->runCommand(Command::AddIndex);
+        } else {
+            Dialogs::handleNextDialog([](QDialog *d) {
+                auto *dialog = qobject_cast<PlaylistRename *>(d);
+                dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_newName"))->setText(QStringLiteral("new name"));
+                dialog->onOK();
+                return 1;
+            });
+            f.w->runCommand(Command::RenamePlaylist);
+        }
+        const QString renamed = f.file(QStringLiteral("lists/") + newName);
+        QVERIFY(QFileInfo::exists(renamed));
+        QCOMPARE(QDir::fromNativeSeparators(editor->playlist), renamed);
+        QVERIFY(f.w->isOpen_playlist(renamed));
+        QVERIFY(!f.w->isOpen_playlist(f.file(QStringLiteral("lists/a.m3u"))));
+        QVERIFY(editor->windowTitle().endsWith(newName));
+        const QStringList before = f.filesIn(QStringLiteral("lists"));
+        editor->addMusicToTable({f.file(QStringLiteral("lists/m.mp3"))});
+        QCOMPARE(editor->onSavePlaylist(0), std::optional<bool>(true));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")), before); // no old file written back
+        QVERIFY(content(renamed).contains("m.mp3"));
     }
 
     // Converting writes the entries in the new format beside the old file,

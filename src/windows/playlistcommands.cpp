@@ -13,6 +13,7 @@
 #include "playlistorganiser.h"
 #include "playlistpaths.h"
 #include "playlistrename.h"
+#include "playlistwindow.h"
 #include "systemconstant.h"
 #include "systemcorrelation.h"
 #include "wrentreewidget.h"
@@ -142,6 +143,21 @@ bool PlaylistCommands::isExist_Playlist(const QString &path)
     return false;
 }
 
+void PlaylistCommands::editorsFollow(const QString &oldPath, const QString &newPath)
+{
+    const QString p = FileCorrelation::standardPathSeparator(oldPath, 0);
+    QList<PlaylistWindow *> editors;
+    for (const MainWindow::SubWindow &r : main->subWindows) {
+        if (r.type == MainWindow::INT_SUB_EDITOR && FileCorrelation::standardPathSeparator(r.argument, 0) == p) {
+            if (auto *editor = qobject_cast<PlaylistWindow *>(r.window))
+                editors << editor;
+        }
+    }
+    // Collected first: following changes the records being walked.
+    for (PlaylistWindow *editor : std::as_const(editors))
+        editor->followRename(newPath);
+}
+
 bool PlaylistCommands::isOpen_playlist(const QString &path) const
 {
     const QString p = FileCorrelation::standardPathSeparator(path, 0);
@@ -185,8 +201,12 @@ void PlaylistCommands::updatePlaylistInfo(QTreeWidgetItem *item, const QString &
     if (!item)
         return;
     if (!name.isEmpty()) {
+        const QString oldPath = FileSystemTree::itemPath(item);
+        const QString newPath = folderPart(oldPath) + name;
         item->setText(0, name);
-        item->setData(0, Qt::UserRole, folderPart(FileSystemTree::itemPath(item)) + name);
+        item->setData(0, Qt::UserRole, newPath);
+        if (FileSystemTree::isPlaylistItem(item) && newPath != oldPath)
+            editorsFollow(oldPath, newPath);
     }
     if (count >= 0)
         item->setText(1, QString::number(count));

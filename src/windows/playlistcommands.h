@@ -58,6 +58,8 @@ public:
 
 private:
     void installCommands();
+    // Open editors of a playlist renamed on the tree go on with the new file.
+    void editorsFollow(const QString &oldPath, const QString &newPath);
     QTreeWidgetItem *currentItem() const;
     // The current playlist item after the existence check; null otherwise.
     QTreeWidgetItem *currentExistingPlaylist();

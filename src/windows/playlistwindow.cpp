@@ -402,6 +402,19 @@ void PlaylistWindow::setAutoUpdateContent(int value)
     isAutoUpdate = mode == 0 ? (value ? 1 : 0) : 0;
 }
 
+void PlaylistWindow::followRename(const QString &newPath)
+{
+    playlist = FileCorrelation::nativePath(newPath);
+    path = FileCorrelation::nativePath(QFileInfo(playlist).absolutePath());
+    setTitle();
+    if (master)
+        master->modifySubWindow(this, playlist);
+    // The rendering may hold the playlist's name; quietly, so the tree's
+    // report of the rename stays on the status bar.
+    if (isAutoUpdate)
+        renderInto(path);
+}
+
 void PlaylistWindow::setId3WindowIsNone()
 {
     id3Tool.clear();

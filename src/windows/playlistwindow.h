@@ -84,6 +84,10 @@ public:
     // ---- called by other windows (main window, tag tool) ----
     void openPlaylist();
     void setAutoUpdateContent(int value);
+    // The playlist file was renamed on the tree (a new name or a number
+    // prefix): the editor goes on with the new file, so its next save does
+    // not bring the old one back beside it.
+    void followRename(const QString &newPath);
     QList<int> getSelectedMusicRows() const;
     QStringList getMusicsFromTable(const QList<int> &rows = {}, int err = 1) const;
     QStringList getMusicInfos(int row) const;
