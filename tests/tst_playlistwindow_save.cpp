@@ -263,6 +263,29 @@ private Q_SLOTS:
                      + env.file(QStringLiteral("music/b.mp3")));
     }
 
+    // The code panel shows what saving writes and takes no typing: text the
+    // user typed there would be lost at the next rendering.
+    void codePanelTakesNoTyping()
+    {
+        TestEnv env;
+        prepare();
+        PlaylistWindow w(nullptr, env.path(), 0);
+        w.setAddPosition(2);
+        w.addMusicToTable(touch(env, {QStringLiteral("music/a.mp3")}));
+        w.textBrowser->setPlainText(QStringLiteral("[!Index]:[!FileName]"));
+        const QString rendered = w.plainTextEdit->toPlainText();
+        QCOMPARE(rendered, QStringLiteral("1:a.mp3"));
+        w.show();
+        w.plainTextEdit->setFocus();
+        QTest::keyClicks(w.plainTextEdit, QStringLiteral("typed"));
+        QTest::keyClick(w.plainTextEdit, Qt::Key_Backspace);
+        QTest::keyClick(w.plainTextEdit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.plainTextEdit->toPlainText(), rendered);
+        // Still selectable, so it can be copied.
+        QTest::keyClick(w.plainTextEdit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.plainTextEdit->textCursor().selectedText(), rendered);
+    }
+
     void panels_data()
     {
         QTest::addColumn<QString>("clicks");
