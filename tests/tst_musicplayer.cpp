@@ -13,6 +13,7 @@
 #include "mainwindow.h"
 #include "musiclyrics.h"
 #include "musicplayer.h"
+#include "progresswindow.h"
 #include "settingkeys.h"
 #include "systemconstant.h"
 #include "testenv.h"
@@ -38,6 +39,8 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QtEndian>
+#include <QPushButton>
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -569,38 +572,6 @@ private Q_SLOTS:
         QVERIFY(!p->isSave);
     }
 
-    void lyricsFileMatch_data()
-    {
-        QTest::addColumn<QString>("lyrics");
-        QTest::addColumn<QString>("music");
-        QTest::addColumn<double>("threshold");
-        QTest::addColumn<bool>("match");
-        const QString track = QStringLiteral("/m/track 01.mp3");
-        QTest::newRow("the music's file name") << "/l/晴天.lrc"
-                                               << "/m/晴天.mp3" << 0.9 << true;
-        QTest::newRow("singer - title") << "/l/Singer - Title.lrc" << track << 0.9 << true;
-        QTest::newRow("title_singer") << "/l/Title_Singer.lrc" << track << 0.9 << true;
-        QTest::newRow("artist must be equal") << "/l/Singe - Title.lrc" << track << 0.5 << false;
-        QTest::newRow("similar title, low threshold")
-            << "/l/Singer - Titl.lrc" << track << 0.8 << true;
-        QTest::newRow("similar title, high threshold")
-            << "/l/Singer - Titl.lrc" << track << 0.9 << false;
-        QTest::newRow("one part: title") << "/l/Title.lrc" << track << 0.9 << true;
-        QTest::newRow("one part: artist and title") << "/l/SingerTitle.lrc" << track << 0.9 << true;
-        QTest::newRow("one part: title and artist") << "/l/TitleSinger.lrc" << track << 0.9 << true;
-        QTest::newRow("unrelated") << "/l/Other.lrc" << track << 0.9 << false;
-    }
-    void lyricsFileMatch()
-    {
-        QFETCH(QString, lyrics);
-        QFETCH(QString, music);
-        QFETCH(double, threshold);
-        QFETCH(bool, match);
-        QCOMPARE(MusicPlayer::isLyricsMatch(lyrics, music, QStringLiteral("Title"),
-                                            QStringLiteral("Singer"), threshold),
-                 match);
-    }
-
     void localSearchCommand_data()
     {
         QTest::addColumn<QString>("answer");
@@ -651,6 +622,56 @@ private Q_SLOTS:
             QCOMPARE(editor->toPlainText(), lrc);
             QVERIFY(p->isSave);
         }
+    }
+
+    // A search over many folders shows the progress window; stopping it
+    // there ends the search without a result and without a message.
+    void localSearchShowsProgressAndStops_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("run to the end") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void localSearchShowsProgressAndStops()
+    {
+        QFETCH(bool, stop);
+        TestEnv &env = *m_env;
+        const QString root = QStringLiteral("many%1/").arg(stop ? 1 : 0);
+        for (int i = 0; i < 3 * MusicPlayer::INT_SEARCH_PROGRESS_AFTER; ++i)
+            env.writeFile(root + QStringLiteral("d%1/x/none.lrc").arg(i, 3, 10, QLatin1Char('0')), "[00:01.00]x");
+        env.writeFile(root + QStringLiteral("z/周杰伦 - 晴天 Sunny.lrc"), "[00:01.00]晴天");
+        const QString music = copyOf(made(QStringLiteral("mp3.mp3")), QStringLiteral("track.mp3"));
+        MusicPlayer *p = open({ music }, 0, 0, 1);
+        QPlainTextEdit *editor = child<QPlainTextEdit>(p, "plainTextEdit_lyrics");
+        Dialogs::answer(env.file(root));
+        Dialogs::answer(QMessageBox::Yes); // "确定要中断操作吗？"
+        int shownValue = -1;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *w = qobject_cast<ProgressWindow *>(top);
+                if (!w || !w->isVisible() || !w->isRunning)
+                    continue;
+                shownValue = w->value();
+                if (stop && w->value() >= 5)
+                    w->findChild<QPushButton *>(QStringLiteral("pushButton_cancel"))->click();
+            }
+        });
+        watch.start(0);
+        p->searchLocalLyrics();
+        watch.stop();
+        QVERIFY2(shownValue >= 0, "the progress window never showed");
+        if (stop) {
+            QVERIFY(!wasAsked(QStringLiteral("information"), QStringLiteral("本地搜索歌词"),
+                              QStringLiteral("未能在指定位置搜索到歌词，请修改设置后重试！\n") + kAd));
+            QCOMPARE(editor->toPlainText(), QString());
+            QVERIFY(!p->isSave);
+        } else {
+            QCOMPARE(editor->toPlainText(), QStringLiteral("[00:01.00]晴天"));
+            QVERIFY(p->isSave);
+        }
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<ProgressWindow *>(top) && top->isVisible()));
     }
 
     void openAndPasteLyrics_data()

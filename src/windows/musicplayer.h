@@ -45,7 +45,6 @@ public:
             QStringLiteral("16_always.png") };
     inline static const QString STR_AD_INFORMATION = QStringLiteral(
         "本软件只提供基本的歌词功能，更多的歌词管理功能请下载《Quennet》，下载地址与本软件相同。");
-    inline static const QStringList STRS_LYRICS_EXTENSIONS = { QStringLiteral("lrc") };
     // Seconds until the next lyrics update when the bar gives no line end.
     static constexpr double FLOAT_LYRICS_FALLBACK_S = 5.0;
 
@@ -75,13 +74,8 @@ public:
     void clearMusicLyrics();
     void saveMusicLyrics();
 
-    // The local search's test of one lyrics file against a music.
-    static bool isLyricsMatch(const QString &lyricsPath, const QString &musicPath,
-                              const QString &title, const QString &artist, double threshold);
-    // The first lyrics file under `folder` (depth first, in name order) that
-    // matches; empty when none does.
-    static QString findLocalLyrics(const QString &folder, const QString &musicPath,
-                                   const QString &title, const QString &artist, double threshold);
+    // Folders the local lyrics search reads before its progress window shows.
+    static constexpr int INT_SEARCH_PROGRESS_AFTER = 20;
 
     // State, as the owner and the tests see it.
     QStringList musics;

@@ -8,9 +8,11 @@
 #include "clipboardcorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
+#include "locallyrics.h"
 #include "lyricsmanager.h"
 #include "musicinfo.h"
 #include "musiclyrics.h"
+#include "progresswindow.h"
 #include "stringcorrelation.h"
 
 #include <QDir>
@@ -22,9 +24,11 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 // ---- the lyrics bar ----
 
@@ -177,51 +181,6 @@ void MusicPlayer::clearMusicLyrics()
 
 // ---- loading lyrics into the editor ----
 
-bool MusicPlayer::isLyricsMatch(const QString &lyricsPath, const QString &musicPath,
-                                const QString &title, const QString &artist, double threshold)
-{
-    const auto similar = [threshold](const QString &a, const QString &b) {
-        return StringCorrelation::isSimilar(a, b, threshold);
-    };
-    const QString name = QFileInfo(lyricsPath).completeBaseName();
-    if (similar(QFileInfo(musicPath).completeBaseName(), name))
-        return true;
-    static const QRegularExpression separator(QStringLiteral("\\s*[-\\._ ]\\s*"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch m = separator.match(name);
-    if (m.hasMatch()) {
-        const QString p0 = name.left(m.capturedStart());
-        const QString p1 = name.mid(m.capturedEnd());
-        return (similar(title, p1) && artist == p0) || (similar(title, p0) && artist == p1);
-    }
-    return similar(title, name) || similar(artist + title, name) || similar(title + artist, name);
-}
-
-QString MusicPlayer::findLocalLyrics(const QString &folder, const QString &musicPath,
-                                     const QString &title, const QString &artist, double threshold)
-{
-    // Depth first, entering each sub-folder where it is met. Linked folders
-    // are not entered, so a link back to a parent cannot loop forever.
-    std::function<QString(const QString &)> walk = [&](const QString &dir) -> QString {
-        const QFileInfoList entries = QDir(dir).entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isDir()) {
-                if (entry.isSymLink())
-                    continue;
-                const QString found = walk(entry.filePath());
-                if (!found.isEmpty())
-                    return found;
-            } else if (STRS_LYRICS_EXTENSIONS.contains(entry.suffix().toLower())
-                       && isLyricsMatch(entry.filePath(), musicPath, title, artist, threshold)) {
-                return entry.filePath();
-            }
-        }
-        return QString();
-    };
-    return walk(FileCorrelation::standardPathSeparator(folder));
-}
-
 void MusicPlayer::searchLocalLyrics()
 {
     if (!m_formLoaded || currentMusic.isEmpty())
@@ -234,7 +193,32 @@ void MusicPlayer::searchLocalLyrics()
     const MusicObject object = info.openMusic(0);
     const QString title = object ? info.getMusic_title(object) : QString();
     const QString artist = object ? info.getMusic_artist(object) : QString();
-    const QString found = findLocalLyrics(folder, currentMusic, title, artist, threshold);
+    // The folder may be a whole drive: the walk runs with the progress
+    // window, which appears once the search takes more than a few folders
+    // and can stop it.
+    std::unique_ptr<ProgressWindow> progress;
+    int folders = 0;
+    const LocalLyrics::Result result = LocalLyrics::findLocalLyrics(
+        folder, currentMusic, title, artist, threshold,
+        [&](const QString &dir, int done, int total) {
+            if (!progress && ++folders > INT_SEARCH_PROGRESS_AFTER) {
+                progress = std::make_unique<ProgressWindow>(tr("本地搜索歌词"), 1, std::max(total, 1), this);
+                if (progress->formLoaded())
+                    progress->show();
+                else
+                    progress.reset();
+            }
+            if (!progress)
+                return true;
+            progress->setValue(done);
+            progress->setMessage(FileCorrelation::nativePath(dir), 1);
+            return progress->isRunning;
+        });
+    if (progress)
+        progress->closeWindow();
+    if (result.cancelled)
+        return;
+    const QString found = result.path;
     QString text;
     if (!found.isEmpty()) {
         setLyricsText(FileCorrelation::readTextFile(found));
