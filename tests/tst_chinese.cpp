@@ -142,6 +142,12 @@ private Q_SLOTS:
         QTest::newRow("於") << hans << QStringLiteral("於是") << QStringLiteral("于是");
         QTest::newRow("著名 stays") << hans << QStringLiteral("著名") << QStringLiteral("著名");
         QTest::newRow("vocabulary back") << hans << QStringLiteral("印表機") << QStringLiteral("打印机");
+        // Vocabulary that OpenCC's Taiwan lists lack, from vocabulary.tsv.
+        QTest::newRow("help file") << hant << QStringLiteral("帮助文件") << QStringLiteral("說明檔案");
+        QTest::newRow("help file back") << hans << QStringLiteral("說明檔案") << QStringLiteral("帮助文件");
+        QTest::newRow("help file in a sentence")
+            << hant << QStringLiteral("我的帮助文件") << QStringLiteral("我的說明檔案");
+        QTest::newRow("help alone keeps its word") << hant << QStringLiteral("帮助") << QStringLiteral("幫助");
         QTest::newRow("characters") << hans << QStringLiteral("畫臺於麼") << QStringLiteral("画台于么");
         QTest::newRow("latin, digits, punctuation")
             << hant << QStringLiteral("Track 01: \"Hello\", world! (2024)") << QStringLiteral("Track 01: \"Hello\", world! (2024)");

@@ -12,6 +12,9 @@ to four characters to a target of the same length:
   zh2Hans (traditional -> simplified): TSCharacters, TSPhrases, then the
           reverse vocabulary of TWPhrasesRev (印表機 -> 打印机).
 
+Last come the vocabulary entries of vocabulary.tsv in this folder, phrases
+OpenCC's Taiwan lists lack (帮助文件 -> 說明檔案), each with its source noted.
+
 Where a dictionary lists several targets the first one is the default. Entries
 whose target equals the key are kept: they protect a phrase (皇后, 乾隆) from
 the conversion of its single characters.
@@ -53,6 +56,25 @@ def usable(key, target):
         and "\t" not in key + target and "\n" not in key + target
 
 
+def load_vocabulary(path=os.path.join(HERE, "vocabulary.tsv")):
+    """The entries of vocabulary.tsv as {table name: {key: target}}."""
+    tables = {"zh2Hant": {}, "zh2Hans": {}}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) < 4 or fields[0] not in tables or not fields[3].strip():
+                sys.exit("vocabulary.tsv:%d: want table, source, target and where it comes from" % number)
+            name, key, target = fields[0], fields[1], fields[2]
+            if not usable(key, target):
+                sys.exit("vocabulary.tsv:%d: source and target of 1-%d characters, of one length"
+                         % (number, MAX_KEY))
+            tables[name][key] = target
+    return tables
+
+
 def per_char(text, chars):
     return "".join(chars[c][0] if c in chars else c for c in text)
 
@@ -81,6 +103,10 @@ def build():
         simplified = per_char(targets[0], ts_chars)
         if usable(key, simplified):
             hans[key] = simplified
+
+    vocabulary = load_vocabulary()
+    hant.update(vocabulary["zh2Hant"])
+    hans.update(vocabulary["zh2Hans"])
     return hant, hans
 
 
