@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QtTest>
 
 #include <memory>
@@ -102,6 +103,25 @@ private Q_SLOTS:
         }
         // The frame carries the type title alone.
         QCOMPARE(f.main->subWindows.first().mdiSubWindow->windowTitle(), QStringLiteral("【代码管理器】"));
+    }
+
+    // The list's columns fit their pane: no column runs past its right edge.
+    void listColumnsFitThePane()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::insertDefaultTemplates();
+        Fixture f;
+        CodeManager *m = f.open();
+        QVERIFY(m);
+        f.main->resize(1000, 700);
+        f.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+        QHeaderView *h = f.table->horizontalHeader();
+        QTRY_VERIFY(h->length() <= f.table->viewport()->width());
+        const QFontMetrics fm(f.table->font());
+        for (int r = 0; r < f.table->rowCount(); ++r)
+            QVERIFY(f.table->columnWidth(1) >= fm.horizontalAdvance(f.table->item(r, 1)->text()));
     }
 
     void shownTextRoundTrips()

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -153,6 +154,44 @@ private Q_SLOTS:
         seen.sort();
         texts.sort();
         QCOMPARE(seen, texts);
+    }
+
+    // A box with a short text is still wide enough for its title as the
+    // frame shows it, with the program's name after it.
+    void boxesAreWideEnoughForTheirTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("delete duplicates") << "删除重复音乐" << true;
+        QTest::newRow("delete files") << "物理删除文件" << true;
+        QTest::newRow("long warning") << "播放列表文件名更改失败，请检查文件权限" << false;
+    }
+    void boxesAreWideEnoughForTheirTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, question);
+        int width = -1;
+        int polls = 0;
+        std::function<void()> look = [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                if (++polls < 500)
+                    QTimer::singleShot(10, look);
+                return;
+            }
+            width = box->width();
+            QTest::keyClick(box, Qt::Key_Escape);
+        };
+        QTimer::singleShot(10, look);
+        if (question)
+            Dialogs::question(nullptr, title, QStringLiteral("是？"));
+        else
+            Dialogs::warning(nullptr, title, QStringLiteral("否"));
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        const QString shown = title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(shown) + 100,
+                 qPrintable(QStringLiteral("%1 px").arg(width)));
     }
 
     void messageBoxOkIsChinese()

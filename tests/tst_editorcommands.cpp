@@ -233,6 +233,18 @@ private Q_SLOTS:
         QVERIFY(f.w->plainTextEdit->toPlainText().contains(QStringLiteral("gone.mp3")));
     }
 
+    // The size column shows a size of hundreds of KB whole.
+    void sizeColumnShowsTheSize()
+    {
+        Fixture f({});
+        const QString music = f.env.writeFile(QStringLiteral("music/big.mp3"), QByteArray(135116, 'x'));
+        f.w->addMusicToTable({ music });
+        const QString text = f.table()->item(0, PlaylistWindow::INT_SIZE_COLUMN)->text();
+        QCOMPARE(text, QStringLiteral("131.949 KB"));
+        QVERIFY(f.table()->columnWidth(PlaylistWindow::INT_SIZE_COLUMN)
+                > f.table()->fontMetrics().horizontalAdvance(text) + 6);
+    }
+
     // The real question box: Enter takes its default, which for deleting
     // files from disk is 否, and then no file is touched.
     void enterOnTheDeleteQuestion_data()

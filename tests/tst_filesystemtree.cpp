@@ -96,6 +96,26 @@ private Q_SLOTS:
         QTest::newRow("network mapping") << 3 << "d-net(server:/export/d-net)"
                                          << SystemConstant::INT_ITEM_TYPE_NETWORK << "网络映射" << "-";
     }
+    // In the default layout the description column shows its texts whole.
+    void descriptionsShownWhole()
+    {
+        TestEnv env;
+        FixtureDrives drives;
+        drives.addDrive(QStringLiteral("a-stick"), FixtureDrives::Removable, QStringLiteral("MUSIC"));
+        drives.addDrive(QStringLiteral("c-disk"), FixtureDrives::Fixed);
+        Tree t;
+        t.widget.resize(400, 300);
+        FileSystemTree::updateDrivesInfo(&t.widget);
+        t.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.widget));
+        const QFontMetrics fm(t.widget.font());
+        for (int i = 0; i < t.widget.topLevelItemCount(); ++i) {
+            const QString text = t.top(i)->text(2);
+            QVERIFY2(t.widget.columnWidth(2) >= fm.horizontalAdvance(text),
+                     qPrintable(QStringLiteral("%1 px for %2").arg(t.widget.columnWidth(2)).arg(text)));
+        }
+    }
+
     void buildTree()
     {
         QFETCH(int, index);

@@ -41,6 +41,7 @@
 #include <QtEndian>
 #include <QPushButton>
 #include <QApplication>
+#include <QSlider>
 #include <QtTest>
 
 #include <memory>
@@ -672,6 +673,18 @@ private Q_SLOTS:
         }
         for (QWidget *top : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<ProgressWindow *>(top) && top->isVisible()));
+    }
+
+    // The volume slider has room for its handle to move along the groove.
+    void volumeSliderHasRoom()
+    {
+        MusicPlayer *p = open({}, 0, 0, 0);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        auto *slider = child<QSlider>(p, "slider_volume");
+        QVERIFY2(slider->height() >= MusicPlayer::INT_VOLUME_SLIDER_HEIGHT,
+                 qPrintable(QString::number(slider->height())));
+        QVERIFY(slider->styleSheet().contains(QStringLiteral("QSlider::groove:vertical")));
     }
 
     void openAndPasteLyrics_data()

@@ -125,6 +125,42 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 0);
     }
 
+    // A loop block typed by the user is shaded at the next re-highlighting,
+    // not only when the template is loaded again.
+    void typedLoopBlockIsShaded_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("typed"); // lines typed after the start
+        QTest::newRow("after plain text") << "#EXTM3U" << QStringList{"{{---", "[!Path]", "---}}"};
+        QTest::newRow("after a tag") << "[!Count]" << QStringList{"{{---[!Path]---}}"};
+        QTest::newRow("into an empty view") << QString() << QStringList{"{{---", "[!Path2]", "---}}"};
+    }
+    void typedLoopBlockIsShaded()
+    {
+        QFETCH(QString, start);
+        QFETCH(QStringList, typed);
+        WrenTextBrowser view;
+        view.setContent(start);
+        view.show();
+        view.setFocus();
+        view.moveCursor(QTextCursor::End);
+        for (const QString &line : typed) {
+            if (!view.toPlainText().isEmpty())
+                QTest::keyClick(&view, Qt::Key_Return);
+            QTest::keyClicks(&view, line);
+        }
+        const QString plain = view.toPlainText();
+        // At once: no focus change or mouse leave needed.
+        QTRY_VERIFY2(view.toHtml().contains(QStringLiteral("background-color:#aaffaa")), qPrintable(view.toHtml()));
+        QCOMPARE(view.toPlainText(), plain);
+        // Typing goes on where it was.
+        QTest::keyClicks(&view, QStringLiteral("x"));
+        QCOMPARE(view.toPlainText(), plain + QLatin1Char('x'));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&view, &leave);
+        QVERIFY(view.toHtml().contains(QStringLiteral("background-color:#aaffaa")));
+    }
+
     void switchesAreHonoured_data()
     {
         QTest::addColumn<bool>("focusOut");

@@ -2,11 +2,14 @@
 #include "dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QPointer>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QQueue>
 
@@ -72,6 +75,24 @@ void nameButtons(QMessageBox &box)
     }
 }
 
+// A message box sizes itself to its text, and the window manager cuts a
+// longer title ("删除重复… ntorel"). The box is made wide enough for its
+// title as the frame shows it (with the program's name after it), plus the
+// frame's icon and buttons.
+void fitTitle(QMessageBox &box)
+{
+    QString shown = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program))
+        shown += QStringLiteral(" \u2014 ") + program;
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true); // most frames draw the title bold
+    const int width = QFontMetrics(titleFont).horizontalAdvance(shown) + Dialogs::INT_TITLE_FRAME_EXTRA;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void nameLabels(QFileDialog &dialog, const char *accept)
 {
     dialog.setLabelText(QFileDialog::LookIn, QCoreApplication::translate("Dialogs", "查找范围："));
@@ -109,6 +130,7 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, cons
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     nameButtons(box);
+    fitTitle(box);
     box.exec();
 }
 
@@ -129,6 +151,7 @@ QMessageBox::StandardButton Dialogs::question(QWidget *parent, const QString &ti
     QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     nameButtons(box);
+    fitTitle(box);
     return QMessageBox::StandardButton(box.exec());
 }
 

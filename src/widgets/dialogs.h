@@ -18,6 +18,10 @@ class QWidget;
 class Dialogs
 {
 public:
+    // Room a window frame takes beside its title: icon, close, minimise and
+    // maximise buttons and margins.
+    static constexpr int INT_TITLE_FRAME_EXTRA = 160;
+
     struct Asked
     {
         QString kind; // "question", "information", "warning", "critical", "open", ...

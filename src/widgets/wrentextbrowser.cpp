@@ -4,6 +4,8 @@
 #include "formloader.h"
 #include "playlistconstant.h"
 
+#include <QTimer>
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -50,7 +52,27 @@ WrenTextBrowser::WrenTextBrowser(QWidget *parent)
 {
     setReadOnly(false);
     setUndoRedoEnabled(true);
-    connect(this, &QTextEdit::textChanged, this, [this] { isModified = true; });
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (m_settingContent)
+            return;
+        isModified = true;
+        // A loop block completed by typing is shaded at once, not only at the
+        // next focus change: the shading shows what one music will repeat.
+        if (!m_shaded && !m_shadePending && hasLoopBlock(toPlainText())) {
+            m_shadePending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_shadePending = false;
+                rehighlightIfModified();
+            });
+        }
+    });
+}
+
+bool WrenTextBrowser::hasLoopBlock(const QString &content)
+{
+    const qsizetype begin = content.indexOf(PlaylistConstant::STR_LOOP_BEGIN);
+    return begin >= 0
+        && content.indexOf(PlaylistConstant::STR_LOOP_OVER, begin + PlaylistConstant::STR_LOOP_BEGIN.size()) >= 0;
 }
 
 QString WrenTextBrowser::highlightHtml(const QString &content)
@@ -115,8 +137,12 @@ QString WrenTextBrowser::highlightHtml(const QString &content)
 
 void WrenTextBrowser::setContent(const QString &content)
 {
+    const QString html = highlightHtml(content);
+    m_settingContent = true;
     clear();
-    setHtml(highlightHtml(content));
+    setHtml(html);
+    m_settingContent = false;
+    m_shaded = html.contains(QStringLiteral("background-color: ") + PlaylistConstant::STR_LOOP_COLOR_BG);
     isModified = false;
 }
 

@@ -38,6 +38,11 @@ protected:
 
 private:
     void rehighlightIfModified();
+    static bool hasLoopBlock(const QString &content);
+
+    bool m_settingContent = false;
+    bool m_shaded = false;
+    bool m_shadePending = false;
 };
 
 // Registers WrenTextBrowser with the form loader as a promoted widget.

@@ -101,7 +101,12 @@ void CodeManager::init_widgets()
     tableWidget->setColumnWidth(0, 130);
     tableWidget->setColumnWidth(1, 60);
     tableWidget->setColumnWidth(2, 180);
-    tableWidget->horizontalHeader()->setStretchLastSection(true);
+    // Name and extension as wide as their texts, the description takes what
+    // is left of the pane, so the columns fit it instead of running past.
+    QHeaderView *header = tableWidget->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
     tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
 

@@ -189,6 +189,8 @@ void FileSystemTree::setupTree(QTreeWidget *tree)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
+    // The description ("Local Fixed Disk", "Removable Disk") shown whole.
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     tree->setColumnWidth(0, 150);
     tree->setColumnWidth(1, 50);
     // A double click is a command, not an expand.

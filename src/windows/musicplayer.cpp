@@ -113,8 +113,15 @@ void MusicPlayer::init_widgets()
     slider_progress->setProgressFunc([this](int value) { setProgress(value); });
     slider_volume->setRange(0, 100);
     slider_volume->setValue(int(std::lround(volume * 100)));
-    slider_volume->setStyleSheet(
-        QStringLiteral("QSlider::handle:vertical { image: url(:/icons/images/16_volum.png); }"));
+    // The groove is drawn narrow and the handle is the icon alone: with the
+    // handle styled but not the groove, the style draws its own handle too
+    // and the icon covers the groove.
+    slider_volume->setStyleSheet(QStringLiteral(
+        "QSlider::groove:vertical { width: 4px; margin: 8px 0; border-radius: 2px; background: #2f86d6; }"
+        " QSlider::add-page:vertical { width: 4px; border-radius: 2px; background: #2f86d6; }"
+        " QSlider::sub-page:vertical { width: 4px; border-radius: 2px; background: #c8c8c8; }"
+        " QSlider::handle:vertical { image: url(:/icons/images/16_volum.png); height: 16px; width: 16px; margin: -8px -6px; }"));
+    slider_volume->setMinimumHeight(INT_VOLUME_SLIDER_HEIGHT);
     slider_volume->setProgressFunc([this](int value) { setVolume(value); });
 
     comboBox_musics->setView(new QListView(comboBox_musics));

@@ -74,6 +74,8 @@ public:
     void clearMusicLyrics();
     void saveMusicLyrics();
 
+    // Height that leaves the volume slider's handle room to move.
+    static constexpr int INT_VOLUME_SLIDER_HEIGHT = 72;
     // Folders the local lyrics search reads before its progress window shows.
     static constexpr int INT_SEARCH_PROGRESS_AFTER = 20;
 

@@ -15,6 +15,7 @@
 #include "wrentextbrowser.h"
 #include "wrentreewidget.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -264,6 +265,10 @@ void PlaylistWindow::init_table()
         " border-bottom:1px solid #BBBBBB; border-right:0px; padding:2px;}"));
     for (int c = 0; c < INT_COLUMN_COUNT; ++c)
         t->setColumnWidth(c, INTS_TABLE_WIDTHS.at(c));
+    // The size column holds texts up to "1023.999 KB" in the table's font.
+    t->setColumnWidth(INT_SIZE_COLUMN,
+                      std::max(INTS_TABLE_WIDTHS.at(INT_SIZE_COLUMN),
+                               t->fontMetrics().horizontalAdvance(QStringLiteral("1023.999 KB")) + 16));
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setSectionResizeMode(0, QHeaderView::Fixed);
     t->setModifiedFunc([this] { setSaveTip(); });

@@ -60,6 +60,7 @@ public:
         QStringLiteral("播放长度"), QStringLiteral("比特率")};
     inline static const QList<int> INTS_TABLE_WIDTHS = {30, 200, 150, 50, 70, 90, 90,
                                                         150, 100, 150, 80, 80, 100, 60};
+    static constexpr int INT_SIZE_COLUMN = 4;
     // Status of a row (column 3's data).
     static constexpr int INT_STATUS_OK = 0;
     static constexpr int INT_STATUS_MISSING = 1;
