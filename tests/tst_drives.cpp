@@ -44,12 +44,17 @@ public:
     QString byLabel() const { return m_dir.filePath(QStringLiteral("by-label")); }
     QString path() const { return m_dir.path(); }
 
+    // Device sources written as /dev/NAME are taken from the fixture's own
+    // dev/ folder, so no real device of this machine is ever read.
     void setMountInfo(const QByteArray &text) const
     {
+        QByteArray fixed = text;
+        fixed.replace(" /dev/", " " + QFile::encodeName(dev()) + '/');
         QFile f(m_dir.filePath(QStringLiteral("mountinfo")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        f.write(fixed);
     }
+    QString dev() const { return m_dir.filePath(QStringLiteral("dev")); }
     // A block device `dev` whose sysfs folder is `devicePath` (under sys/);
     // `removable` goes into its parent disk's folder when not empty.
     void addBlock(const QString &dev, const QString &devicePath, const QString &removable) const
@@ -216,13 +221,13 @@ private Q_SLOTS:
             << "MUSIC"
             << "/media/u/MUSIC"
             << "MUSIC"
-            << "Removable Disk";
+            << QStringLiteral("可移动磁盘");
         QTest::newRow("usb stick without label")
             << mountLine(30, "/media/u/9C33-6BBD", "vfat", "/dev/sdb1") << "sdb1" << usb << "0"
             << ""
             << "/media/u/9C33-6BBD"
             << ""
-            << "Removable Disk";
+            << QStringLiteral("可移动磁盘");
         QTest::newRow("card in a reader: removable flag")
             << mountLine(31, "/media/u/CARD", "exfat", "/dev/sdc1") << "sdc1"
             << "devices/platform/reader/host7/block/sdc/sdc1"
@@ -230,7 +235,7 @@ private Q_SLOTS:
             << "CARD"
             << "/media/u/CARD"
             << "CARD"
-            << "Removable Disk";
+            << QStringLiteral("可移动磁盘");
         QTest::newRow("mmc card")
             << mountLine(32, "/media/u/SD", "vfat", "/dev/mmcblk0p1") << "mmcblk0p1"
             << "devices/platform/soc/mmc_host/mmc0/mmc0:0001/block/mmcblk0/mmcblk0p1"
@@ -238,13 +243,13 @@ private Q_SLOTS:
             << ""
             << "/media/u/SD"
             << ""
-            << "Removable Disk";
+            << QStringLiteral("可移动磁盘");
         QTest::newRow("cd-rom") << mountLine(33, "/media/u/DISC", "iso9660", "/dev/sr0") << "sr0"
                                 << "devices/pci0000:00/ata2/host1/target1:0:0/1:0:0:0/block/sr0"
                                 << "1"
                                 << "DISC"
                                 << "/media/u/DISC"
-                                << "DISC" << QStringLiteral("光盘");
+                                << "DISC" << QStringLiteral("光盘驱动器");
         QTest::newRow("fixed disk")
             << mountLine(34, "/", "ext4", "/dev/sda2") << "sda2"
             << "devices/pci0000:00/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda2"
@@ -252,22 +257,22 @@ private Q_SLOTS:
             << ""
             << "/"
             << ""
-            << "Local Fixed Disk";
+            << QStringLiteral("本地磁盘");
         QTest::newRow("spaces and escapes in point and label")
             << mountLine(35, "/media/u/My\\040Disk\\134x", "vfat", "/dev/sdb1") << "sdb1" << usb
             << "0"
             << "My\\x20Disk"
             << "/media/u/My Disk\\x"
             << "My Disk"
-            << "Removable Disk";
+            << QStringLiteral("可移动磁盘");
         QTest::newRow("GB2312 label bytes")
             << mountLine(36, "/media/u/stick", "vfat", "/dev/sdb1") << "sdb1" << usb << "0"
             << "\\xd2\\xf4\\xc0\\xd6"
-            << "/media/u/stick" << QStringLiteral("音乐") << "Removable Disk";
+            << "/media/u/stick" << QStringLiteral("音乐") << QStringLiteral("可移动磁盘");
         QTest::newRow("UTF-8 label")
             << mountLine(37, "/media/u/stick", "vfat", "/dev/sdb1") << "sdb1" << usb << "0"
             << QStringLiteral("音乐") << "/media/u/stick" << QStringLiteral("音乐")
-            << "Removable Disk";
+            << QStringLiteral("可移动磁盘");
         QTest::newRow("device gone from sysfs")
             << mountLine(38, "/media/u/GONE", "vfat", "/dev/sdz1") << ""
             << ""
@@ -363,11 +368,11 @@ private Q_SLOTS:
                         + mountLine(7, "/mnt/nas", "nfs4", "nas:/export")
                         + mountLine(8, "/mnt/ssh", "fuse.sshfs", "u@host:"));
         const QList<DriveRecord> expected
-            = { { QStringLiteral("/"), QString(), QStringLiteral("Local Fixed Disk") },
+            = { { QStringLiteral("/"), QString(), QStringLiteral("本地磁盘") },
                 { QStringLiteral("/media/u/A"), QStringLiteral("OLD"),
-                  QStringLiteral("Removable Disk") },
+                  QStringLiteral("可移动磁盘") },
                 { QStringLiteral("/media/u/B"), QStringLiteral("NEW"),
-                  QStringLiteral("Removable Disk") } };
+                  QStringLiteral("可移动磁盘") } };
         QCOMPARE(SystemCorrelation::getSystemDrives(), expected);
         const QList<NetmapRecord> network
             = { { QStringLiteral("/mnt/nas"), QStringLiteral("nas:/export") },

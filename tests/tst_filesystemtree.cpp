@@ -89,12 +89,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("count");
         QTest::newRow("stick with label") << 0 << "a-stick(MUSIC)" << SystemConstant::INT_ITEM_TYPE_REMOVABLE
-                                          << "Removable Disk" << "4";
-        QTest::newRow("cd-rom") << 1 << "b-cd" << SystemConstant::INT_ITEM_TYPE_CDROM << "光盘" << "-";
+                                          << QStringLiteral("可移动磁盘") << "4";
+        QTest::newRow("cd-rom") << 1 << "b-cd" << SystemConstant::INT_ITEM_TYPE_CDROM
+                                << QStringLiteral("光盘驱动器") << "-";
         QTest::newRow("fixed disk without label") << 2 << "c-disk" << SystemConstant::INT_ITEM_TYPE_FIXED
-                                                  << "Local Fixed Disk" << "-";
+                                                  << QStringLiteral("本地磁盘") << "-";
         QTest::newRow("network mapping") << 3 << "d-net(server:/export/d-net)"
-                                         << SystemConstant::INT_ITEM_TYPE_NETWORK << "网络映射" << "-";
+                                         << SystemConstant::INT_ITEM_TYPE_NETWORK
+                                         << QStringLiteral("网络驱动器") << "-";
     }
     // In the default layout the description column shows its texts whole.
     void descriptionsShownWhole()

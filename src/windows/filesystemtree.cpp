@@ -27,6 +27,9 @@ const QList<FileSystemTree::TypeData> FileSystemTree::STRS_TREE_ITEM_TYPE_DATA =
     {QStringLiteral("本地固定磁盘"), SystemConstant::INT_ITEM_TYPE_FIXED, QStringLiteral("disk.png")},
     {QStringLiteral("Local Fixed Disk"), SystemConstant::INT_ITEM_TYPE_FIXED, QStringLiteral("disk.png")},
     {QStringLiteral("网络映射"), SystemConstant::INT_ITEM_TYPE_NETWORK, QStringLiteral("net.png")},
+    {QStringLiteral("本地磁盘"), SystemConstant::INT_ITEM_TYPE_FIXED, QStringLiteral("disk.png")},
+    {QStringLiteral("光盘驱动器"), SystemConstant::INT_ITEM_TYPE_CDROM, QStringLiteral("cd.png")},
+    {QStringLiteral("网络驱动器"), SystemConstant::INT_ITEM_TYPE_NETWORK, QStringLiteral("net.png")},
     {QStringLiteral("播放列表"), SystemConstant::INT_ITEM_TYPE_PLAYLIST, QStringLiteral("list.png")},
     {QStringLiteral("文件夹"), SystemConstant::INT_ITEM_TYPE_FOLDER, QStringLiteral("dir.png")},
 };

@@ -30,7 +30,7 @@ public:
     static const QList<TypeData> STRS_TREE_ITEM_TYPE_DATA;
     inline static const QString STR_PLAYLIST_DESCRIPTION = QStringLiteral("播放列表");
     inline static const QString STR_FOLDER_DESCRIPTION = QStringLiteral("文件夹");
-    inline static const QString STR_NETWORK_DESCRIPTION = QStringLiteral("网络映射");
+    inline static const QString STR_NETWORK_DESCRIPTION = QStringLiteral("网络驱动器");
     inline static const QString STR_MUSIC_COLOR = QStringLiteral("#ff641c");
 
     // Columns, headers and widths of the tree.

@@ -61,7 +61,9 @@ public:
         QFile::link(QStringLiteral("../../") + devicePath, sys() + QStringLiteral("/class/block/") + part);
         if (!label.isEmpty())
             QFile::link(QStringLiteral("../../") + part, byLabel() + QLatin1Char('/') + label);
-        m_lines += line(point, kind == CdRom ? "iso9660" : "vfat", "/dev/" + part.toUtf8());
+        // The device path lies in the fixture: no real device is ever read.
+        m_lines += line(point, kind == CdRom ? "iso9660" : "vfat",
+                        QFile::encodeName(m_dir.filePath(QStringLiteral("dev/") + part)));
         writeMountInfo();
         return point;
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+struct LabelFailure;
+
 // Small system services: durations, switches, the error log, volume
 // labels, the text editor and the web browser.
 class OtherMethods
@@ -27,9 +29,13 @@ public:
     // empty when it cannot be read.
     static QString getVolumeLabel(const QString &root);
     // Writes the label as the bytes of `encoding` (UTF-8, GB2312, GB18030,
-    // GBK, BIG5) as far as the file system allows. UTF-16 always fails, as
-    // it does on Windows. True when the label was written.
+    // GBK, BIG5) as far as the file system allows. UTF-16 always fails on
+    // FAT, as it does on Windows. File systems that store Unicode labels
+    // (ext, exFAT, NTFS) take the text whatever the encoding. True when the
+    // label was written and reads back whole.
     static bool setVolumeLabel(const QString &root, const QString &label, const QString &encoding);
+    // Why the last setVolumeLabel() of this thread failed.
+    static LabelFailure lastLabelFailure();
     // Starts the system's text editor on the file, without waiting.
     static bool notepadOpenFile(const QString &path);
     // Opens an http or https link in the default web browser.

@@ -39,3 +39,13 @@ void SystemBackend::setSources(const SystemSources &sources)
 {
     currentSources() = sources;
 }
+
+VolumeFacts SystemBackend::volumeFacts(const QString &)
+{
+    return {};
+}
+
+LabelFailure SystemBackend::lastLabelFailure() const
+{
+    return { LabelFailure::Failed, QString() };
+}

@@ -38,6 +38,38 @@ struct SystemSources
     QString byLabel = QStringLiteral("/dev/disk/by-label");
 };
 
+// What the label dialog needs to know of a volume before writing its label.
+struct VolumeFacts
+{
+    QString device; // /dev/sdb1; empty when unknown
+    QString fsType; // vfat, exfat, ntfs, ext4, ...; empty when unknown
+    // The file system stores its label as Unicode text (ext, exFAT, NTFS):
+    // the encoding the user chose does not apply to it.
+    bool unicodeLabels = false;
+    // The volume holds the root file system the system runs from.
+    bool systemDisk = false;
+};
+
+// Why a label was not written.
+struct LabelFailure
+{
+    enum Reason {
+        None,
+        NotEncodable, // the text has no bytes in the chosen encoding (or UTF-16)
+        TooLong, // longer than the file system allows
+        BadCharacter, // a character the file system refuses
+        // Writing needs rights the program does not have: code-page bytes on
+        // FAT are written to the device itself, which only root may open.
+        NeedsAdministrator,
+        NotAuthorized, // the system's disk service (polkit) refused
+        NotKept, // written, but the label read back is not the one given
+        NoVolume, // not a mounted local volume, or the device is gone
+        Failed, // anything else; see `detail`
+    };
+    Reason reason = None;
+    QString detail;
+};
+
 // The facts of the operating system the program needs: drives, network
 // mappings, volume labels and the administrator test. One implementation
 // per platform (systembackend_linux.cpp, systembackend_win.cpp); nothing
@@ -59,6 +91,11 @@ public:
     virtual bool writeVolumeLabel(const QString &root, const QString &label,
                                   const QByteArray &bytes)
         = 0;
+    // The facts of the volume at `root`; a backend that cannot tell gives
+    // empty facts (the label is then written as FAT would take it).
+    virtual VolumeFacts volumeFacts(const QString &root);
+    // Why the last writeVolumeLabel() of this backend failed.
+    virtual LabelFailure lastLabelFailure() const;
 
     // Starts the system's text editor on `file` without waiting.
     virtual bool openInTextEditor(const QString &file) = 0;

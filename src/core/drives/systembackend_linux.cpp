@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Linux backend: drives from the mount table and sysfs, labels from
-// /dev/disk/by-label, the devices themselves and the file systems' tools.
+// The Linux backend: drives from the mount table and sysfs, labels read by
+// libblkid from the devices themselves, and written through UDisks2 (the
+// desktop's disk service, usable by a normal user) or, for code-page bytes
+// on FAT and where UDisks2 is missing, directly and by the file systems' tools.
 #include "systembackend.h"
 
+#include "blockprobe.h"
 #include "fatvolume.h"
 #include "labelbytes.h"
 #include "systemcorrelation.h"
+#include "udisks2client.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -204,6 +208,26 @@ QHash<QString, QString> labelsByDevice()
     return labels;
 }
 
+// The label of a device, the same way for every caller: libblkid reads it
+// from the file system itself. A device this user may not read falls back
+// to libblkid's cache, then to udev's by-label links.
+QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = nullptr)
+{
+    if (device.isEmpty())
+        return {};
+    const BlockProbe::Result r = BlockProbe::probe(device);
+    if (r.readable && r.found)
+        return r.label;
+    QString label;
+    if (!r.readable && QFileInfo::exists(device))
+        label = BlockProbe::cachedLabel(device);
+    if (label.isEmpty()) {
+        const QString dev = deviceName(device);
+        label = byLabel ? byLabel->value(dev) : labelsByDevice().value(dev);
+    }
+    return label;
+}
+
 // The visible mount of every mount point (a later mount hides an earlier
 // one), leaving out bind mounts of sub-folders, in mount-point order.
 QMap<QString, MountEntry> visibleMounts()
@@ -233,10 +257,14 @@ struct Target
 {
     QString device;
     QString fsType;
+    QString mountPoint; // empty for a device or image given directly
 };
 
 QString sniff(const QString &device)
 {
+    const BlockProbe::Result r = BlockProbe::probe(device);
+    if (r.found)
+        return r.type;
     QFile f(device);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -271,6 +299,7 @@ std::optional<Target> resolve(const QString &root)
         }
         t.device = it->source;
         t.fsType = it->fsType;
+        t.mountPoint = it->mountPoint;
     } else {
         const QFileInfo fi(point);
         if (!fi.exists() || fi.isDir()) {
@@ -357,8 +386,7 @@ public:
             case Kind::None:
                 continue;
             }
-            records << DriveRecord { e.mountPoint, labels.value(deviceName(e.source)),
-                                     description };
+            records << DriveRecord { e.mountPoint, labelOf(e.source, &labels), description };
         }
         return records;
     }
@@ -378,66 +406,99 @@ public:
     QString volumeLabel(const QString &root) override
     {
         const std::optional<Target> t = resolve(root);
-        if (!t)
-            return {};
-        const QString family = familyOf(t->fsType);
-        if (family == QLatin1String("fat")) {
-            // The device itself is exact right after a change; udev's links
-            // follow only when it probes the device again.
-            QFile f(t->device);
-            QByteArray bytes;
-            if (f.open(QIODevice::ReadOnly) && FatVolume::readLabel(f, &bytes))
-                return LabelBytes::decodeLabel(bytes);
-        }
-        const QHash<QString, QString> labels = labelsByDevice();
-        const QString dev = deviceName(t->device);
-        if (labels.contains(dev))
-            return labels.value(dev);
-        QString out;
-        if (family == QLatin1String("exfat")
-            && runTool(QStringLiteral("exfatlabel"), { t->device }, &out)) {
-            for (const QString &line : out.split(QLatin1Char('\n'))) {
-                if (line.startsWith(QLatin1String("label: ")))
-                    return line.mid(7);
-            }
-        } else if (family == QLatin1String("ntfs")
-                   && runTool(QStringLiteral("ntfslabel"), { t->device }, &out)) {
-            return out.trimmed();
-        } else if (family == QLatin1String("ext")
-                   && runTool(QStringLiteral("e2label"), { t->device }, &out)) {
-            return out.trimmed();
-        }
-        return {};
+        return t ? labelOf(t->device) : QString();
     }
+
+    VolumeFacts volumeFacts(const QString &root) override
+    {
+        VolumeFacts f;
+        const std::optional<Target> t = resolve(root);
+        if (!t)
+            return f;
+        f.device = t->device;
+        f.fsType = t->fsType;
+        const QString family = familyOf(t->fsType);
+        f.unicodeLabels = family == QLatin1String("ext") || family == QLatin1String("exfat")
+            || family == QLatin1String("ntfs");
+        const QMap<QString, MountEntry> mounts = visibleMounts();
+        const auto system = mounts.constFind(QStringLiteral("/"));
+        f.systemDisk = system != mounts.constEnd() && system->source.startsWith(QLatin1Char('/'))
+            && canonicalDevice(system->source) == canonicalDevice(t->device);
+        return f;
+    }
+
+    LabelFailure lastLabelFailure() const override { return m_failure; }
 
     bool writeVolumeLabel(const QString &root, const QString &label,
                           const QByteArray &bytes) override
     {
+        m_failure = {};
         const std::optional<Target> t = resolve(root);
         if (!t)
-            return false;
+            return fail(LabelFailure::NoVolume, root);
         const QString family = familyOf(t->fsType);
-        if (family == QLatin1String("fat"))
-            return writeFat(t->device, label, bytes);
+        const bool fat = family == QLatin1String("fat");
+        if (fat) {
+            const QString problem = FatVolume::labelProblem(label, bytes);
+            if (!problem.isEmpty()) {
+                qWarning().noquote() << "label:" << problem;
+                return fail(bytes.size() > FatVolume::INT_LABEL_BYTES ? LabelFailure::TooLong
+                                                                      : LabelFailure::BadCharacter,
+                            problem);
+            }
+        } else if (!lengthFits(family, label)) {
+            qWarning().noquote() << "label:" << label << "is too long for" << t->fsType;
+            return fail(LabelFailure::TooLong, t->fsType);
+        }
+        // UDisks2 takes the label as text. Every file system but FAT stores
+        // text; on FAT only a label of plain ASCII has the same bytes in
+        // every encoding, others must be written byte for byte below.
+        const bool asText = !fat || std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
+            return quint8(c) < 0x80;
+        });
+        if (asText) {
+            const UDisks2Client::Result r
+                = UDisks2Client::setLabel(t->mountPoint, t->device, label);
+            switch (r.outcome) {
+            case UDisks2Client::Outcome::Written:
+                return verify(*t, label, bytes, true);
+            case UDisks2Client::Outcome::NotAuthorized:
+                return fail(LabelFailure::NotAuthorized, r.error);
+            case UDisks2Client::Outcome::Failed:
+                return fail(LabelFailure::Failed, r.error);
+            case UDisks2Client::Outcome::Unavailable:
+                break; // written here instead
+            }
+        }
+        if (fat)
+            return writeFat(t->device, bytes) && verify(*t, label, bytes, false);
         // exfatlabel and ntfslabel read a label that begins with "-" as an
         // option and know no "--"; such a label is refused rather than run.
         if ((family == QLatin1String("exfat") || family == QLatin1String("ntfs"))
             && label.startsWith(QLatin1Char('-'))) {
             qWarning().noquote() << "label: a label beginning with '-' cannot be given to the"
                                  << t->fsType << "tool";
-            return false;
+            return fail(LabelFailure::BadCharacter, label);
         }
-        // These file systems keep Unicode labels; the tools take the text.
+        QString tool;
         if (family == QLatin1String("exfat"))
-            return runTool(QStringLiteral("exfatlabel"), { t->device, label });
-        if (family == QLatin1String("ntfs"))
-            return runTool(QStringLiteral("ntfslabel"), { t->device, label });
-        if (family == QLatin1String("ext"))
-            return runTool(QStringLiteral("e2label"), { t->device, label });
-        qWarning().noquote() << "label: no way to label a"
-                             << (t->fsType.isEmpty() ? QStringLiteral("unknown") : t->fsType)
-                             << "file system on" << t->device;
-        return false;
+            tool = QStringLiteral("exfatlabel");
+        else if (family == QLatin1String("ntfs"))
+            tool = QStringLiteral("ntfslabel");
+        else if (family == QLatin1String("ext"))
+            tool = QStringLiteral("e2label");
+        if (tool.isEmpty()) {
+            qWarning().noquote() << "label: no way to label a"
+                                 << (t->fsType.isEmpty() ? QStringLiteral("unknown") : t->fsType)
+                                 << "file system on" << t->device;
+            return fail(LabelFailure::Failed, t->fsType);
+        }
+        // The tools open the device itself, which needs root.
+        if (!deviceWritable(t->device))
+            return fail(LabelFailure::NeedsAdministrator, t->device);
+        if (!runTool(tool, { t->device, label }))
+            return fail(LabelFailure::Failed, tool);
+        return verify(*t, label, bytes, false);
     }
 
     bool openInTextEditor(const QString &file) override
@@ -447,31 +508,82 @@ public:
     }
 
 private:
-    static bool writeFat(const QString &device, const QString &label, const QByteArray &bytes)
+    bool fail(LabelFailure::Reason reason, const QString &detail)
     {
-        const QString problem = FatVolume::labelProblem(label, bytes);
-        if (!problem.isEmpty()) {
-            qWarning().noquote() << "label:" << problem;
-            return false;
-        }
+        m_failure = { reason, detail };
+        return false;
+    }
+
+    static QString canonicalDevice(const QString &device)
+    {
+        const QString c = QFileInfo(device).canonicalFilePath();
+        return c.isEmpty() ? device : c;
+    }
+
+    static bool deviceWritable(const QString &device)
+    {
+        return ::access(QFile::encodeName(device).constData(), W_OK) == 0;
+    }
+
+    // The longest labels the file systems keep; a tool would cut a longer
+    // one without failing.
+    static bool lengthFits(const QString &family, const QString &label)
+    {
+        if (family == QLatin1String("ext"))
+            return label.toUtf8().size() <= 16;
+        if (family == QLatin1String("exfat"))
+            return label.size() <= 11;
+        if (family == QLatin1String("ntfs"))
+            return label.size() <= 128;
+        return true;
+    }
+
+    // The label read back must be the one written, whole: a service or tool
+    // that cut or changed it has not done what was asked. FAT labels are
+    // case-blind, and UDisks2 writes them in upper case. A device this user
+    // cannot read is taken at the service's word.
+    bool verify(const Target &t, const QString &label, const QByteArray &bytes, bool viaService)
+    {
+        const BlockProbe::Result r = BlockProbe::probe(t.device);
+        if (!r.readable)
+            return true;
+        bool same = false;
+        if (familyOf(t.fsType) == QLatin1String("fat"))
+            same = viaService ? r.labelBytes.toUpper() == bytes.toUpper() : r.labelBytes == bytes;
+        else
+            same = r.label == label;
+        if (same)
+            return true;
+        qWarning().noquote() << "label: asked for" << label << "but" << t.device << "now holds"
+                             << r.label;
+        return fail(LabelFailure::NotKept, r.label);
+    }
+
+    bool writeFat(const QString &device, const QByteArray &bytes)
+    {
         QFile f(device);
         if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
             qWarning().noquote() << "label: cannot open" << device
                                  << "for writing:" << f.errorString();
-            return false;
+            return fail(f.error() == QFileDevice::OpenError && !deviceWritable(device)
+                            ? LabelFailure::NeedsAdministrator
+                            : LabelFailure::Failed,
+                        device);
         }
         QString error;
         if (!FatVolume::writeLabel(f, bytes, &error)) {
             qWarning().noquote() << "label:" << device << ":" << error;
-            return false;
+            return fail(LabelFailure::Failed, error);
         }
         // A stick may be pulled right after the notice: the label must be on it.
         if (::fsync(f.handle()) != 0) {
             qWarning().noquote() << "label: cannot flush" << device;
-            return false;
+            return fail(LabelFailure::Failed, device);
         }
         return true;
     }
+
+    LabelFailure m_failure;
 };
 
 } // namespace

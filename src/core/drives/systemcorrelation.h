@@ -20,11 +20,14 @@ public:
         = { { QStringLiteral("可移动磁盘"), 0 },     { QStringLiteral("removable"), 0 },
             { QStringLiteral("Removable Disk"), 0 }, { QStringLiteral("光盘"), 1 },
             { QStringLiteral("本地固定磁盘"), 2 },   { QStringLiteral("Local Fixed Disk"), 2 },
-            { QStringLiteral("网络映射"), 3 } };
-    inline static const QString STR_DESCRIPTION_REMOVABLE = QStringLiteral("Removable Disk");
-    inline static const QString STR_DESCRIPTION_CDROM = QStringLiteral("光盘");
-    inline static const QString STR_DESCRIPTION_FIXED = QStringLiteral("Local Fixed Disk");
-    inline static const QString STR_DESCRIPTION_NETWORK = QStringLiteral("网络映射");
+            { QStringLiteral("网络映射"), 3 },       { QStringLiteral("本地磁盘"), 2 },
+            { QStringLiteral("光盘驱动器"), 1 },     { QStringLiteral("网络驱动器"), 3 } };
+    // The descriptions this system gives its drives, in the language of the
+    // interface.
+    inline static const QString STR_DESCRIPTION_REMOVABLE = QStringLiteral("可移动磁盘");
+    inline static const QString STR_DESCRIPTION_CDROM = QStringLiteral("光盘驱动器");
+    inline static const QString STR_DESCRIPTION_FIXED = QStringLiteral("本地磁盘");
+    inline static const QString STR_DESCRIPTION_NETWORK = QStringLiteral("网络驱动器");
 
     // Runs `program` with `arguments` (never through a shell) and returns its
     // standard output and error output together, decoded with `encoding`

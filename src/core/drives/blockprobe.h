@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What a block device or image file holds, read by libblkid from the file
+// system's own superblock: its type and its volume label. This is the one
+// way labels are read on Linux, for the tree, the favourite labels, the
+// label dialog and the command line alike; it needs no udev.
+class BlockProbe
+{
+public:
+    struct Result
+    {
+        // False when the device cannot be opened (no such file, or no
+        // permission: a normal user may not read /dev/sdb1).
+        bool readable = false;
+        // False when no file system was recognised.
+        bool found = false;
+        QString type; // "vfat", "exfat", "ntfs", "ext4", ...
+        QByteArray labelBytes; // as stored; FAT keeps code-page bytes
+        QString label; // the bytes decoded (UTF-8, else GB18030)
+    };
+
+    static Result probe(const QString &device);
+    // The label libblkid's cache remembers for `device` (filled when root
+    // last probed it); used when the device cannot be read. Empty when the
+    // cache knows nothing.
+    static QString cachedLabel(const QString &device);
+};
