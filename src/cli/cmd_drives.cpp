@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "othermethods.h"
+#include "systembackend.h"
 #include "systemcorrelation.h"
 
 #include <QFileInfo>
@@ -10,6 +11,35 @@
 #include <QJsonObject>
 
 namespace {
+
+// Why a label was not written, and what a user can do about it.
+QString labelReason(const LabelFailure &f)
+{
+    switch (f.reason) {
+    case LabelFailure::NotEncodable:
+        return QStringLiteral("the label has no bytes in %1").arg(f.detail);
+    case LabelFailure::TooLong:
+        return QStringLiteral("the label is too long for the file system (FAT 11 bytes, exFAT 11 "
+                              "characters, ext 16 bytes, NTFS 128 characters)");
+    case LabelFailure::BadCharacter:
+        return QStringLiteral("the label holds a character the file system refuses");
+    case LabelFailure::NeedsAdministrator:
+        return QStringLiteral("writing it needs root: the label bytes go to the device %1 itself "
+                              "(run the command as root, e.g. with sudo or pkexec; or choose a "
+                              "plain ASCII label, which UDisks2 writes for a normal user)")
+            .arg(f.detail);
+    case LabelFailure::NotAuthorized:
+        return QStringLiteral("the system refused (UDisks2/polkit: %1)").arg(f.detail);
+    case LabelFailure::NotKept:
+        return QStringLiteral("the volume now holds the label \"%1\" instead").arg(f.detail);
+    case LabelFailure::NoVolume:
+        return QStringLiteral("not a mounted local volume");
+    case LabelFailure::Failed:
+    case LabelFailure::None:
+        break;
+    }
+    return f.detail;
+}
 
 int runDrives(const QStringList &words)
 {
@@ -59,9 +89,11 @@ int runLabel(const QStringList &words)
     if (cmd == QLatin1String("set")) {
         if (p.size() != 4)
             return cli::usage(QStringLiteral("label set ROOT LABEL ENCODING"));
-        if (!OtherMethods::setVolumeLabel(p.at(1), p.at(2), p.at(3)))
-            return cli::fail(
-                QStringLiteral("label: the label of %1 could not be written").arg(p.at(1)));
+        if (!OtherMethods::setVolumeLabel(p.at(1), p.at(2), p.at(3))) {
+            const QString why = labelReason(OtherMethods::lastLabelFailure());
+            return cli::fail(QStringLiteral("label: the label of %1 could not be written").arg(p.at(1))
+                             + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        }
         return cli::Ok;
     }
     return cli::usage(QStringLiteral("label: unknown command ") + cmd);
