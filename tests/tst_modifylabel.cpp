@@ -8,11 +8,15 @@
 #include "testenv.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(VolumeFacts)
 
 namespace {
 
@@ -22,6 +26,8 @@ struct FakeState
     QString label = QStringLiteral("MUSIC");
     bool admin = true;
     bool writeWorks = true;
+    VolumeFacts facts; // what the system tells of the volume
+    LabelFailure failure { LabelFailure::Failed, QString() }; // why a write fails
     QStringList writes; // root|label|bytes as hex
 };
 
@@ -43,6 +49,8 @@ public:
                 + QString::fromLatin1(bytes.toHex());
         return m_state->writeWorks;
     }
+    VolumeFacts volumeFacts(const QString &) override { return m_state->facts; }
+    LabelFailure lastLabelFailure() const override { return m_state->failure; }
     bool openInTextEditor(const QString &) override { return false; }
 
 private:
@@ -52,9 +60,23 @@ private:
 const QString SUCCESS
     = QStringLiteral("磁盘卷标修改成功！使用非 GB2312 编码时，系统文件视图中出现乱码为正常情况！");
 const QString FAILED = QStringLiteral("卷标修改失败！");
-const QString NO_RIGHTS = QStringLiteral(
-    "当前程序未获得管理员权限，可关闭软件后从右键菜单中选“以管理员身份运行”进行尝试！");
+// The advice of a failure names what a Linux user can do; Windows' "run as
+// administrator" is never offered.
+const QString WINDOWS_ADVICE = QStringLiteral("以管理员身份运行");
+const QString NO_RIGHTS
+    = QStringLiteral("可能为权限不足：可用 pkexec 或 sudo 以 root 身份运行本程序后再试。");
 const QString TOO_LONG = QStringLiteral("可能为卷标太长（FAT32仅支持11字符，NTFS支持32字符）！");
+const QString UNICODE_EXT4
+    = QStringLiteral("磁盘卷标修改成功！ext4 文件系统以 Unicode 保存卷标，所选编码只用于 FAT 文件系统。");
+
+VolumeFacts fat(const QString &device = QStringLiteral("/dev/sdb1"))
+{
+    return { device, QStringLiteral("vfat"), false, false };
+}
+VolumeFacts ext4()
+{
+    return { QStringLiteral("/dev/sdb1"), QStringLiteral("ext4"), true, false };
+}
 
 } // namespace
 
@@ -133,27 +155,64 @@ private Q_SLOTS:
         QTest::addColumn<bool>("writeWorks");
         QTest::addColumn<bool>("admin");
         QTest::addColumn<QString>("encoding");
+        QTest::addColumn<VolumeFacts>("facts");
+        QTest::addColumn<int>("reason"); // LabelFailure::Reason of a failed write
+        QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("written") << true << true << "UTF-8" << SUCCESS << QString();
-        QTest::newRow("written, not admin") << true << false << "GB2312" << SUCCESS << QString();
-        QTest::newRow("failed without rights")
-            << false << false << "GB2312" << QString() << FAILED + NO_RIGHTS;
+        const int failed = LabelFailure::Failed;
+        QTest::newRow("written") << true << true << "UTF-8" << fat() << failed << QString() << SUCCESS
+                                 << QString();
+        QTest::newRow("written, not admin")
+            << true << false << "GB2312" << fat() << failed << QString() << SUCCESS << QString();
+        QTest::newRow("ext4: no success in GB2312")
+            << true << false << "GB2312" << ext4() << failed << QString() << UNICODE_EXT4 << QString();
+        QTest::newRow("failed without rights, reason unknown")
+            << false << false << "GB2312" << fat() << failed << QString() << QString() << FAILED + NO_RIGHTS;
         QTest::newRow("failed with rights")
-            << false << true << "GB2312" << QString() << FAILED + TOO_LONG;
-        QTest::newRow("UTF-16 always fails")
-            << true << true << "UTF-16" << QString() << FAILED + TOO_LONG;
+            << false << true << "GB2312" << fat() << failed << QString() << QString() << FAILED + TOO_LONG;
+        QTest::newRow("code-page FAT label needs root")
+            << false << false << "GB2312" << fat() << int(LabelFailure::NeedsAdministrator)
+            << "/dev/sdb1" << QString()
+            << FAILED
+                + QStringLiteral("以 GB2312 编码写入 FAT 卷标须直接写入设备 /dev/sdb1，在 Linux 上这需要"
+                                 "管理员权限：可用 pkexec 或 sudo 以 root 身份运行本程序后再试。只含英文"
+                                 "字母和数字的卷标无需管理员权限，由系统的磁盘服务（UDisks2）写入。");
+        QTest::newRow("no disk service, ext4 needs root")
+            << false << false << "UTF-8" << ext4() << int(LabelFailure::NeedsAdministrator) << "/dev/sdb1"
+            << QString()
+            << FAILED
+                + QStringLiteral("系统的磁盘服务（UDisks2）不可用，直接修改设备 /dev/sdb1 的卷标需要管理员"
+                                 "权限：请安装并启动 udisks2，或用 pkexec 或 sudo 以 root 身份运行本程序后"
+                                 "再试。");
+        QTest::newRow("polkit refused")
+            << false << false << "UTF-8" << ext4() << int(LabelFailure::NotAuthorized)
+            << "Not authorized to perform operation" << QString()
+            << FAILED
+                + QStringLiteral("系统拒绝了修改卷标的请求（Not authorized to perform operation）。请在系统弹出"
+                                 "的认证窗口中输入密码后再试，或请管理员允许修改此磁盘。");
+        QTest::newRow("cut label")
+            << false << true << "UTF-8" << ext4() << int(LabelFailure::NotKept) << "MUS" << QString()
+            << FAILED + QStringLiteral("写入后读回的卷标为“MUS”，与输入的不同（可能被截短）！");
+        QTest::newRow("UTF-16 always fails on FAT")
+            << true << true << "UTF-16" << fat() << failed << QString() << QString()
+            << FAILED + QStringLiteral("所选编码 UTF-16 无法表示该卷标（UTF-16 不能用于 FAT 卷标），请换一种编码！");
     }
     void applyLabelMessages()
     {
         QFETCH(bool, writeWorks);
         QFETCH(bool, admin);
         QFETCH(QString, encoding);
+        QFETCH(VolumeFacts, facts);
+        QFETCH(int, reason);
+        QFETCH(QString, detail);
         QFETCH(QString, status);
         QFETCH(QString, warning);
         TestEnv env;
         state.writeWorks = writeWorks;
         state.admin = admin;
+        state.facts = facts;
+        state.failure = { LabelFailure::Reason(reason), detail };
         QStringList messages;
         const bool ok
             = ModifyLabel::applyLabel(nullptr, QStringLiteral("E:\\"), QStringLiteral("音乐"),
@@ -169,6 +228,68 @@ private Q_SLOTS:
         QCOMPARE(asked.first().kind, QStringLiteral("warning"));
         QCOMPARE(asked.first().title, QStringLiteral("卷标修改"));
         QCOMPARE(asked.first().text, warning);
+        QVERIFY(!asked.first().text.contains(WINDOWS_ADVICE));
+    }
+
+    // The disk the system runs from is relabelled only after a question
+    // that names its device; "No" writes nothing.
+    void systemDiskAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("confirmed") << int(QMessageBox::Yes) << 1;
+        QTest::newRow("declined") << int(QMessageBox::No) << 0;
+    }
+    void systemDiskAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, writes);
+        TestEnv env;
+        state.facts = { QStringLiteral("/dev/vda2"), QStringLiteral("ext4"), true, true };
+        Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
+        QStringList messages;
+        const bool ok = ModifyLabel::applyLabel(nullptr, QStringLiteral("/"), QStringLiteral("SYSTEM"),
+                                                QStringLiteral("UTF-8"),
+                                                [&messages](const QString &m) { messages << m; });
+        QCOMPARE(ok, writes == 1);
+        QCOMPARE(int(state.writes.size()), writes);
+        QVERIFY(!Dialogs::asked().isEmpty());
+        QCOMPARE(Dialogs::asked().first().kind, QStringLiteral("question"));
+        QCOMPARE(Dialogs::asked().first().text,
+                 QStringLiteral("/ 是系统运行所在的磁盘（设备 /dev/vda2）。修改它的卷标可能使按卷标查找它的"
+                                "系统设置（如 /etc/fstab）找不到它。确定要修改吗？"));
+        QCOMPARE(messages.size(), writes);
+    }
+
+    // On a file system with Unicode labels the dialog says the encoding
+    // does not apply, and offers no choice; on FAT it does.
+    void unicodeNote_data()
+    {
+        QTest::addColumn<VolumeFacts>("facts");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("FAT") << fat() << QString();
+        QTest::newRow("ext4") << ext4()
+                              << QStringLiteral("此磁盘为 ext4 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。");
+        QTest::newRow("exFAT") << VolumeFacts { QStringLiteral("/dev/sdc1"), QStringLiteral("exfat"), true, false }
+                               << QStringLiteral("此磁盘为 exFAT 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。");
+    }
+    void unicodeNote()
+    {
+        QFETCH(VolumeFacts, facts);
+        QFETCH(QString, note);
+        TestEnv env;
+        state.facts = facts;
+        auto *dialog = new ModifyLabel(nullptr, QStringLiteral("/media/u/MUSIC/"), nullptr);
+        QVERIFY(dialog->formLoaded());
+        dialog->show();
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("label_note"));
+        auto *code = dialog->findChild<QComboBox *>(QStringLiteral("comboBox_code"));
+        QVERIFY(label && code);
+        QCOMPARE(label->isVisible(), !note.isEmpty());
+        if (!note.isEmpty())
+            QCOMPARE(label->text(), note);
+        QCOMPARE(code->isEnabled(), note.isEmpty());
+        delete dialog;
     }
 
     // The command acts on removable drives and fixed disks only, and shows

@@ -7,7 +7,10 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+struct LabelFailure;
+struct VolumeFacts;
 class QTreeWidgetItem;
 
 // The volume label dialog: the new label of a drive and the encoding its
@@ -27,7 +30,8 @@ public:
 
     // The main window's label callback: writes the label of the drive at
     // `root`, reports success through `showMessage` (the status bar) and a
-    // failure in a warning box. True when the label was written.
+    // failure in a warning box. The disk the system runs from is only
+    // relabelled after the user confirmed it. True when the label was written.
     static bool applyLabel(QWidget *parent, const QString &root, const QString &label,
                            const QString &encoding, const ShowMessage &showMessage);
     // The volume label command on a tree item: only removable drives and
@@ -35,6 +39,10 @@ public:
     // success shows the new label in the item's text.
     static void modifyDiskLabel(QWidget *mainWindow, QTreeWidgetItem *item,
                                 const ShowMessage &showMessage);
+
+    // The warning's text after "卷标修改失败！": why, and what to do on Linux.
+    static QString failureAdvice(const LabelFailure &failure, const VolumeFacts &facts,
+                                 const QString &label, const QString &encoding);
 
 public Q_SLOTS:
     void onOK();
@@ -48,5 +56,6 @@ private:
     Callback callback;
     QLineEdit *lineEdit_label = nullptr;
     QComboBox *comboBox_code = nullptr;
+    QLabel *label_note = nullptr;
     bool m_formLoaded = false;
 };
