@@ -10,6 +10,7 @@
 #include "fixturedrives.h"
 #include "progresswindow.h"
 #include "systemconstant.h"
+#include "systemcorrelation.h"
 #include "testenv.h"
 #include "wrentreewidget.h"
 
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTimer>
 #include <QtTest>
 
@@ -366,6 +368,107 @@ private Q_SLOTS:
         QCOMPARE(t.top(0)->text(1), QStringLiteral("2"));
         QVERIFY(!FileSystemTree::openPath(&t.widget, disk + QStringLiteral("/Gone"), 1));
         QVERIFY(!FileSystemTree::openPath(&t.widget, QStringLiteral("/proc/self"), 1));
+    }
+
+    // A label comes from the file system on the device itself (libblkid),
+    // without udev's by-label links: the tree shows it and a favourite
+    // label analyses the drive.
+    void labelFromTheDevice()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::AnalyLevel, QStringLiteral("0|0|0|0"));
+        DataBaseCorrelation::setSetting(Setting::LikesName, QStringLiteral("SONGS"));
+        DataBaseCorrelation::setSetting(Setting::LikeDiskLevel, 2);
+        FixtureDrives drives;
+        const QString disk = drives.addDrive(QStringLiteral("c-disk"), FixtureDrives::Fixed);
+        const QString other = drives.addDrive(QStringLiteral("d-disk"), FixtureDrives::Fixed);
+        QProcess mkfs;
+        mkfs.start(QStringLiteral("/usr/sbin/mkfs.vfat"),
+                   {QStringLiteral("-n"), QStringLiteral("SONGS"), QStringLiteral("-C"),
+                    drives.deviceOf(QStringLiteral("c-disk")), QStringLiteral("1440")});
+        QVERIFY2(mkfs.waitForFinished(30000) && mkfs.exitCode() == 0, "mkfs.vfat (dosfstools) failed");
+        fs(disk + QStringLiteral("/A/1.mp3"));
+        fs(other + QStringLiteral("/A/2.mp3"));
+        Tree t;
+        FileSystemTree::updateDrivesInfo(&t.widget);
+        QVERIFY2(t.top(0)->text(0).endsWith(QStringLiteral("/mnt/c-disk(SONGS)")), qPrintable(t.top(0)->text(0)));
+        QCOMPARE(t.top(0)->text(1), QStringLiteral("1"));
+        QVERIFY(t.top(1)->text(0).endsWith(QStringLiteral("/mnt/d-disk")));
+        QCOMPARE(t.top(1)->text(1), QStringLiteral("-"));
+    }
+
+    // The drive descriptions of this system are Chinese; those the Windows
+    // inventory gives are still understood.
+    void descriptions_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("removable") << QStringLiteral("可移动磁盘") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << "usb.png";
+        QTest::newRow("local disk") << QStringLiteral("本地磁盘") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
+        QTest::newRow("network drive") << QStringLiteral("网络驱动器") << SystemConstant::INT_ITEM_TYPE_NETWORK << "net.png";
+        QTest::newRow("cd drive") << QStringLiteral("光盘驱动器") << SystemConstant::INT_ITEM_TYPE_CDROM << "cd.png";
+        QTest::newRow("windows fixed") << QStringLiteral("本地固定磁盘") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
+        QTest::newRow("windows english") << QStringLiteral("Local Fixed Disk") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
+        QTest::newRow("windows network") << QStringLiteral("网络映射") << SystemConstant::INT_ITEM_TYPE_NETWORK << "net.png";
+    }
+    void descriptions()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, type);
+        QFETCH(QString, icon);
+        QCOMPARE(FileSystemTree::getTreeItem_TypeOrIcon(description, 1).toInt(), type);
+        QCOMPARE(FileSystemTree::getTreeItem_TypeOrIcon(description, 2).toString(), icon);
+        QCOMPARE(SystemCorrelation::driveTypeOfDescription(description), type);
+    }
+
+    // After a mount or an unmount only the drives that came or went change:
+    // the others keep their items, counts and expanded folders.
+    void syncDrives()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        FixtureDrives drives;
+        const QString b = drives.addDrive(QStringLiteral("b-stick"), FixtureDrives::Removable);
+        const QString d = drives.addDrive(QStringLiteral("d-disk"), FixtureDrives::Fixed);
+        fs(b + QStringLiteral("/Pop/1.mp3"));
+        fs(d + QStringLiteral("/Rock/2.mp3"));
+        Tree t;
+        FileSystemTree::updateDrivesInfo(&t.widget);
+        QCOMPARE(t.widget.topLevelItemCount(), 2);
+        QTreeWidgetItem *stick = t.top(0);
+        QTreeWidgetItem *disk = t.top(1);
+        FileSystemTree::analysisPathMusic(&t.widget, disk, 2, 1);
+        QTreeWidgetItem *rock = at(disk, {"Rock"});
+        QVERIFY(rock);
+        rock->setExpanded(true);
+        disk->setExpanded(true);
+        stick->setExpanded(false);
+
+        // A stick between the two, and a network share, are mounted.
+        const QString c = drives.addDrive(QStringLiteral("c-stick"), FixtureDrives::Removable);
+        fs(c + QStringLiteral("/New/3.mp3"));
+        drives.addDrive(QStringLiteral("e-net"), FixtureDrives::Network);
+        FileSystemTree::syncDrives(&t.widget);
+        QCOMPARE(t.widget.topLevelItemCount(), 4);
+        QCOMPARE(t.top(0), stick);
+        QVERIFY(t.top(1)->text(0).endsWith(QStringLiteral("/mnt/c-stick")));
+        QCOMPARE(t.top(1)->text(1), QStringLiteral("1")); // analysed as at start
+        QCOMPARE(t.top(2), disk);
+        QVERIFY(t.top(3)->text(0).startsWith(QStringLiteral("/")));
+        QCOMPARE(t.top(3)->text(2), QStringLiteral("网络驱动器"));
+        QVERIFY(disk->isExpanded() && rock->isExpanded() && !stick->isExpanded());
+        QCOMPARE(disk->text(1), QStringLiteral("1"));
+
+        // The first stick is pulled out.
+        drives.removeDrive(QStringLiteral("b-stick"));
+        FileSystemTree::syncDrives(&t.widget);
+        QCOMPARE(t.widget.topLevelItemCount(), 3);
+        QVERIFY(t.top(0)->text(0).endsWith(QStringLiteral("/mnt/c-stick")));
+        QCOMPARE(t.top(1), disk);
+        QVERIFY(disk->isExpanded() && rock->isExpanded());
+        QCOMPARE(at(disk, {"Rock"}), rock);
     }
 
     // From 10 entries the top level shows the progress window; cancelling

@@ -229,6 +229,73 @@ void FileSystemTree::updateDrivesInfo(QTreeWidget *tree)
         openPath(tree, path, likePathLevel);
 }
 
+void FileSystemTree::syncDrives(QTreeWidget *tree)
+{
+    struct Wanted
+    {
+        QString drive;
+        QString label;
+        QString description;
+    };
+    QList<Wanted> wanted;
+    for (const DriveRecord &d : SystemCorrelation::getSystemDrives())
+        wanted.append({d.drive, d.label, d.description});
+    for (const NetmapRecord &n : SystemCorrelation::getNetmapDrives())
+        wanted.append({n.drive, n.remote, STR_NETWORK_DESCRIPTION});
+    const auto pathOf = [](const QString &drive) {
+        QString path = drive;
+        if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+            path += FileCorrelation::isPosixFullPath(path) ? QLatin1Char('/') : QLatin1Char('\\');
+        return path;
+    };
+    QHash<QString, int> wantedIndex;
+    for (int i = 0; i < wanted.size(); ++i)
+        wantedIndex.insert(pathOf(wanted.at(i).drive), i);
+
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        if (!wantedIndex.contains(itemPath(tree->topLevelItem(i))))
+            delete tree->takeTopLevelItem(i);
+    }
+    QHash<QString, QTreeWidgetItem *> present;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        present.insert(itemPath(tree->topLevelItem(i)), tree->topLevelItem(i));
+
+    const QList<int> level = levels(DataBaseCorrelation::getSetting(Setting::AnalyLevel));
+    const QStringList likesName =
+        nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesName).split(QLatin1Char('|')));
+    const int likeDiskLevel = DataBaseCorrelation::getSetting(Setting::LikeDiskLevel);
+    const QStringList likesPath =
+        nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesPath).split(QLatin1Char('|')));
+    const int likePathLevel = DataBaseCorrelation::getSetting(Setting::LikePathLevel);
+
+    // The drives that stay keep their order, so each new one goes in at its
+    // place in the inventory.
+    for (int i = 0; i < wanted.size(); ++i) {
+        const Wanted &w = wanted.at(i);
+        const QString path = pathOf(w.drive);
+        if (QTreeWidgetItem *item = present.value(path)) {
+            const QString text = getDriveShowText(w.drive, w.label);
+            if (item->text(0) != text)
+                item->setText(0, text);
+            continue;
+        }
+        QTreeWidgetItem *item = insertDrives(tree, w.drive, w.label, w.description);
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
+        tree->insertTopLevelItem(qMin(i, tree->topLevelItemCount()), item);
+        const int type = itemType(item);
+        const int depth = type <= SystemConstant::INT_ITEM_TYPE_NETWORK ? level.value(type) : 0;
+        if (depth > 0)
+            analysisPathMusic(tree, item, depth, 1);
+        else if (type != SystemConstant::INT_ITEM_TYPE_NETWORK && likeDiskLevel > 0
+                 && likesName.contains(w.label))
+            analysisPathMusic(tree, item, likeDiskLevel, 1);
+        for (const QString &favourite : likesPath) {
+            if (driveItemOf(tree, favourite, Qt::CaseSensitive) == item)
+                openPath(tree, favourite, likePathLevel);
+        }
+    }
+}
+
 QString FileSystemTree::getDriveShowText(const QString &drive, const QString &label)
 {
     return SystemCorrelation::getDriveShowText(drive, label);

@@ -37,6 +37,12 @@ public:
     static void setupTree(QTreeWidget *tree);
 
     static void updateDrivesInfo(QTreeWidget *tree);
+    // Brings the drives of the tree in line with the system's after a mount
+    // or unmount: drives that are gone are removed, new ones inserted in
+    // inventory order and analysed as at start, and every other item stays
+    // as it is (its analysis, its expanded folders). Labels that changed
+    // are shown.
+    static void syncDrives(QTreeWidget *tree);
     static QString getDriveShowText(const QString &drive, const QString &label);
     // mode 1: the item type of the description, mode 2: its icon file; an
     // unknown description gives type 0 and "usb.png".

@@ -8,6 +8,7 @@
 #include "folderanalysis.h"
 #include "mainwindow.h"
 #include "modifylabel.h"
+#include "mountwatcher.h"
 #include "othermethods.h"
 #include "playlistcorrelation.h"
 #include "playlistorganiser.h"
@@ -81,6 +82,12 @@ PlaylistCommands::PlaylistCommands(MainWindow *mainWindow)
     connect(tree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item, int) { doubleClicked_tree(item); });
     installCommands();
+    // A stick plugged in or pulled out appears in or leaves the tree by itself.
+    auto *mounts = new MountWatcher(this);
+    connect(mounts, &MountWatcher::mountsChanged, this, [this] {
+        FileSystemTree::syncDrives(tree);
+        main->onChangeTreeItem();
+    });
 }
 
 void PlaylistCommands::installCommands()

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QTemporaryDir>
 
 class FixtureDrives
@@ -42,7 +45,7 @@ public:
         QDir().mkpath(point);
         ++m_count;
         if (kind == Network) {
-            m_lines += line(point, "nfs4", "server:/export/" + name.toUtf8());
+            m_lines.append({ name, line(point, "nfs4", "server:/export/" + name.toUtf8()) });
             writeMountInfo();
             return point;
         }
@@ -62,11 +65,26 @@ public:
         if (!label.isEmpty())
             QFile::link(QStringLiteral("../../") + part, byLabel() + QLatin1Char('/') + label);
         // The device path lies in the fixture: no real device is ever read.
-        m_lines += line(point, kind == CdRom ? "iso9660" : "vfat",
-                        QFile::encodeName(m_dir.filePath(QStringLiteral("dev/") + part)));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("dev")));
+        m_devices.insert(name, m_dir.filePath(QStringLiteral("dev/") + part));
+        m_lines.append({ name, line(point, kind == CdRom ? "iso9660" : "vfat",
+                                    QFile::encodeName(m_devices.value(name))) });
         writeMountInfo();
         return point;
     }
+
+    // Takes the drive out of the mount table, as an unmount does.
+    void removeDrive(const QString &name)
+    {
+        for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+            if (m_lines.at(i).first == name)
+                m_lines.removeAt(i);
+        }
+        writeMountInfo();
+    }
+    // The fixture path standing for the drive's device (it does not exist
+    // until a test puts a file system image there).
+    QString deviceOf(const QString &name) const { return m_devices.value(name); }
 
     QString path() const { return m_dir.path(); }
 
@@ -96,12 +114,16 @@ private:
     }
     void writeMountInfo() const
     {
+        QByteArray text;
+        for (const auto &entry : m_lines)
+            text += entry.second;
         QFile f(m_dir.filePath(QStringLiteral("mountinfo")));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(m_lines);
+            f.write(text);
     }
 
     QTemporaryDir m_dir;
-    QByteArray m_lines;
+    QList<QPair<QString, QByteArray>> m_lines; // drive name, mount table line
+    QHash<QString, QString> m_devices;
     int m_count = 0;
 };
