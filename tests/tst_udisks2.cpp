@@ -299,24 +299,36 @@ private Q_SLOTS:
     void normalUser_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("othersRead"); // may the user read the device
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("sent");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("ext4 through the service") << "ext4" << QStringLiteral("音乐") << "GB2312" << 0
-                                                  << QStringLiteral("音乐").toUtf8() << QString();
+        QTest::newRow("ext4 through the service") << "ext4" << true << QStringLiteral("音乐") << "GB2312" << 0
+                                                  << true << QStringLiteral("音乐").toUtf8() << QString();
         QTest::newRow("FAT ASCII through the service")
-            << "vfat" << QStringLiteral("MUSIC") << "UTF-8" << 0 << QByteArray("MUSIC") << QString();
-        QTest::newRow("FAT GB2312 needs root") << "vfat" << QStringLiteral("音乐") << "GB2312" << 1
-                                               << QByteArray("KEEP") << QStringLiteral("root");
+            << "vfat" << true << QStringLiteral("MUSIC") << "UTF-8" << 0 << true << QByteArray("MUSIC")
+            << QString();
+        QTest::newRow("FAT GB2312 needs root") << "vfat" << true << QStringLiteral("音乐") << "GB2312" << 1
+                                               << false << QByteArray("KEEP") << QStringLiteral("root");
+        // The user cannot even read the device: the service tells it is FAT.
+        QTest::newRow("unreadable FAT, GB2312 needs root")
+            << "vfat" << false << QStringLiteral("音乐") << "GB2312" << 1 << false << QByteArray("KEEP")
+            << QStringLiteral("root");
+        QTest::newRow("unreadable ext4 through the service")
+            << "ext4" << false << QStringLiteral("歌单") << "BIG5" << 0 << true
+            << QStringLiteral("歌单").toUtf8() << QString();
     }
     void normalUser()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, othersRead);
         QFETCH(QString, label);
         QFETCH(QString, encoding);
         QFETCH(int, exitCode);
+        QFETCH(bool, sent);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         QTemporaryDir home;
@@ -325,9 +337,10 @@ private Q_SLOTS:
                                                | QFileDevice::WriteOther | QFileDevice::ExeOther);
         const QString image = makeImage(home.path(), kind);
         QVERIFY(!image.isEmpty());
-        // The device belongs to root and may only be read by others.
+        // The device belongs to root; others may read it at most.
         QFile::setPermissions(image, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                         | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+                                         | (othersRead ? QFileDevice::ReadOther | QFileDevice::ReadGroup
+                                                       : QFileDevice::Permissions()));
         QVERIFY(startService(image, kind, QString(), QStringLiteral("apply")));
         QStringList command { TestEnv::cliPath(), QStringLiteral("--db"),
                               home.filePath(QStringLiteral("system.db")), QStringLiteral("label"),
@@ -351,6 +364,7 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitCode() == exitCode, qPrintable(err));
+        QCOMPARE(calls().size(), sent ? 1 : 0);
         QCOMPARE(blkidLabel(image), bytes);
         if (!reason.isEmpty())
             QVERIFY2(err.contains(reason), qPrintable(err));

@@ -210,7 +210,8 @@ QHash<QString, QString> labelsByDevice()
 
 // The label of a device, the same way for every caller: libblkid reads it
 // from the file system itself. A device this user may not read falls back
-// to libblkid's cache, then to udev's by-label links.
+// to udev's by-label links (kept up to date on every change), then to
+// libblkid's cache (filled whenever root probed the device).
 QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = nullptr)
 {
     if (device.isEmpty())
@@ -218,13 +219,10 @@ QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = 
     const BlockProbe::Result r = BlockProbe::probe(device);
     if (r.readable && r.found)
         return r.label;
-    QString label;
-    if (!r.readable && QFileInfo::exists(device))
+    const QString dev = deviceName(device);
+    QString label = byLabel ? byLabel->value(dev) : labelsByDevice().value(dev);
+    if (label.isEmpty() && !r.readable && QFileInfo::exists(device))
         label = BlockProbe::cachedLabel(device);
-    if (label.isEmpty()) {
-        const QString dev = deviceName(device);
-        label = byLabel ? byLabel->value(dev) : labelsByDevice().value(dev);
-    }
     return label;
 }
 
@@ -286,7 +284,7 @@ QString familyOf(const QString &fsType)
     return {};
 }
 
-std::optional<Target> resolve(const QString &root)
+std::optional<Target> resolve(const QString &root, bool withService = false)
 {
     const QString point = stripRoot(root);
     Target t;
@@ -314,7 +312,10 @@ std::optional<Target> resolve(const QString &root)
     }
     if (familyOf(t.fsType).isEmpty()) {
         // fuseblk (ntfs-3g) and bare images do not name their file system.
-        const QString found = sniff(t.device);
+        QString found = sniff(t.device);
+        // A device this user may not read: the disk service knows it.
+        if (found.isEmpty() && withService)
+            UDisks2Client::findFilesystem(t.mountPoint, t.device, &found);
         if (!found.isEmpty())
             t.fsType = found;
     }
@@ -412,7 +413,7 @@ public:
     VolumeFacts volumeFacts(const QString &root) override
     {
         VolumeFacts f;
-        const std::optional<Target> t = resolve(root);
+        const std::optional<Target> t = resolve(root, true);
         if (!t)
             return f;
         f.device = t->device;
@@ -433,7 +434,7 @@ public:
                           const QByteArray &bytes) override
     {
         m_failure = {};
-        const std::optional<Target> t = resolve(root);
+        const std::optional<Target> t = resolve(root, true);
         if (!t)
             return fail(LabelFailure::NoVolume, root);
         const QString family = familyOf(t->fsType);

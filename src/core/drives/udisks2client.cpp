@@ -120,7 +120,8 @@ bool serviceThere(const QDBusConnection &bus)
 
 } // namespace
 
-QString UDisks2Client::findFilesystem(const QString &mountPoint, const QString &device)
+QString UDisks2Client::findFilesystem(const QString &mountPoint, const QString &device,
+                                      QString *idType)
 {
     registerTypes();
     const QDBusConnection bus = QDBusConnection::systemBus();
@@ -139,24 +140,32 @@ QString UDisks2Client::findFilesystem(const QString &mountPoint, const QString &
     const QString point = clean(mountPoint);
     const QString dev = device.isEmpty() ? QString() : canonical(device);
     QString byDevice;
+    QString byDeviceType;
     for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
         const Interfaces &ifaces = it.value();
         if (!ifaces.contains(FILESYSTEM))
             continue;
+        const QVariantMap block = ifaces.value(BLOCK);
         if (!point.isEmpty()) {
             for (const QString &p : bytePaths(ifaces.value(FILESYSTEM).value(QStringLiteral("MountPoints")))) {
-                if (clean(p) == point)
+                if (clean(p) == point) {
+                    if (idType)
+                        *idType = block.value(QStringLiteral("IdType")).toString();
                     return it.key().path();
+                }
             }
         }
         if (!dev.isEmpty() && byDevice.isEmpty() && ifaces.contains(BLOCK)) {
-            const QVariantMap &block = ifaces.value(BLOCK);
             const QString d = bytePath(block.value(QStringLiteral("Device")));
             const QString pd = bytePath(block.value(QStringLiteral("PreferredDevice")));
-            if ((!d.isEmpty() && canonical(d) == dev) || (!pd.isEmpty() && canonical(pd) == dev))
+            if ((!d.isEmpty() && canonical(d) == dev) || (!pd.isEmpty() && canonical(pd) == dev)) {
                 byDevice = it.key().path();
+                byDeviceType = block.value(QStringLiteral("IdType")).toString();
+            }
         }
     }
+    if (idType && !byDevice.isEmpty())
+        *idType = byDeviceType;
     return byDevice;
 }
 

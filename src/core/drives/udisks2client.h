@@ -31,5 +31,7 @@ public:
     // have to type a password) while the program's events go on.
     static Result setLabel(const QString &mountPoint, const QString &device, const QString &label);
     // The object path of that file system's block object; empty when none.
-    static QString findFilesystem(const QString &mountPoint, const QString &device);
+    // `idType` takes the type UDisks2 found on it (vfat, ntfs, ...).
+    static QString findFilesystem(const QString &mountPoint, const QString &device,
+                                  QString *idType = nullptr);
 };
