@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A fake system tree: a mount table, sysfs block folders and by-label links,
@@ -640,6 +642,69 @@ private Q_SLOTS:
         QCOMPARE(blkidLabel(image), QByteArray());
         QCOMPARE(OtherMethods::getVolumeLabel(image), QString());
         QVERIFY(fsckClean(image));
+    }
+
+    // Labels are read from the file system on the device (libblkid), so a
+    // system without udev's by-label links shows them too, and a link that
+    // udev has not updated yet does not hide a new label.
+    void labelFromTheDevice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("label"); // written before, empty for none
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("staleLink"); // a by-label link naming an old label
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("FAT, GB2312 bytes") << "fat16" << QStringLiteral("音乐") << "GB2312" << QString()
+                                           << QStringLiteral("音乐");
+        QTest::newRow("FAT, UTF-8 bytes") << "fat32" << QStringLiteral("车载") << "UTF-8" << QString()
+                                          << QStringLiteral("车载");
+        QTest::newRow("ext4") << "ext4" << QStringLiteral("歌单 2") << "UTF-8" << QString()
+                              << QStringLiteral("歌单 2");
+        QTest::newRow("exFAT") << "exfat" << QStringLiteral("Car Mix") << "UTF-8" << QString()
+                               << QStringLiteral("Car Mix");
+        QTest::newRow("no label") << "fat16" << QString() << "UTF-8" << QString() << QString();
+        QTest::newRow("device wins over a stale link")
+            << "fat16" << QStringLiteral("NEW") << "UTF-8" << QStringLiteral("OLD") << QStringLiteral("NEW");
+    }
+    void labelFromTheDevice()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, label);
+        QFETCH(QString, encoding);
+        QFETCH(QString, staleLink);
+        QFETCH(QString, expected);
+        FixtureSystem fx;
+        QTemporaryDir dir;
+        const QString image = makeImage(dir, kind);
+        QVERIFY(!image.isEmpty());
+        if (!label.isEmpty())
+            QVERIFY(OtherMethods::setVolumeLabel(image, label, encoding));
+        QVERIFY(QDir().mkpath(fx.dev()));
+        QVERIFY(QFile::rename(image, fx.dev() + QStringLiteral("/sdb1")));
+        fx.addBlock(QStringLiteral("sdb1"),
+                    QStringLiteral("devices/pci0000:00/usb1/1-1/host6/block/sdb/sdb1"),
+                    QStringLiteral("0"));
+        if (!staleLink.isEmpty())
+            fx.addLabel(staleLink, QStringLiteral("sdb1"));
+        fx.setMountInfo(mountLine(1, "/media/u/STICK", kind.startsWith(QLatin1String("fat")) ? "vfat" : kind.toUtf8(),
+                                  "/dev/sdb1"));
+        const QList<DriveRecord> drives = SystemCorrelation::getSystemDrives();
+        QCOMPARE(drives.size(), 1);
+        QCOMPARE(drives.first().label, expected);
+        QCOMPARE(SystemCorrelation::getVolumeFromPath(QStringLiteral("/media/u/STICK/Pop/a.mp3")), expected);
+        QCOMPARE(OtherMethods::getVolumeLabel(QStringLiteral("/media/u/STICK/")), expected);
+    }
+
+    // Only devices and image files are opened: a pipe or a terminal given
+    // as a volume would block the program.
+    void notAVolume()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QCOMPARE(OtherMethods::getVolumeLabel(fifo), QString());
+        QVERIFY(!OtherMethods::setVolumeLabel(fifo, QStringLiteral("X"), QStringLiteral("UTF-8")));
+        QCOMPARE(int(OtherMethods::lastLabelFailure().reason), int(LabelFailure::NoVolume));
     }
 
     // A volume is addressed by its mount point: the mount table names the

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray lookup(blkid_probe pr, const char *name)
@@ -30,6 +32,12 @@ BlockProbe::Result BlockProbe::probe(const QString &device)
 {
     Result r;
     const QByteArray name = QFile::encodeName(device);
+    // Only block devices and image files hold file systems; opening anything
+    // else (a terminal, a pipe) could block or take its input.
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0 || !(S_ISBLK(st.st_mode) || S_ISREG(st.st_mode)))
+        return r;
+    r.isVolume = true;
     blkid_probe pr = blkid_new_probe_from_filename(name.constData());
     if (!pr)
         return r;

@@ -13,6 +13,9 @@ class BlockProbe
 public:
     struct Result
     {
+        // A block device or an image file: something that may hold a file
+        // system. Nothing else is opened.
+        bool isVolume = false;
         // False when the device cannot be opened (no such file, or no
         // permission: a normal user may not read /dev/sdb1).
         bool readable = false;

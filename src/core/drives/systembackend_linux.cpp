@@ -27,6 +27,7 @@
 #include <cctype>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -221,7 +222,7 @@ QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = 
         return r.label;
     const QString dev = deviceName(device);
     QString label = byLabel ? byLabel->value(dev) : labelsByDevice().value(dev);
-    if (label.isEmpty() && !r.readable && QFileInfo::exists(device))
+    if (label.isEmpty() && r.isVolume && !r.readable)
         label = BlockProbe::cachedLabel(device);
     return label;
 }
@@ -263,6 +264,8 @@ QString sniff(const QString &device)
     const BlockProbe::Result r = BlockProbe::probe(device);
     if (r.found)
         return r.type;
+    if (!r.isVolume)
+        return {};
     QFile f(device);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -300,7 +303,10 @@ std::optional<Target> resolve(const QString &root, bool withService = false)
         t.mountPoint = it->mountPoint;
     } else {
         const QFileInfo fi(point);
-        if (!fi.exists() || fi.isDir()) {
+        struct stat st = {};
+        const bool volume = ::stat(QFile::encodeName(point).constData(), &st) == 0
+            && (S_ISBLK(st.st_mode) || S_ISREG(st.st_mode));
+        if (!fi.exists() || fi.isDir() || !volume) {
             qWarning().noquote() << "label:" << root << "is not a mounted volume";
             return std::nullopt;
         }
