@@ -10,17 +10,18 @@ class QSocketNotifier;
 class QTimer;
 
 // Tells when file systems are mounted or unmounted, so the drive tree can
-// follow a stick that is plugged in or pulled out. The kernel marks the
-// mount table (/proc/self/mountinfo) with POLLPRI on every change; a plain
-// file given as the mount table (the tests' fixtures) is watched for writes
-// instead. Changes that come in a burst are reported once, after a short
-// quiet time, and only when the table's text really changed.
+// follow a stick that is plugged in or pulled out. On Linux the kernel marks
+// the mount table (/proc/self/mountinfo) with POLLPRI on every change; a
+// plain file given as the mount table (the tests' fixtures) is watched for
+// writes instead. Changes that come in a burst are reported once, after a
+// short quiet time, and only when the table's text really changed. On
+// Windows the drive letters are compared once a second.
 class MountWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    // Watches the mount table of SystemBackend::sources().
+    // Watches the mount table of SystemBackend::sources() (Linux).
     explicit MountWatcher(QObject *parent = nullptr);
     ~MountWatcher() override;
 
