@@ -151,7 +151,11 @@ private Q_SLOTS:
         WrenTreeWidget tree;
         FileSystemTree::setupTree(&tree);
         FileSystemTree::updateDrivesInfo(&tree);
-        const QStringList before = topTexts(&tree);
+        QVERIFY(tree.topLevelItemCount() > 0);
+        // Other programs may mount things meanwhile; the first drive's item
+        // itself must stay (the tree is not rebuilt).
+        QTreeWidgetItem *first = tree.topLevelItem(0);
+        const QString firstPath = FileSystemTree::itemPath(first);
         MountWatcher watcher;
         QObject::connect(&watcher, &MountWatcher::mountsChanged, &tree,
                          [&tree] { FileSystemTree::syncDrives(&tree); });
@@ -164,7 +168,10 @@ private Q_SLOTS:
         QVERIFY2(appeared, qPrintable(topTexts(&tree).join(QLatin1Char('\n'))));
         QVERIFY(unmounted);
         QTRY_VERIFY_WITH_TIMEOUT(!hasTopEndingWith(&tree, shown), WAIT_MS);
-        QCOMPARE(topTexts(&tree), before);
+        bool kept = false;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            kept = kept || (tree.topLevelItem(i) == first && FileSystemTree::itemPath(first) == firstPath);
+        QVERIFY(kept);
     }
 };
 
