@@ -47,6 +47,12 @@ declare -A have=()
 while IFS= read -r name; do
   have["${name%%:*}"]=1
 done < <(present)
+# No package database to ask (not Debian, or dpkg-query failed): nothing is
+# installed blindly; the build itself says what is missing.
+if [ ${#have[@]} -eq 0 ]; then
+  echo "Cannot read the package database (dpkg-query); not checking the packages." >&2
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

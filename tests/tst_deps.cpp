@@ -64,6 +64,12 @@ public:
               QStringLiteral("cat %1\n").arg(m_dir.filePath(QStringLiteral("db.txt"))));
         m_fakeDatabase = true;
     }
+    // A package database that cannot be read.
+    void setFailingDatabase()
+    {
+        write(QStringLiteral("dpkg-query"), QStringLiteral("echo 'dpkg-query: error' >&2\nexit 2\n"));
+        m_fakeDatabase = true;
+    }
     QString log() const { return m_dir.filePath(QStringLiteral("calls.log")); }
     QStringList calls() const
     {
@@ -174,6 +180,17 @@ private Q_SLOTS:
                              QStringLiteral("apt-get install -y -qq --no-install-recommends sox") }
             << QString();
     }
+    // Without a package database nothing is installed blindly.
+    void noDatabase()
+    {
+        Stubs stubs(0, false);
+        stubs.setFailingDatabase();
+        const Stubs::Result r = stubs.run();
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(stubs.calls(), QStringList());
+        QVERIFY2(r.err.contains(QStringLiteral("Cannot read the package database")), qPrintable(r.err));
+    }
+
     void database()
     {
         QFETCH(QString, drop);
