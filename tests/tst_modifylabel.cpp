@@ -29,6 +29,7 @@ struct FakeState
     VolumeFacts facts; // what the system tells of the volume
     LabelFailure failure { LabelFailure::Failed, QString() }; // why a write fails
     QStringList writes; // root|label|bytes as hex
+    QString labelAfterWrite; // what the volume holds after a write; empty: unchanged
 };
 
 class FakeBackend : public SystemBackend
@@ -47,6 +48,8 @@ public:
     {
         m_state->writes << root + QLatin1Char('|') + label + QLatin1Char('|')
                 + QString::fromLatin1(bytes.toHex());
+        if (m_state->writeWorks && !m_state->labelAfterWrite.isEmpty())
+            m_state->label = m_state->labelAfterWrite;
         return m_state->writeWorks;
     }
     VolumeFacts volumeFacts(const QString &) override { return m_state->facts; }
@@ -357,6 +360,58 @@ private Q_SLOTS:
         if (opened)
             QCOMPARE(Dialogs::asked().first().title, QStringLiteral("修改磁盘卷标 【E:\\】"));
         QCOMPARE(messages.size(), confirm && labelType && writeWorks ? 1 : 0);
+    }
+
+    // After a write the drive's item shows the label as the volume holds it,
+    // in the tree's own form for a mount point, also when the tree was
+    // rebuilt while the dialog was open.
+    void shownAfterWriting_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("afterWrite"); // what the volume then holds; empty: unchanged
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mount point") << QStringLiteral("音乐") << QString() << false
+                                     << QStringLiteral("/media/u/STICK(音乐)");
+        QTest::newRow("service wrote upper case")
+            << QStringLiteral("car") << QStringLiteral("CAR") << false << QStringLiteral("/media/u/STICK(CAR)");
+        QTest::newRow("a stale read-back is not shown")
+            << QStringLiteral("car") << QStringLiteral("OLD") << false << QStringLiteral("/media/u/STICK(car)");
+        QTest::newRow("tree rebuilt meanwhile")
+            << QStringLiteral("音乐") << QString() << true << QStringLiteral("/media/u/STICK(音乐)");
+    }
+    void shownAfterWriting()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, afterWrite);
+        QFETCH(bool, rebuilt);
+        QFETCH(QString, text);
+        TestEnv env;
+        state.labelAfterWrite = afterWrite;
+        QTreeWidget tree;
+        const auto addItem = [&tree] {
+            auto *item = new QTreeWidgetItem(&tree);
+            item->setText(0, QStringLiteral("/media/u/STICK(MUSIC)"));
+            item->setData(0, Qt::UserRole, QStringLiteral("/media/u/STICK/"));
+            item->setData(2, Qt::UserRole, SystemConstant::INT_ITEM_TYPE_REMOVABLE);
+            return item;
+        };
+        QTreeWidgetItem *item = addItem();
+        Dialogs::handleNextDialog([&](QDialog *d) {
+            auto *dialog = qobject_cast<ModifyLabel *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            if (rebuilt) {
+                tree.clear();
+                item = addItem();
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_label"))->setText(label);
+            dialog->onOK();
+            return int(QDialog::Accepted);
+        });
+        ModifyLabel::modifyDiskLabel(nullptr, item, nullptr);
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QCOMPARE(tree.topLevelItem(0)->text(0), text);
     }
 
     void noItemDoesNothing()

@@ -2,6 +2,7 @@
 #include "modifylabel.h"
 
 #include "dialogs.h"
+#include "filecorrelation.h"
 #include "formloader.h"
 #include "othermethods.h"
 #include "systembackend.h"
@@ -179,15 +180,35 @@ void ModifyLabel::modifyDiskLabel(QWidget *mainWindow, QTreeWidgetItem *item,
         return;
     const QString root = item->data(0, Qt::UserRole).toString();
     // The item may go away while the dialog is open (a refresh rebuilds the
-    // tree); its text is only set when it is still the same item.
+    // tree, a stick is pulled out): the drive's item is looked up by its
+    // path once the label is written.
     const QPointer<QTreeWidget> tree = item->treeWidget();
     const bool inTree = tree != nullptr;
     auto *dialog
         = new ModifyLabel(mainWindow, root, [=](const QString &label, const QString &encoding) {
               if (!applyLabel(mainWindow, root, label, encoding, showMessage))
                   return;
-              if (!inTree || (tree && tree->indexOfTopLevelItem(item) >= 0))
-                  item->setText(0, SystemCorrelation::getDriveShowText(root, label));
+              QTreeWidgetItem *target = inTree ? nullptr : item;
+              for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+                  if (tree->topLevelItem(i)->data(0, Qt::UserRole).toString() == root)
+                      target = tree->topLevelItem(i);
+              }
+              if (!target)
+                  return;
+              // The label as the volume now holds it: the disk service
+              // writes FAT labels in upper case.
+              QString shown = label;
+              const QString now = OtherMethods::getVolumeLabel(root);
+              if (!now.isEmpty() && now.compare(label, Qt::CaseInsensitive) == 0)
+                  shown = now;
+              // A drive letter keeps the form E:\(MUSIC); a mount point is
+              // shown as the tree shows it, /media/u/STICK(MUSIC).
+              QString drive = root;
+              if (FileCorrelation::isPosixFullPath(drive)) {
+                  while (drive.size() > 1 && drive.endsWith(QLatin1Char('/')))
+                      drive.chop(1);
+              }
+              target->setText(0, SystemCorrelation::getDriveShowText(drive, shown));
           });
     if (!dialog->formLoaded()) {
         dialog->deleteLater();
