@@ -695,6 +695,41 @@ private Q_SLOTS:
         QCOMPARE(OtherMethods::getVolumeLabel(QStringLiteral("/media/u/STICK/")), expected);
     }
 
+    // ntfslabel changes no mounted NTFS volume: without UDisks2 a mounted
+    // one is refused up front with that reason; the bare device is labelled.
+    void ntfs_data()
+    {
+        QTest::addColumn<bool>("mounted");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("mounted (ntfs-3g)") << true << false << QByteArray("OLD");
+        QTest::newRow("the device itself") << false << true << QStringLiteral("音乐盒").toUtf8();
+    }
+    void ntfs()
+    {
+        QFETCH(bool, mounted);
+        QFETCH(bool, written);
+        QFETCH(QByteArray, bytes);
+        FixtureSystem fx;
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("ntfs.img"));
+        {
+            QFile f(image);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(16 * 1024 * 1024));
+        }
+        QVERIFY2(runTool(QStringLiteral("mkntfs"),
+                         { QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-L"),
+                           QStringLiteral("OLD"), image }),
+                 "mkntfs (ntfs-3g) failed");
+        fx.setMountInfo(mountLine(1, "/media/u/WIN", "fuseblk", QFile::encodeName(image)));
+        const QString root = mounted ? QStringLiteral("/media/u/WIN/") : image;
+        QCOMPARE(OtherMethods::setVolumeLabel(root, QStringLiteral("音乐盒"), QStringLiteral("GB2312")),
+                 written);
+        if (!written)
+            QCOMPARE(int(OtherMethods::lastLabelFailure().reason), int(LabelFailure::MustUnmount));
+        QCOMPARE(blkidLabel(image), bytes);
+    }
+
     // Only devices and image files are opened: a pipe or a terminal given
     // as a volume would block the program.
     void notAVolume()

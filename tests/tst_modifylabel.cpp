@@ -194,6 +194,13 @@ private Q_SLOTS:
             << FAILED
                 + QStringLiteral("系统拒绝了修改卷标的请求（Not authorized to perform operation）。请在系统弹出"
                                  "的认证窗口中输入密码后再试，或请管理员允许修改此磁盘。");
+        QTest::newRow("mounted NTFS without the disk service")
+            << false << true << "UTF-8"
+            << VolumeFacts { QStringLiteral("/dev/sdb1"), QStringLiteral("ntfs"), true, false }
+            << int(LabelFailure::MustUnmount) << "/dev/sdb1" << QString()
+            << FAILED
+                + QStringLiteral("系统的磁盘服务（UDisks2）不可用，而 NTFS 文件系统的卷标只能在卸载后修改：请先"
+                                 "卸载此磁盘，再以 root 身份运行 cantorel-cli label set /dev/sdb1 新卷标 UTF-8。");
         QTest::newRow("cut label")
             << false << true << "UTF-8" << ext4() << int(LabelFailure::NotKept) << "MUS" << QString()
             << FAILED + QStringLiteral("写入后读回的卷标为“MUS”，与输入的不同（可能被截短）！");

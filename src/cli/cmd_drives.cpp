@@ -34,6 +34,10 @@ QString labelReason(const LabelFailure &f)
         return QStringLiteral("the volume now holds the label \"%1\" instead").arg(f.detail);
     case LabelFailure::NoVolume:
         return QStringLiteral("not a mounted local volume");
+    case LabelFailure::MustUnmount:
+        return QStringLiteral("without UDisks2 this file system is labelled only while unmounted: "
+                              "unmount it and label the device %1 itself (as root)")
+            .arg(f.detail);
     case LabelFailure::Failed:
     case LabelFailure::None:
         break;

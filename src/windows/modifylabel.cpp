@@ -157,6 +157,10 @@ QString ModifyLabel::failureAdvice(const LabelFailure &failure, const VolumeFact
         return tr("写入后读回的卷标为“%1”，与输入的不同（可能被截短）！").arg(failure.detail);
     case LabelFailure::NoVolume:
         return tr("未找到该磁盘，它可能已被移除！");
+    case LabelFailure::MustUnmount:
+        return tr("系统的磁盘服务（UDisks2）不可用，而 %1 文件系统的卷标只能在卸载后修改：请先卸载"
+                  "此磁盘，再以 root 身份运行 cantorel-cli label set %2 新卷标 UTF-8。")
+            .arg(fileSystemName(facts.fsType), device);
     case LabelFailure::Failed:
     case LabelFailure::None:
         break;

@@ -63,6 +63,7 @@ struct LabelFailure
         NeedsAdministrator,
         NotAuthorized, // the system's disk service (polkit) refused
         NotKept, // written, but the label read back is not the one given
+        MustUnmount, // the file system's tool labels it only while unmounted
         NoVolume, // not a mounted local volume, or the device is gone
         Failed, // anything else; see `detail`
     };

@@ -339,12 +339,16 @@ QString findTool(const QString &name)
     return path;
 }
 
-// Runs a label tool with an argument list; its output in `out`.
-bool runTool(const QString &name, const QStringList &arguments, QString *out = nullptr)
+// Runs a label tool with an argument list; its output in `out`, the reason
+// of a failure in `why`.
+bool runTool(const QString &name, const QStringList &arguments, QString *out = nullptr,
+             QString *why = nullptr)
 {
     const QString program = findTool(name);
     if (program.isEmpty()) {
         qWarning().noquote() << "label: the tool" << name << "is not installed";
+        if (why)
+            *why = name + QStringLiteral(" is not installed");
         return false;
     }
     QProcess p;
@@ -354,6 +358,8 @@ bool runTool(const QString &name, const QStringList &arguments, QString *out = n
     p.start(program, arguments);
     if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
         qWarning().noquote() << "label:" << name << "did not run:" << p.errorString();
+        if (why)
+            *why = name + QStringLiteral(": ") + p.errorString();
         p.kill();
         p.waitForFinished(1000);
         return false;
@@ -362,6 +368,8 @@ bool runTool(const QString &name, const QStringList &arguments, QString *out = n
     const QString errors = QString::fromUtf8(p.readAllStandardError()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning().noquote() << "label:" << name << "failed with" << p.exitCode() << ":" << errors;
+        if (why)
+            *why = name + QStringLiteral(": ") + errors;
         return false;
     }
     if (out)
@@ -500,11 +508,15 @@ public:
                                  << "file system on" << t->device;
             return fail(LabelFailure::Failed, t->fsType);
         }
+        // ntfslabel changes no mounted volume.
+        if (family == QLatin1String("ntfs") && !t->mountPoint.isEmpty())
+            return fail(LabelFailure::MustUnmount, t->device);
         // The tools open the device itself, which needs root.
         if (!deviceWritable(t->device))
             return fail(LabelFailure::NeedsAdministrator, t->device);
-        if (!runTool(tool, { t->device, label }))
-            return fail(LabelFailure::Failed, tool);
+        QString why;
+        if (!runTool(tool, { t->device, label }, nullptr, &why))
+            return fail(LabelFailure::Failed, why);
         return verify(*t, label, bytes, false);
     }
 
