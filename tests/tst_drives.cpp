@@ -546,6 +546,9 @@ private Q_SLOTS:
         QTest::newRow("fat16 ascii") << "fat16"
                                      << "MUSIC 2024"
                                      << "UTF-8" << QByteArray("MUSIC 2024") << true;
+        QTest::newRow("fat16 trailing spaces are padding") << "fat16"
+                                                   << "CAR  "
+                                                   << "UTF-8" << QByteArray("CAR") << false;
         QTest::newRow("fat16 lower case kept") << "fat16"
                                                << "car"
                                                << "GB2312" << QByteArray("car") << true;

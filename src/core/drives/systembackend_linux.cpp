@@ -567,8 +567,13 @@ private:
         if (!r.readable)
             return true;
         bool same = false;
-        if (familyOf(t.fsType) == QLatin1String("fat"))
-            same = viaService ? r.labelBytes.toUpper() == bytes.toUpper() : r.labelBytes == bytes;
+        if (familyOf(t.fsType) == QLatin1String("fat")) {
+            // FAT pads its label with spaces: trailing ones are no part of it.
+            QByteArray asked = bytes;
+            while (asked.endsWith(' '))
+                asked.chop(1);
+            same = viaService ? r.labelBytes.toUpper() == asked.toUpper() : r.labelBytes == asked;
+        }
         else
             same = r.label == label;
         if (same)
