@@ -67,7 +67,8 @@ public:
     // A package database that cannot be read.
     void setFailingDatabase()
     {
-        write(QStringLiteral("dpkg-query"), QStringLiteral("echo 'dpkg-query: error' >&2\nexit 2\n"));
+        write(QStringLiteral("dpkg-query"),
+              QStringLiteral("echo 'dpkg-query: error' >&2\nexit 2\n"));
         m_fakeDatabase = true;
     }
     QString log() const { return m_dir.filePath(QStringLiteral("calls.log")); }
@@ -158,9 +159,9 @@ private Q_SLOTS:
             << "libqt6svg6-dev"
             << QStringList { QStringLiteral("ii |qt6-svg-dev|libqt6svg6-dev (= 6.4.2-2), foo") }
             << 1000 << false << 0 << none << QString();
-        QTest::newRow("multi-arch name") << "libblkid-dev"
-                                         << QStringList { QStringLiteral("ii |libblkid-dev:amd64|") }
-                                         << 1000 << false << 0 << none << QString();
+        QTest::newRow("multi-arch name")
+            << "libblkid-dev" << QStringList { QStringLiteral("ii |libblkid-dev:amd64|") } << 1000
+            << false << 0 << none << QString();
         QTest::newRow("removed package, root installs it")
             << "libblkid-dev" << QStringList { QStringLiteral("rc |libblkid-dev|") } << 0 << false
             << 0
@@ -174,9 +175,11 @@ private Q_SLOTS:
             << "apt-get install libqt6svg6-dev";
         QTest::newRow("user with sudo")
             << "sox" << none << 1000 << true << 0
-            << QStringList { QStringLiteral("sudo -n true"), QStringLiteral("sudo apt-get update -qq"),
+            << QStringList { QStringLiteral("sudo -n true"),
+                             QStringLiteral("sudo apt-get update -qq"),
                              QStringLiteral("apt-get update -qq"),
-                             QStringLiteral("sudo apt-get install -y -qq --no-install-recommends sox"),
+                             QStringLiteral(
+                                 "sudo apt-get install -y -qq --no-install-recommends sox"),
                              QStringLiteral("apt-get install -y -qq --no-install-recommends sox") }
             << QString();
     }
@@ -188,7 +191,8 @@ private Q_SLOTS:
         const Stubs::Result r = stubs.run();
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(stubs.calls(), QStringList());
-        QVERIFY2(r.err.contains(QStringLiteral("Cannot read the package database")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Cannot read the package database")),
+                 qPrintable(r.err));
     }
 
     void database()

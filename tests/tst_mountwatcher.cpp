@@ -131,8 +131,8 @@ private Q_SLOTS:
     {
         if (::geteuid() != 0)
             QSKIP("mounting a loop device needs root");
-        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"),
-                                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        const QString mkfs = QStandardPaths::findExecutable(
+            QStringLiteral("mkfs.ext4"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
         QVERIFY2(!mkfs.isEmpty(), "mkfs.ext4 (e2fsprogs) is missing");
         TestEnv env;
         DataBaseCorrelation::createTables();
@@ -146,7 +146,9 @@ private Q_SLOTS:
             QFile f(image);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(8 * 1024 * 1024));
         }
-        QVERIFY(runQuiet(mkfs, {QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("WATCHED"), image}));
+        QVERIFY(runQuiet(
+            mkfs,
+            { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("WATCHED"), image }));
 
         WrenTreeWidget tree;
         FileSystemTree::setupTree(&tree);
@@ -160,17 +162,20 @@ private Q_SLOTS:
         QObject::connect(&watcher, &MountWatcher::mountsChanged, &tree,
                          [&tree] { FileSystemTree::syncDrives(&tree); });
 
-        if (!runQuiet(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, point}))
+        if (!runQuiet(QStringLiteral("mount"),
+                      { QStringLiteral("-o"), QStringLiteral("loop"), image, point }))
             QSKIP("this machine cannot mount a loop device");
         const QString shown = point + QStringLiteral("(WATCHED)");
-        const bool appeared = QTest::qWaitFor([&] { return hasTopEndingWith(&tree, shown); }, WAIT_MS);
-        const bool unmounted = runQuiet(QStringLiteral("umount"), {point});
+        const bool appeared
+            = QTest::qWaitFor([&] { return hasTopEndingWith(&tree, shown); }, WAIT_MS);
+        const bool unmounted = runQuiet(QStringLiteral("umount"), { point });
         QVERIFY2(appeared, qPrintable(topTexts(&tree).join(QLatin1Char('\n'))));
         QVERIFY(unmounted);
         QTRY_VERIFY_WITH_TIMEOUT(!hasTopEndingWith(&tree, shown), WAIT_MS);
         bool kept = false;
         for (int i = 0; i < tree.topLevelItemCount(); ++i)
-            kept = kept || (tree.topLevelItem(i) == first && FileSystemTree::itemPath(first) == firstPath);
+            kept = kept
+                || (tree.topLevelItem(i) == first && FileSystemTree::itemPath(first) == firstPath);
         QVERIFY(kept);
     }
 };

@@ -32,7 +32,8 @@ QString findTool(const QString &name)
 {
     QString p = QStandardPaths::findExecutable(name);
     if (p.isEmpty())
-        p = QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+        p = QStandardPaths::findExecutable(
+            name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
     return p;
 }
 
@@ -74,9 +75,11 @@ QString makeImage(const QString &dir, const QString &kind)
     f.close();
     bool ok = false;
     if (kind == QLatin1String("vfat"))
-        ok = run(QStringLiteral("mkfs.vfat"), { QStringLiteral("-n"), QStringLiteral("KEEP"), image });
+        ok = run(QStringLiteral("mkfs.vfat"),
+                 { QStringLiteral("-n"), QStringLiteral("KEEP"), image });
     else if (kind == QLatin1String("exfat"))
-        ok = run(QStringLiteral("mkfs.exfat"), { QStringLiteral("-L"), QStringLiteral("KEEP"), image });
+        ok = run(QStringLiteral("mkfs.exfat"),
+                 { QStringLiteral("-L"), QStringLiteral("KEEP"), image });
     else
         ok = run(QStringLiteral("mkfs.ext4"),
                  { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("KEEP"), image });
@@ -167,27 +170,31 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         const QString dbusDaemon = findTool(QStringLiteral("dbus-daemon"));
-        QVERIFY2(!dbusDaemon.isEmpty(), "dbus-daemon is not installed (Debian package dbus-daemon)");
+        QVERIFY2(!dbusDaemon.isEmpty(),
+                 "dbus-daemon is not installed (Debian package dbus-daemon)");
         // Anyone may reach this bus: the command line also runs as another user.
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                | QFileDevice::ExeOther | QFileDevice::ReadGroup
-                                                | QFileDevice::ExeGroup);
+        QFile::setPermissions(m_dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                  | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                  | QFileDevice::ExeGroup);
         const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
         QFile f(config);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig>\n  <type>system</type>\n  <listen>unix:path="
-                + QFile::encodeName(m_dir.filePath(QStringLiteral("bus")))
-                + "</listen>\n  <auth>EXTERNAL</auth>\n"
-                  "  <policy context=\"default\">\n"
-                  "    <allow user=\"*\"/>\n    <allow own=\"*\"/>\n"
-                  "    <allow send_destination=\"*\"/>\n    <allow receive_sender=\"*\"/>\n"
-                  "  </policy>\n</busconfig>\n");
+        f.write(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <type>system</type>\n  <listen>unix:path="
+            + QFile::encodeName(m_dir.filePath(QStringLiteral("bus")))
+            + "</listen>\n  <auth>EXTERNAL</auth>\n"
+              "  <policy context=\"default\">\n"
+              "    <allow user=\"*\"/>\n    <allow own=\"*\"/>\n"
+              "    <allow send_destination=\"*\"/>\n    <allow receive_sender=\"*\"/>\n"
+              "  </policy>\n</busconfig>\n");
         f.close();
-        m_bus.start(dbusDaemon, { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                  QStringLiteral("--print-address=1") });
+        m_bus.start(dbusDaemon,
+                    { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                      QStringLiteral("--print-address=1") });
         QVERIFY(m_bus.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
         m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
@@ -224,10 +231,12 @@ private Q_SLOTS:
 
         QTest::newRow("ext4 text, encoding does not apply")
             << "ext4" << QStringLiteral("音乐 Car") << "GB2312"
-            << "apply" << true << true << int(LabelFailure::None) << QStringLiteral("音乐 Car").toUtf8();
+            << "apply" << true << true << int(LabelFailure::None)
+            << QStringLiteral("音乐 Car").toUtf8();
         QTest::newRow("exfat text, even with UTF-16")
             << "exfat" << QStringLiteral("歌单") << "UTF-16"
-            << "apply" << true << true << int(LabelFailure::None) << QStringLiteral("歌单").toUtf8();
+            << "apply" << true << true << int(LabelFailure::None)
+            << QStringLiteral("歌单").toUtf8();
         QTest::newRow("FAT plain ASCII, upper case as FAT keeps it")
             << "vfat" << QStringLiteral("car 2024") << "GB2312"
             << "apply" << true << true << int(LabelFailure::None) << QByteArray("CAR 2024");
@@ -248,10 +257,12 @@ private Q_SLOTS:
             << "apply" << true << false << int(LabelFailure::TooLong) << QByteArray("KEEP");
         QTest::newRow("FAT code-page bytes: written here, not sent")
             << "vfat" << QStringLiteral("音乐") << "GB2312"
-            << "apply" << true << false << int(LabelFailure::None) << QByteArray::fromHex("d2f4c0d6");
+            << "apply" << true << false << int(LabelFailure::None)
+            << QByteArray::fromHex("d2f4c0d6");
         QTest::newRow("FAT UTF-8 bytes: written here, not sent")
             << "vfat" << QStringLiteral("音乐") << "UTF-8"
-            << "apply" << true << false << int(LabelFailure::None) << QByteArray::fromHex("e99fb3e4b990");
+            << "apply" << true << false << int(LabelFailure::None)
+            << QByteArray::fromHex("e99fb3e4b990");
     }
     void throughTheService()
     {
@@ -267,14 +278,16 @@ private Q_SLOTS:
         const QString image = makeImage(images.path(), kind);
         QVERIFY2(!image.isEmpty(), "the image could not be made");
         mountAt(image, kind);
-        QVERIFY(startService(image, kind, byMountPoint ? QStringLiteral("/media/u/STICK") : QString(),
-                             answer));
+        QVERIFY(startService(image, kind,
+                             byMountPoint ? QStringLiteral("/media/u/STICK") : QString(), answer));
         const QString root = byMountPoint ? QStringLiteral("/media/u/STICK/") : image;
         const bool ok = OtherMethods::setVolumeLabel(root, label, encoding);
         QCOMPARE(int(OtherMethods::lastLabelFailure().reason), failure);
         QCOMPARE(ok, failure == int(LabelFailure::None));
-        QCOMPARE(calls(), sent ? QStringList { OBJECT + QLatin1Char('|') + label + QStringLiteral("|interactive") }
-                               : QStringList());
+        QCOMPARE(calls(),
+                 sent ? QStringList { OBJECT + QLatin1Char('|') + label
+                                      + QStringLiteral("|interactive") }
+                      : QStringList());
         QCOMPARE(blkidLabel(image), bytes);
         if (ok && kind != QLatin1String("vfat"))
             QCOMPARE(OtherMethods::getVolumeLabel(root), label);
@@ -287,8 +300,8 @@ private Q_SLOTS:
         const QString image = makeImage(images.path(), QStringLiteral("ext4"));
         QVERIFY(!image.isEmpty());
         mountAt(image, QStringLiteral("ext4"));
-        QVERIFY(OtherMethods::setVolumeLabel(QStringLiteral("/media/u/STICK/"), QStringLiteral("歌单"),
-                                             QStringLiteral("BIG5")));
+        QVERIFY(OtherMethods::setVolumeLabel(QStringLiteral("/media/u/STICK/"),
+                                             QStringLiteral("歌单"), QStringLiteral("BIG5")));
         QCOMPARE(blkidLabel(image), QStringLiteral("歌单").toUtf8());
         QVERIFY(calls().isEmpty());
     }
@@ -306,17 +319,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sent");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("ext4 through the service") << "ext4" << true << QStringLiteral("音乐") << "GB2312" << 0
-                                                  << true << QStringLiteral("音乐").toUtf8() << QString();
+        QTest::newRow("ext4 through the service")
+            << "ext4" << true << QStringLiteral("音乐") << "GB2312" << 0 << true
+            << QStringLiteral("音乐").toUtf8() << QString();
         QTest::newRow("FAT ASCII through the service")
-            << "vfat" << true << QStringLiteral("MUSIC") << "UTF-8" << 0 << true << QByteArray("MUSIC")
-            << QString();
-        QTest::newRow("FAT GB2312 needs root") << "vfat" << true << QStringLiteral("音乐") << "GB2312" << 1
-                                               << false << QByteArray("KEEP") << QStringLiteral("root");
+            << "vfat" << true << QStringLiteral("MUSIC") << "UTF-8" << 0 << true
+            << QByteArray("MUSIC") << QString();
+        QTest::newRow("FAT GB2312 needs root")
+            << "vfat" << true << QStringLiteral("音乐") << "GB2312" << 1 << false
+            << QByteArray("KEEP") << QStringLiteral("root");
         // The user cannot even read the device: the service tells it is FAT.
         QTest::newRow("unreadable FAT, GB2312 needs root")
-            << "vfat" << false << QStringLiteral("音乐") << "GB2312" << 1 << false << QByteArray("KEEP")
-            << QStringLiteral("root");
+            << "vfat" << false << QStringLiteral("音乐") << "GB2312" << 1 << false
+            << QByteArray("KEEP") << QStringLiteral("root");
         QTest::newRow("unreadable ext4 through the service")
             << "ext4" << false << QStringLiteral("歌单") << "BIG5" << 0 << true
             << QStringLiteral("歌单").toUtf8() << QString();
@@ -332,23 +347,31 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         QTemporaryDir home;
-        QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                               | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        QFile::setPermissions(home.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                  | QFileDevice::WriteOther | QFileDevice::ExeOther);
         const QString image = makeImage(home.path(), kind);
         QVERIFY(!image.isEmpty());
         // The device belongs to root; others may read it at most.
-        QFile::setPermissions(image, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                         | (othersRead ? QFileDevice::ReadOther | QFileDevice::ReadGroup
-                                                       : QFileDevice::Permissions()));
+        QFile::setPermissions(image,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | (othersRead ? QFileDevice::ReadOther | QFileDevice::ReadGroup
+                                                : QFileDevice::Permissions()));
         QVERIFY(startService(image, kind, QString(), QStringLiteral("apply")));
-        QStringList command { TestEnv::cliPath(), QStringLiteral("--db"),
-                              home.filePath(QStringLiteral("system.db")), QStringLiteral("label"),
-                              QStringLiteral("set"), image, label, encoding };
+        QStringList command { TestEnv::cliPath(),
+                              QStringLiteral("--db"),
+                              home.filePath(QStringLiteral("system.db")),
+                              QStringLiteral("label"),
+                              QStringLiteral("set"),
+                              image,
+                              label,
+                              encoding };
         if (::geteuid() == 0) {
             const QString setpriv = findTool(QStringLiteral("setpriv"));
             QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is missing");
-            command = QStringList { setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            command = QStringList { setpriv, QStringLiteral("--reuid=65534"),
+                                    QStringLiteral("--regid=65534"),
                                     QStringLiteral("--clear-groups"), QStringLiteral("--") }
                 + command;
         } else if (QFileInfo(image).isWritable()) {

@@ -44,7 +44,8 @@ QString tool(const QString &name)
 {
     QString p = QStandardPaths::findExecutable(name);
     if (p.isEmpty())
-        p = QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+        p = QStandardPaths::findExecutable(
+            name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
     return p;
 }
 
@@ -77,8 +78,9 @@ public:
                 }
             }
         }
-        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-                                                 QStringLiteral("no such method")));
+        connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                     QStringLiteral("no such method")));
         return true;
     }
 
@@ -89,7 +91,8 @@ private:
         for (const QJsonValue &v : m_objects) {
             const QJsonObject o = v.toObject();
             QVariantMap block;
-            block.insert(QStringLiteral("Device"), zeroClosed(o.value(QStringLiteral("device")).toString()));
+            block.insert(QStringLiteral("Device"),
+                         zeroClosed(o.value(QStringLiteral("device")).toString()));
             block.insert(QStringLiteral("PreferredDevice"),
                          zeroClosed(o.value(QStringLiteral("device")).toString()));
             block.insert(QStringLiteral("IdType"), o.value(QStringLiteral("type")).toString());
@@ -102,7 +105,8 @@ private:
             Interfaces ifaces;
             ifaces.insert(QStringLiteral("org.freedesktop.UDisks2.Block"), block);
             ifaces.insert(QStringLiteral("org.freedesktop.UDisks2.Filesystem"), filesystem);
-            all.insert(QDBusObjectPath(PREFIX + o.value(QStringLiteral("name")).toString()), ifaces);
+            all.insert(QDBusObjectPath(PREFIX + o.value(QStringLiteral("name")).toString()),
+                       ifaces);
         }
         // A drive object without a file system, as the real service lists too.
         Interfaces drive;
@@ -174,8 +178,10 @@ int main(int argc, char **argv)
     QFile config(args.at(2));
     if (!config.open(QIODevice::ReadOnly))
         return 1;
-    const QJsonArray objects
-        = QJsonDocument::fromJson(config.readAll()).object().value(QStringLiteral("objects")).toArray();
+    const QJsonArray objects = QJsonDocument::fromJson(config.readAll())
+                                   .object()
+                                   .value(QStringLiteral("objects"))
+                                   .toArray();
     QDBusConnection bus = QDBusConnection::connectToBus(args.at(1), QStringLiteral("fake"));
     if (!bus.isConnected()) {
         std::fputs("fake_udisks2: cannot reach the bus\n", stderr);

@@ -58,8 +58,7 @@ void MountWatcher::changed()
         // Reading the table to its end is what the kernel takes as "seen".
         char buffer[4096];
         ::lseek(m_fd, 0, SEEK_SET);
-        while (::read(m_fd, buffer, sizeof buffer) > 0) {
-        }
+        while (::read(m_fd, buffer, sizeof buffer) > 0) { }
     }
     if (m_files && !m_files->files().contains(m_path) && QFileInfo::exists(m_path))
         m_files->addPath(m_path);

@@ -147,7 +147,8 @@ QString UDisks2Client::findFilesystem(const QString &mountPoint, const QString &
             continue;
         const QVariantMap block = ifaces.value(BLOCK);
         if (!point.isEmpty()) {
-            for (const QString &p : bytePaths(ifaces.value(FILESYSTEM).value(QStringLiteral("MountPoints")))) {
+            for (const QString &p :
+                 bytePaths(ifaces.value(FILESYSTEM).value(QStringLiteral("MountPoints")))) {
                 if (clean(p) == point) {
                     if (idType)
                         *idType = block.value(QStringLiteral("IdType")).toString();
@@ -181,7 +182,8 @@ UDisks2Client::Result UDisks2Client::setLabel(const QString &mountPoint, const Q
     // Polkit may ask the user for a password.
     call.setInteractiveAuthorizationAllowed(true);
     call << label << QVariantMap();
-    const QDBusMessage reply = callAndWait(QDBusConnection::systemBus(), call, SET_LABEL_TIMEOUT_MS);
+    const QDBusMessage reply
+        = callAndWait(QDBusConnection::systemBus(), call, SET_LABEL_TIMEOUT_MS);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         r.outcome = Outcome::Written;
         return r;
@@ -196,8 +198,9 @@ UDisks2Client::Result UDisks2Client::setLabel(const QString &mountPoint, const Q
              || name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
              || name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")
              || name == QLatin1String("org.freedesktop.DBus.Error.NoReply"))
-        r.outcome = name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ? Outcome::Failed
-                                                                                 : Outcome::Unavailable;
+        r.outcome = name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+            ? Outcome::Failed
+            : Outcome::Unavailable;
     else
         r.outcome = Outcome::Failed;
     qWarning().noquote() << "label: UDisks2 refused the label of" << object << ":" << name
