@@ -222,30 +222,26 @@ private Q_SLOTS:
             << mountLine(30, "/media/u/MUSIC", "vfat", "/dev/sdb1") << "sdb1" << usb << "0"
             << "MUSIC"
             << "/media/u/MUSIC"
-            << "MUSIC"
-            << QStringLiteral("可移动磁盘");
+            << "MUSIC" << QStringLiteral("可移动磁盘");
         QTest::newRow("usb stick without label")
             << mountLine(30, "/media/u/9C33-6BBD", "vfat", "/dev/sdb1") << "sdb1" << usb << "0"
             << ""
             << "/media/u/9C33-6BBD"
-            << ""
-            << QStringLiteral("可移动磁盘");
+            << "" << QStringLiteral("可移动磁盘");
         QTest::newRow("card in a reader: removable flag")
             << mountLine(31, "/media/u/CARD", "exfat", "/dev/sdc1") << "sdc1"
             << "devices/platform/reader/host7/block/sdc/sdc1"
             << "1"
             << "CARD"
             << "/media/u/CARD"
-            << "CARD"
-            << QStringLiteral("可移动磁盘");
+            << "CARD" << QStringLiteral("可移动磁盘");
         QTest::newRow("mmc card")
             << mountLine(32, "/media/u/SD", "vfat", "/dev/mmcblk0p1") << "mmcblk0p1"
             << "devices/platform/soc/mmc_host/mmc0/mmc0:0001/block/mmcblk0/mmcblk0p1"
             << "0"
             << ""
             << "/media/u/SD"
-            << ""
-            << QStringLiteral("可移动磁盘");
+            << "" << QStringLiteral("可移动磁盘");
         QTest::newRow("cd-rom") << mountLine(33, "/media/u/DISC", "iso9660", "/dev/sr0") << "sr0"
                                 << "devices/pci0000:00/ata2/host1/target1:0:0/1:0:0:0/block/sr0"
                                 << "1"
@@ -258,15 +254,13 @@ private Q_SLOTS:
             << "0"
             << ""
             << "/"
-            << ""
-            << QStringLiteral("本地磁盘");
+            << "" << QStringLiteral("本地磁盘");
         QTest::newRow("spaces and escapes in point and label")
             << mountLine(35, "/media/u/My\\040Disk\\134x", "vfat", "/dev/sdb1") << "sdb1" << usb
             << "0"
             << "My\\x20Disk"
             << "/media/u/My Disk\\x"
-            << "My Disk"
-            << QStringLiteral("可移动磁盘");
+            << "My Disk" << QStringLiteral("可移动磁盘");
         QTest::newRow("GB2312 label bytes")
             << mountLine(36, "/media/u/stick", "vfat", "/dev/sdb1") << "sdb1" << usb << "0"
             << "\\xd2\\xf4\\xc0\\xd6"
@@ -369,12 +363,11 @@ private Q_SLOTS:
                         + mountLine(6, "/media/u/B", "vfat", "/dev/sdc1")
                         + mountLine(7, "/mnt/nas", "nfs4", "nas:/export")
                         + mountLine(8, "/mnt/ssh", "fuse.sshfs", "u@host:"));
-        const QList<DriveRecord> expected
-            = { { QStringLiteral("/"), QString(), QStringLiteral("本地磁盘") },
-                { QStringLiteral("/media/u/A"), QStringLiteral("OLD"),
-                  QStringLiteral("可移动磁盘") },
-                { QStringLiteral("/media/u/B"), QStringLiteral("NEW"),
-                  QStringLiteral("可移动磁盘") } };
+        const QList<DriveRecord> expected = {
+            { QStringLiteral("/"), QString(), QStringLiteral("本地磁盘") },
+            { QStringLiteral("/media/u/A"), QStringLiteral("OLD"), QStringLiteral("可移动磁盘") },
+            { QStringLiteral("/media/u/B"), QStringLiteral("NEW"), QStringLiteral("可移动磁盘") }
+        };
         QCOMPARE(SystemCorrelation::getSystemDrives(), expected);
         const QList<NetmapRecord> network
             = { { QStringLiteral("/mnt/nas"), QStringLiteral("nas:/export") },
@@ -547,8 +540,8 @@ private Q_SLOTS:
                                      << "MUSIC 2024"
                                      << "UTF-8" << QByteArray("MUSIC 2024") << true;
         QTest::newRow("fat16 trailing spaces are padding") << "fat16"
-                                                   << "CAR  "
-                                                   << "UTF-8" << QByteArray("CAR") << false;
+                                                           << "CAR  "
+                                                           << "UTF-8" << QByteArray("CAR") << false;
         QTest::newRow("fat16 lower case kept") << "fat16"
                                                << "car"
                                                << "GB2312" << QByteArray("car") << true;
@@ -657,17 +650,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("staleLink"); // a by-label link naming an old label
         QTest::addColumn<QString>("expected");
-        QTest::newRow("FAT, GB2312 bytes") << "fat16" << QStringLiteral("音乐") << "GB2312" << QString()
-                                           << QStringLiteral("音乐");
-        QTest::newRow("FAT, UTF-8 bytes") << "fat32" << QStringLiteral("车载") << "UTF-8" << QString()
-                                          << QStringLiteral("车载");
+        QTest::newRow("FAT, GB2312 bytes")
+            << "fat16" << QStringLiteral("音乐") << "GB2312" << QString() << QStringLiteral("音乐");
+        QTest::newRow("FAT, UTF-8 bytes")
+            << "fat32" << QStringLiteral("车载") << "UTF-8" << QString() << QStringLiteral("车载");
         QTest::newRow("ext4") << "ext4" << QStringLiteral("歌单 2") << "UTF-8" << QString()
                               << QStringLiteral("歌单 2");
         QTest::newRow("exFAT") << "exfat" << QStringLiteral("Car Mix") << "UTF-8" << QString()
                                << QStringLiteral("Car Mix");
         QTest::newRow("no label") << "fat16" << QString() << "UTF-8" << QString() << QString();
         QTest::newRow("device wins over a stale link")
-            << "fat16" << QStringLiteral("NEW") << "UTF-8" << QStringLiteral("OLD") << QStringLiteral("NEW");
+            << "fat16" << QStringLiteral("NEW") << "UTF-8" << QStringLiteral("OLD")
+            << QStringLiteral("NEW");
     }
     void labelFromTheDevice()
     {
@@ -689,12 +683,14 @@ private Q_SLOTS:
                     QStringLiteral("0"));
         if (!staleLink.isEmpty())
             fx.addLabel(staleLink, QStringLiteral("sdb1"));
-        fx.setMountInfo(mountLine(1, "/media/u/STICK", kind.startsWith(QLatin1String("fat")) ? "vfat" : kind.toUtf8(),
+        fx.setMountInfo(mountLine(1, "/media/u/STICK",
+                                  kind.startsWith(QLatin1String("fat")) ? "vfat" : kind.toUtf8(),
                                   "/dev/sdb1"));
         const QList<DriveRecord> drives = SystemCorrelation::getSystemDrives();
         QCOMPARE(drives.size(), 1);
         QCOMPARE(drives.first().label, expected);
-        QCOMPARE(SystemCorrelation::getVolumeFromPath(QStringLiteral("/media/u/STICK/Pop/a.mp3")), expected);
+        QCOMPARE(SystemCorrelation::getVolumeFromPath(QStringLiteral("/media/u/STICK/Pop/a.mp3")),
+                 expected);
         QCOMPARE(OtherMethods::getVolumeLabel(QStringLiteral("/media/u/STICK/")), expected);
     }
 
@@ -726,8 +722,9 @@ private Q_SLOTS:
                  "mkntfs (ntfs-3g) failed");
         fx.setMountInfo(mountLine(1, "/media/u/WIN", "fuseblk", QFile::encodeName(image)));
         const QString root = mounted ? QStringLiteral("/media/u/WIN/") : image;
-        QCOMPARE(OtherMethods::setVolumeLabel(root, QStringLiteral("音乐盒"), QStringLiteral("GB2312")),
-                 written);
+        QCOMPARE(
+            OtherMethods::setVolumeLabel(root, QStringLiteral("音乐盒"), QStringLiteral("GB2312")),
+            written);
         if (!written)
             QCOMPARE(int(OtherMethods::lastLabelFailure().reason), int(LabelFailure::MustUnmount));
         QCOMPARE(blkidLabel(image), bytes);

@@ -9,9 +9,9 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -69,8 +69,8 @@ const QString WINDOWS_ADVICE = QStringLiteral("以管理员身份运行");
 const QString NO_RIGHTS
     = QStringLiteral("可能为权限不足：可用 pkexec 或 sudo 以 root 身份运行本程序后再试。");
 const QString TOO_LONG = QStringLiteral("可能为卷标太长（FAT32仅支持11字符，NTFS支持32字符）！");
-const QString UNICODE_EXT4
-    = QStringLiteral("磁盘卷标修改成功！ext4 文件系统以 Unicode 保存卷标，所选编码只用于 FAT 文件系统。");
+const QString UNICODE_EXT4 = QStringLiteral(
+    "磁盘卷标修改成功！ext4 文件系统以 Unicode 保存卷标，所选编码只用于 FAT 文件系统。");
 
 VolumeFacts fat(const QString &device = QStringLiteral("/dev/sdb1"))
 {
@@ -164,49 +164,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("warning");
         const int failed = LabelFailure::Failed;
-        QTest::newRow("written") << true << true << "UTF-8" << fat() << failed << QString() << SUCCESS
-                                 << QString();
+        QTest::newRow("written") << true << true << "UTF-8" << fat() << failed << QString()
+                                 << SUCCESS << QString();
         QTest::newRow("written, not admin")
             << true << false << "GB2312" << fat() << failed << QString() << SUCCESS << QString();
-        QTest::newRow("ext4: no success in GB2312")
-            << true << false << "GB2312" << ext4() << failed << QString() << UNICODE_EXT4 << QString();
+        QTest::newRow("ext4: no success in GB2312") << true << false << "GB2312" << ext4() << failed
+                                                    << QString() << UNICODE_EXT4 << QString();
         QTest::newRow("failed without rights, reason unknown")
-            << false << false << "GB2312" << fat() << failed << QString() << QString() << FAILED + NO_RIGHTS;
-        QTest::newRow("failed with rights")
-            << false << true << "GB2312" << fat() << failed << QString() << QString() << FAILED + TOO_LONG;
+            << false << false << "GB2312" << fat() << failed << QString() << QString()
+            << FAILED + NO_RIGHTS;
+        QTest::newRow("failed with rights") << false << true << "GB2312" << fat() << failed
+                                            << QString() << QString() << FAILED + TOO_LONG;
         QTest::newRow("code-page FAT label needs root")
             << false << false << "GB2312" << fat() << int(LabelFailure::NeedsAdministrator)
             << "/dev/sdb1" << QString()
             << FAILED
-                + QStringLiteral("以 GB2312 编码写入 FAT 卷标须直接写入设备 /dev/sdb1，在 Linux 上这需要"
-                                 "管理员权限：可用 pkexec 或 sudo 以 root 身份运行本程序后再试。只含英文"
-                                 "字母和数字的卷标无需管理员权限，由系统的磁盘服务（UDisks2）写入。");
+                + QStringLiteral(
+                    "以 GB2312 编码写入 FAT 卷标须直接写入设备 /dev/sdb1，在 Linux 上这需要"
+                    "管理员权限：可用 pkexec 或 sudo 以 root 身份运行本程序后再试。只含英文"
+                    "字母和数字的卷标无需管理员权限，由系统的磁盘服务（UDisks2）写入。");
         QTest::newRow("no disk service, ext4 needs root")
-            << false << false << "UTF-8" << ext4() << int(LabelFailure::NeedsAdministrator) << "/dev/sdb1"
-            << QString()
+            << false << false << "UTF-8" << ext4() << int(LabelFailure::NeedsAdministrator)
+            << "/dev/sdb1" << QString()
             << FAILED
-                + QStringLiteral("系统的磁盘服务（UDisks2）不可用，直接修改设备 /dev/sdb1 的卷标需要管理员"
-                                 "权限：请安装并启动 udisks2，或用 pkexec 或 sudo 以 root 身份运行本程序后"
-                                 "再试。");
+                + QStringLiteral(
+                    "系统的磁盘服务（UDisks2）不可用，直接修改设备 /dev/sdb1 的卷标需要管理员"
+                    "权限：请安装并启动 udisks2，或用 pkexec 或 sudo 以 root 身份运行本程序后"
+                    "再试。");
         QTest::newRow("polkit refused")
             << false << false << "UTF-8" << ext4() << int(LabelFailure::NotAuthorized)
             << "Not authorized to perform operation" << QString()
             << FAILED
-                + QStringLiteral("系统拒绝了修改卷标的请求（Not authorized to perform operation）。请在系统弹出"
-                                 "的认证窗口中输入密码后再试，或请管理员允许修改此磁盘。");
+                + QStringLiteral(
+                    "系统拒绝了修改卷标的请求（Not authorized to perform operation）。请在系统弹出"
+                    "的认证窗口中输入密码后再试，或请管理员允许修改此磁盘。");
         QTest::newRow("mounted NTFS without the disk service")
             << false << true << "UTF-8"
             << VolumeFacts { QStringLiteral("/dev/sdb1"), QStringLiteral("ntfs"), true, false }
             << int(LabelFailure::MustUnmount) << "/dev/sdb1" << QString()
             << FAILED
-                + QStringLiteral("系统的磁盘服务（UDisks2）不可用，而 NTFS 文件系统的卷标只能在卸载后修改：请先"
-                                 "卸载此磁盘，再以 root 身份运行 cantorel-cli label set /dev/sdb1 新卷标 UTF-8。");
+                + QStringLiteral(
+                    "系统的磁盘服务（UDisks2）不可用，而 NTFS 文件系统的卷标只能在卸载后修改：请先"
+                    "卸载此磁盘，再以 root 身份运行 cantorel-cli label set /dev/sdb1 新卷标 "
+                    "UTF-8。");
         QTest::newRow("cut label")
-            << false << true << "UTF-8" << ext4() << int(LabelFailure::NotKept) << "MUS" << QString()
+            << false << true << "UTF-8" << ext4() << int(LabelFailure::NotKept) << "MUS"
+            << QString()
             << FAILED + QStringLiteral("写入后读回的卷标为“MUS”，与输入的不同（可能被截短）！");
         QTest::newRow("UTF-16 always fails on FAT")
             << true << true << "UTF-16" << fat() << failed << QString() << QString()
-            << FAILED + QStringLiteral("所选编码 UTF-16 无法表示该卷标（UTF-16 不能用于 FAT 卷标），请换一种编码！");
+            << FAILED
+                + QStringLiteral(
+                    "所选编码 UTF-16 无法表示该卷标（UTF-16 不能用于 FAT 卷标），请换一种编码！");
     }
     void applyLabelMessages()
     {
@@ -258,16 +267,17 @@ private Q_SLOTS:
         state.facts = { QStringLiteral("/dev/vda2"), QStringLiteral("ext4"), true, true };
         Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
         QStringList messages;
-        const bool ok = ModifyLabel::applyLabel(nullptr, QStringLiteral("/"), QStringLiteral("SYSTEM"),
-                                                QStringLiteral("UTF-8"),
+        const bool ok = ModifyLabel::applyLabel(nullptr, QStringLiteral("/"),
+                                                QStringLiteral("SYSTEM"), QStringLiteral("UTF-8"),
                                                 [&messages](const QString &m) { messages << m; });
         QCOMPARE(ok, writes == 1);
         QCOMPARE(int(state.writes.size()), writes);
         QVERIFY(!Dialogs::asked().isEmpty());
         QCOMPARE(Dialogs::asked().first().kind, QStringLiteral("question"));
         QCOMPARE(Dialogs::asked().first().text,
-                 QStringLiteral("/ 是系统运行所在的磁盘（设备 /dev/vda2）。修改它的卷标可能使按卷标查找它的"
-                                "系统设置（如 /etc/fstab）找不到它。确定要修改吗？"));
+                 QStringLiteral(
+                     "/ 是系统运行所在的磁盘（设备 /dev/vda2）。修改它的卷标可能使按卷标查找它的"
+                     "系统设置（如 /etc/fstab）找不到它。确定要修改吗？"));
         QCOMPARE(messages.size(), writes);
     }
 
@@ -278,10 +288,14 @@ private Q_SLOTS:
         QTest::addColumn<VolumeFacts>("facts");
         QTest::addColumn<QString>("note");
         QTest::newRow("FAT") << fat() << QString();
-        QTest::newRow("ext4") << ext4()
-                              << QStringLiteral("此磁盘为 ext4 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。");
-        QTest::newRow("exFAT") << VolumeFacts { QStringLiteral("/dev/sdc1"), QStringLiteral("exfat"), true, false }
-                               << QStringLiteral("此磁盘为 exFAT 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。");
+        QTest::newRow("ext4")
+            << ext4()
+            << QStringLiteral(
+                   "此磁盘为 ext4 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。");
+        QTest::newRow("exFAT")
+            << VolumeFacts { QStringLiteral("/dev/sdc1"), QStringLiteral("exfat"), true, false }
+            << QStringLiteral(
+                   "此磁盘为 exFAT 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。");
     }
     void unicodeNote()
     {
@@ -380,12 +394,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("mount point") << QStringLiteral("音乐") << QString() << false
                                      << QStringLiteral("/media/u/STICK(音乐)");
-        QTest::newRow("service wrote upper case")
-            << QStringLiteral("car") << QStringLiteral("CAR") << false << QStringLiteral("/media/u/STICK(CAR)");
+        QTest::newRow("service wrote upper case") << QStringLiteral("car") << QStringLiteral("CAR")
+                                                  << false << QStringLiteral("/media/u/STICK(CAR)");
         QTest::newRow("a stale read-back is not shown")
-            << QStringLiteral("car") << QStringLiteral("OLD") << false << QStringLiteral("/media/u/STICK(car)");
-        QTest::newRow("tree rebuilt meanwhile")
-            << QStringLiteral("音乐") << QString() << true << QStringLiteral("/media/u/STICK(音乐)");
+            << QStringLiteral("car") << QStringLiteral("OLD") << false
+            << QStringLiteral("/media/u/STICK(car)");
+        QTest::newRow("tree rebuilt meanwhile") << QStringLiteral("音乐") << QString() << true
+                                                << QStringLiteral("/media/u/STICK(音乐)");
     }
     void shownAfterWriting()
     {

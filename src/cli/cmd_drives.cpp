@@ -95,8 +95,9 @@ int runLabel(const QStringList &words)
             return cli::usage(QStringLiteral("label set ROOT LABEL ENCODING"));
         if (!OtherMethods::setVolumeLabel(p.at(1), p.at(2), p.at(3))) {
             const QString why = labelReason(OtherMethods::lastLabelFailure());
-            return cli::fail(QStringLiteral("label: the label of %1 could not be written").arg(p.at(1))
-                             + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+            return cli::fail(
+                QStringLiteral("label: the label of %1 could not be written").arg(p.at(1))
+                + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         }
         return cli::Ok;
     }

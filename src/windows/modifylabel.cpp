@@ -85,8 +85,9 @@ void ModifyLabel::init_widgets()
     label_note->setVisible(facts.unicodeLabels);
     comboBox_code->setEnabled(!facts.unicodeLabels);
     if (facts.unicodeLabels)
-        label_note->setText(tr("此磁盘为 %1 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。")
-                                .arg(fileSystemName(facts.fsType)));
+        label_note->setText(
+            tr("此磁盘为 %1 文件系统，卷标以 Unicode 保存；编码选择只用于 FAT 文件系统。")
+                .arg(fileSystemName(facts.fsType)));
 }
 
 void ModifyLabel::onOK()

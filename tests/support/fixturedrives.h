@@ -67,8 +67,9 @@ public:
         // The device path lies in the fixture: no real device is ever read.
         QDir().mkpath(m_dir.filePath(QStringLiteral("dev")));
         m_devices.insert(name, m_dir.filePath(QStringLiteral("dev/") + part));
-        m_lines.append({ name, line(point, kind == CdRom ? "iso9660" : "vfat",
-                                    QFile::encodeName(m_devices.value(name))) });
+        m_lines.append({ name,
+                         line(point, kind == CdRom ? "iso9660" : "vfat",
+                              QFile::encodeName(m_devices.value(name))) });
         writeMountInfo();
         return point;
     }

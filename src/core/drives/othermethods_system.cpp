@@ -37,7 +37,8 @@ bool OtherMethods::setVolumeLabel(const QString &root, const QString &label,
         // UTF-16 path is no valid path there: the call fails. Kept so that the
         // choice behaves the same on every system.
         if (encoding.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive)) {
-            qWarning().noquote() << "label: the drive path" << root << "is not valid in" << encoding;
+            qWarning().noquote() << "label: the drive path" << root << "is not valid in"
+                                 << encoding;
             g_labelFailure = { LabelFailure::NotEncodable, encoding };
             return false;
         }

@@ -468,9 +468,8 @@ public:
         // UDisks2 takes the label as text. Every file system but FAT stores
         // text; on FAT only a label of plain ASCII has the same bytes in
         // every encoding, others must be written byte for byte below.
-        const bool asText = !fat || std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
-            return quint8(c) < 0x80;
-        });
+        const bool asText = !fat
+            || std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; });
         if (asText) {
             const UDisks2Client::Result r
                 = UDisks2Client::setLabel(t->mountPoint, t->device, label);
@@ -573,8 +572,7 @@ private:
             while (asked.endsWith(' '))
                 asked.chop(1);
             same = viaService ? r.labelBytes.toUpper() == asked.toUpper() : r.labelBytes == asked;
-        }
-        else
+        } else
             same = r.label == label;
         if (same)
             return true;
