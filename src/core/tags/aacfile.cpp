@@ -21,6 +21,13 @@ AacFile::AacFile(TagLib::FileName file)
         read();
 }
 
+AacFile::AacFile(TagLib::IOStream *stream)
+    : TagLib::File(stream), m_empty(std::make_unique<TagLib::APE::Tag>())
+{
+    if (isOpen())
+        read();
+}
+
 AacFile::~AacFile() = default;
 
 TagLib::Tag *AacFile::tag() const

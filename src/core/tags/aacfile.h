@@ -14,6 +14,8 @@ class AacFile : public TagLib::File
 {
 public:
     explicit AacFile(TagLib::FileName file);
+    // Reads and writes through `stream`, which must outlive the object.
+    explicit AacFile(TagLib::IOStream *stream);
     ~AacFile() override;
 
     // The APEv2 tag, or an empty stand-in when the file has none.

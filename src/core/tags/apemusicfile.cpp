@@ -5,6 +5,7 @@
 #include "musicformats.h"
 #include "musicinfo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -117,18 +118,17 @@ class ApeMusicFile : public MusicFile
 {
 public:
     ApeMusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path)
+        : MusicFile(row), m_path(path), m_stream(path)
     {
-        const QByteArray name = QFile::encodeName(path);
         if (row.extension == QLatin1String("aac")) {
-            m_aac = new AacFile(name.constData());
+            m_aac = new AacFile(&m_stream);
             m_file.reset(m_aac);
             if (m_aac->isValid()) {
                 m_hadApe = m_aac->hasAPETag();
                 m_hadId3 = m_aac->hasID3Tag();
             }
         } else {
-            m_ape = new APE::File(name.constData());
+            m_ape = new APE::File(&m_stream);
             m_file.reset(m_ape);
             if (m_ape->isValid()) {
                 m_hadApe = m_ape->hasAPETag();
@@ -177,12 +177,13 @@ public:
     {
         if (!m_hadApe) {
             qWarning().noquote() << "保存音乐信息：文件没有 APEv2 标签：" << m_path;
+            m_error = QCoreApplication::translate("MusicFile", "文件没有 APEv2 标签");
             return false;
         }
-        if (!checkWritable(m_path))
+        if (!checkWritable(m_path, &m_error))
             return false;
         const bool ok = m_file->save();
-        return finishSave(m_file.get(), ok, m_path);
+        return finishSave(m_stream, ok, m_path, &m_error);
     }
 
     TagLib::File *tagLibFile() const override { return m_file.get(); }
@@ -206,6 +207,8 @@ public:
 
 private:
     QString m_path;
+    // Declared before the file, which reads and writes through it.
+    MusicWriteStream m_stream;
     std::unique_ptr<File> m_file;
     AacFile *m_aac = nullptr;
     APE::File *m_ape = nullptr;
@@ -244,6 +247,7 @@ public:
     bool save() override
     {
         qWarning() << "保存音乐信息：只读的 APEv2 标签对象不能保存";
+        m_error = QCoreApplication::translate("MusicFile", "文件没有 ID3 标签，只读的 APEv2 标签不能保存");
         return false;
     }
     double length() const override { return 0.0; }

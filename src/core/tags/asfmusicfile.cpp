@@ -31,7 +31,7 @@ class AsfMusicFile : public MusicFile
 {
 public:
     AsfMusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path), m_file(QFile::encodeName(path).constData())
+        : MusicFile(row), m_path(path), m_stream(path), m_file(&m_stream)
     {
     }
 
@@ -67,10 +67,10 @@ public:
 
     bool save() override
     {
-        if (!checkWritable(m_path))
+        if (!checkWritable(m_path, &m_error))
             return false;
         const bool ok = m_file.save();
-        return finishSave(&m_file, ok, m_path);
+        return finishSave(m_stream, ok, m_path, &m_error);
     }
 
     TagLib::File *tagLibFile() const override { return &m_file; }
@@ -90,6 +90,8 @@ public:
 
 private:
     QString m_path;
+    // Declared before the file, which reads and writes through it.
+    MusicWriteStream m_stream;
     mutable ASF::File m_file;
 };
 

@@ -4,6 +4,7 @@
 #include "musicformats.h"
 #include "musicinfo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
@@ -38,34 +40,41 @@ QString joinValues(const TagLib::StringList &values)
     return parts.join(QLatin1Char('/'));
 }
 
-bool checkWritable(const QString &path)
+bool checkWritable(const QString &path, QString *why)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        qWarning().noquote() << "保存音乐信息：文件已不存在：" << path;
+    const auto refuse = [&](const QString &reason) {
+        qWarning().noquote() << "保存音乐信息：" + reason + "：" << path;
+        if (why)
+            *why = reason;
         return false;
-    }
+    };
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return refuse(QCoreApplication::translate("MusicFile", "文件已不存在"));
     // A file marked read-only is not written, also by a user whom the
     // system would let through (the read-only attribute of FAT sticks
     // shows as missing write bits).
-    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)) {
-        qWarning().noquote() << "保存音乐信息：文件只读：" << path;
-        return false;
-    }
+    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        return refuse(QCoreApplication::translate("MusicFile", "文件只读"));
     return true;
 }
 
-bool finishSave(TagLib::File *file, bool saved, const QString &path)
+bool finishSave(MusicWriteStream &stream, bool saved, const QString &path, QString *why)
 {
-    // Seeking flushes the stream's pending output.
-    file->seek(0);
-    if (!saved)
+    if (!saved) {
+        // The tag library refused before anything reached the file.
+        stream.discard();
+        *why = QCoreApplication::translate("MusicFile", "标签库无法写入这个文件的标签");
         qWarning().noquote() << "保存音乐信息：写入失败：" << path;
-    if (saved && !QFileInfo::exists(path)) {
-        qWarning().noquote() << "保存音乐信息：文件已不存在：" << path;
         return false;
     }
-    return saved;
+    if (!stream.commit()) {
+        *why = stream.errorString();
+        qWarning().noquote() << "保存音乐信息：写入失败：" << *why << "：" << path;
+        return false;
+    }
+    why->clear();
+    return true;
 }
 
 namespace {
@@ -74,15 +83,14 @@ class Id3MusicFile : public MusicFile
 {
 public:
     Id3MusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path)
+        : MusicFile(row), m_path(path), m_stream(path)
     {
-        const QByteArray name = QFile::encodeName(path);
         if (row.extension == QLatin1String("wav")) {
-            m_wav = new RIFF::WAV::File(name.constData());
+            m_wav = new RIFF::WAV::File(&m_stream);
             m_file.reset(m_wav);
             m_hadV2 = m_wav->isValid() && m_wav->hasID3v2Tag();
         } else {
-            m_mpeg = new MPEG::File(name.constData());
+            m_mpeg = new MPEG::File(&m_stream, ID3v2::FrameFactory::instance());
             m_file.reset(m_mpeg);
             if (m_mpeg->isValid()) {
                 m_hadV2 = m_mpeg->hasID3v2Tag();
@@ -188,9 +196,10 @@ public:
     {
         if (!hasTagBlock()) {
             qWarning().noquote() << "保存音乐信息：文件没有 ID3 标签：" << m_path;
+            m_error = QCoreApplication::translate("MusicFile", "文件没有 ID3 标签");
             return false;
         }
-        if (!checkWritable(m_path))
+        if (!checkWritable(m_path, &m_error))
             return false;
         bool ok;
         if (m_wav) {
@@ -205,7 +214,7 @@ public:
             }
             ok = m_mpeg->save(tags, File::StripNone, ID3v2::v3, File::DoNotDuplicate);
         }
-        return finishSave(m_file.get(), ok, m_path);
+        return finishSave(m_stream, ok, m_path, &m_error);
     }
 
     TagLib::File *tagLibFile() const override { return m_file.get(); }
@@ -247,6 +256,8 @@ private:
     }
 
     QString m_path;
+    // Declared before the file, which reads and writes through it.
+    MusicWriteStream m_stream;
     std::unique_ptr<File> m_file;
     MPEG::File *m_mpeg = nullptr;
     RIFF::WAV::File *m_wav = nullptr;

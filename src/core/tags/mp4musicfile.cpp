@@ -2,6 +2,7 @@
 // MP4 item atom support for m4a and m4r files.
 #include "musicformats.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ class Mp4MusicFile : public MusicFile
 {
 public:
     Mp4MusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path), m_file(QFile::encodeName(path).constData())
+        : MusicFile(row), m_path(path), m_stream(path), m_file(&m_stream)
     {
         m_hadTag = m_file.isValid() && m_file.hasMP4Tag();
     }
@@ -47,12 +48,13 @@ public:
     {
         if (!m_hadTag) {
             qWarning().noquote() << "保存音乐信息：文件没有 MP4 标签：" << m_path;
+            m_error = QCoreApplication::translate("MusicFile", "文件没有 MP4 标签");
             return false;
         }
-        if (!checkWritable(m_path))
+        if (!checkWritable(m_path, &m_error))
             return false;
         const bool ok = m_file.save();
-        return finishSave(&m_file, ok, m_path);
+        return finishSave(m_stream, ok, m_path, &m_error);
     }
 
     TagLib::File *tagLibFile() const override { return &m_file; }
@@ -72,6 +74,8 @@ public:
 
 private:
     QString m_path;
+    // Declared before the file, which reads and writes through it.
+    MusicWriteStream m_stream;
     mutable MP4::File m_file;
     bool m_hadTag = false;
 };

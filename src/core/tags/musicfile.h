@@ -53,8 +53,12 @@ public:
     // object is then unchanged). Formats without pictures accept and ignore.
     virtual bool setPictures(const MusicPictureList &list);
 
-    // Writes the pending changes; false on any failure.
+    // Writes the pending changes; false on any failure, and then the file
+    // is as it was and errorString() says why. After an interruption at any
+    // point the file is either the old or the new one (MusicWriteStream).
     virtual bool save() = 0;
+    // Why the last save failed; empty after a success.
+    QString errorString() const { return m_error; }
 
     // Play length in seconds and bit rate in bits per second; 0 when unknown.
     virtual double length() const = 0;
@@ -68,6 +72,7 @@ public:
 
 protected:
     TagKeyRow m_row;
+    QString m_error;
 };
 
 using MusicObject = std::shared_ptr<MusicFile>;

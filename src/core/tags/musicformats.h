@@ -5,6 +5,7 @@
 // format files themselves include this header.
 
 #include "musicfile.h"
+#include "musicwritestream.h"
 
 #include <QString>
 
@@ -25,11 +26,13 @@ TagLib::String toTagLib(const QString &text);
 QString fromTagLib(const TagLib::String &text);
 // Several values of one field shown as one text.
 QString joinValues(const TagLib::StringList &values);
-// False (with a console line) when the file vanished or cannot be written.
-bool checkWritable(const QString &path);
-// The end of every save: pushes the written bytes out to the file (the tag
-// library writes through a buffered stream that stays open), then reports.
-bool finishSave(TagLib::File *file, bool saved, const QString &path);
+// False (with a console line and the reason in *why) when the file
+// vanished or cannot be written.
+bool checkWritable(const QString &path, QString *why = nullptr);
+// The end of every save: the tag library has written into `stream`; the
+// file gets the new content now (or stays as it was, with the reason in
+// *why).
+bool finishSave(MusicWriteStream &stream, bool saved, const QString &path, QString *why);
 
 // Each returns nullptr when the tag library cannot parse the file.
 std::unique_ptr<MusicFile> openId3(const QString &path, const TagKeyRow &row);   // mp3, wav

@@ -5,6 +5,7 @@
 #include "musicinfocache.h"
 #include "othermethods.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 
@@ -75,11 +76,13 @@ bool musicInfo::saveMusicInfo(const MusicObject &music)
 {
     if (!music) {
         qWarning().noquote() << "保存音乐信息：文件未打开：" << path;
+        m_saveError = QCoreApplication::translate("musicInfo", "无法打开音乐文件");
         return false;
     }
-    // Invalidated whatever the outcome: a failed save may have changed the
-    // file part way, and a file system with a coarse clock may not show it.
+    // Invalidated whatever the outcome: a file system with a coarse clock
+    // may not show the change.
     const bool saved = music->save();
+    m_saveError = saved ? QString() : music->errorString();
     MusicInfoCache::invalidate(path);
     return saved;
 }
@@ -143,11 +146,15 @@ bool musicInfo::writeMusic_pictures(const MusicPictureList &pictures, const Musi
         m = openMusic(1);
     if (!m) {
         qWarning().noquote() << "保存音乐图片：无法打开：" << path;
+        m_saveError = QCoreApplication::translate("musicInfo", "无法打开音乐文件");
         return false;
     }
-    if (!m->setPictures(pictures))
+    if (!m->setPictures(pictures)) {
+        m_saveError = QCoreApplication::translate("musicInfo", "这种格式不能保存这些图片");
         return false;
+    }
     const bool saved = m->save();
+    m_saveError = saved ? QString() : m->errorString();
     MusicInfoCache::invalidate(path);
     return saved;
 }

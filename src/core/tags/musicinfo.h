@@ -58,7 +58,10 @@ public:
     void writeMusic_gener(const MusicObject &music, const QString &text);
     void writeMusic_info(const MusicObject &music, int index, const QString &text);
 
+    // False when the file could not be written; it is then as it was, and
+    // saveError() says why.
     bool saveMusicInfo(const MusicObject &music);
+    QString saveError() const { return m_saveError; }
 
     // Mode 2: seconds as a double (ms 0: whole seconds as an int); modes 0
     // and 1: the duration text. Failure: empty text, or 0 for mode 2.
@@ -103,4 +106,6 @@ public:
 private:
     // The given object, or a new one opened in `mode` when it is empty.
     MusicObject objectOr(const MusicObject &music, int mode);
+
+    QString m_saveError;
 };

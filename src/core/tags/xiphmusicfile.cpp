@@ -2,11 +2,13 @@
 // Vorbis comment support for FLAC (with its picture blocks) and Ogg files.
 #include "musicformats.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
 #include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/flacpicture.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
@@ -22,9 +24,10 @@ namespace {
 class XiphMusicFile : public MusicFile
 {
 public:
-    XiphMusicFile(const QString &path, const TagKeyRow &row, std::unique_ptr<File> file,
-                  FLAC::File *flac, Ogg::XiphComment *comment)
-        : MusicFile(row), m_path(path), m_file(std::move(file)), m_flac(flac), m_comment(comment)
+    XiphMusicFile(const QString &path, const TagKeyRow &row, std::unique_ptr<MusicWriteStream> stream,
+                  std::unique_ptr<File> file, FLAC::File *flac, Ogg::XiphComment *comment)
+        : MusicFile(row), m_path(path), m_stream(std::move(stream)), m_file(std::move(file)), m_flac(flac),
+          m_comment(comment)
     {
     }
 
@@ -94,12 +97,13 @@ public:
     {
         if (!m_comment) {
             qWarning().noquote() << "保存音乐信息：文件没有 Vorbis 注释：" << m_path;
+            m_error = QCoreApplication::translate("MusicFile", "文件没有 Vorbis 注释");
             return false;
         }
-        if (!checkWritable(m_path))
+        if (!checkWritable(m_path, &m_error))
             return false;
         const bool ok = m_file->save();
-        return finishSave(m_file.get(), ok, m_path);
+        return finishSave(*m_stream, ok, m_path, &m_error);
     }
 
     TagLib::File *tagLibFile() const override { return m_file.get(); }
@@ -119,6 +123,8 @@ public:
 
 private:
     QString m_path;
+    // Declared before the file, which reads and writes through it.
+    std::unique_ptr<MusicWriteStream> m_stream;
     std::unique_ptr<File> m_file;
     FLAC::File *m_flac;
     Ogg::XiphComment *m_comment;
@@ -128,11 +134,12 @@ private:
 template <class T>
 std::unique_ptr<MusicFile> tryOgg(const QString &path, const TagKeyRow &row)
 {
-    auto file = std::make_unique<T>(QFile::encodeName(path).constData());
+    auto stream = std::make_unique<MusicWriteStream>(path);
+    auto file = std::make_unique<T>(stream.get());
     if (!file->isValid())
         return nullptr;
     Ogg::XiphComment *comment = file->tag();
-    return std::make_unique<XiphMusicFile>(path, row, std::move(file), nullptr, comment);
+    return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), nullptr, comment);
 }
 
 } // namespace
@@ -140,12 +147,13 @@ std::unique_ptr<MusicFile> tryOgg(const QString &path, const TagKeyRow &row)
 std::unique_ptr<MusicFile> openXiph(const QString &path, const TagKeyRow &row)
 {
     if (row.extension == QLatin1String("flac")) {
-        auto file = std::make_unique<FLAC::File>(QFile::encodeName(path).constData());
+        auto stream = std::make_unique<MusicWriteStream>(path);
+        auto file = std::make_unique<FLAC::File>(stream.get(), ID3v2::FrameFactory::instance());
         if (!file->isValid())
             return nullptr;
         FLAC::File *flac = file.get();
         Ogg::XiphComment *comment = flac->hasXiphComment() ? flac->xiphComment(false) : nullptr;
-        return std::make_unique<XiphMusicFile>(path, row, std::move(file), flac, comment);
+        return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), flac, comment);
     }
     if (auto f = tryOgg<Ogg::Vorbis::File>(path, row))
         return f;

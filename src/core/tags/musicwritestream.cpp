@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "musicwritestream.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MusicWriteStream", text);
+}
+
+// Bytes copied per read and write while writing the new file.
+constexpr qint64 COPY_CHUNK = 1 << 20;
+
+// The file name of the temporary copy: hidden, recognisable as this
+// program's, and short enough for a 255-byte name limit.
+QString temporaryName(const QString &fileName)
+{
+    QString stem = fileName;
+    while (QFile::encodeName(stem).size() > 200)
+        stem.chop(1);
+    const QString suffix = QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 16);
+    return QStringLiteral(".") + stem + QStringLiteral(".cantorel-tag-") + suffix;
+}
+
+bool syncFile(QFile &file)
+{
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// Replaces `target` by `source`; the old file stays whole until the rename.
+bool replaceFile(const QString &source, const QString &target, QString *why)
+{
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(source).utf16()),
+                    reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    *why = QString::number(GetLastError());
+    return false;
+#else
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
+        // The rename itself reaches the disk with the folder.
+        const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
+}
+
+// Gives the new file the old one's permission bits and, where this process
+// may, its owner and group.
+void keepModeAndOwner(QFile &file, const QString &original)
+{
+    file.setPermissions(QFile::permissions(original));
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (::stat(QFile::encodeName(original).constData(), &st) == 0) {
+        if (::fchown(file.handle(), st.st_uid, st.st_gid) != 0 && ::fchown(file.handle(), uid_t(-1), st.st_gid) != 0) {
+            // Not the owner and not privileged: the copy keeps our own ids.
+        }
+        ::fchmod(file.handle(), st.st_mode & 07777);
+    }
+#endif
+}
+
+// Removes temporary copies of `fileName` that an interrupted save left.
+void removeLeftovers(const QDir &dir, const QString &fileName)
+{
+    QString stem = fileName;
+    while (QFile::encodeName(stem).size() > 200)
+        stem.chop(1);
+    const QStringList names = dir.entryList({QStringLiteral(".") + stem + QStringLiteral(".cantorel-tag-*")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        QFile::remove(dir.filePath(name));
+}
+
+} // namespace
+
+MusicWriteStream::MusicWriteStream(const QString &path)
+    : m_path(path), m_name(QFile::encodeName(path))
+{
+    reopen();
+}
+
+MusicWriteStream::~MusicWriteStream() = default;
+
+void MusicWriteStream::reopen()
+{
+    m_file = std::make_unique<TagLib::FileStream>(m_name.constData(), true);
+    m_pieces.clear();
+    m_buffers.clear();
+    m_changed = false;
+    m_pos = 0;
+    m_fileLength = m_file->isOpen() ? m_file->length() : 0;
+    m_length = m_fileLength;
+}
+
+TagLib::FileName MusicWriteStream::name() const
+{
+    return m_name.constData();
+}
+
+bool MusicWriteStream::isOpen() const
+{
+    return m_file->isOpen();
+}
+
+bool MusicWriteStream::readOnly() const
+{
+    return !m_file->isOpen() || !QFileInfo(m_path).isWritable();
+}
+
+void MusicWriteStream::clear()
+{
+    m_file->clear();
+}
+
+void MusicWriteStream::seek(long offset, Position p)
+{
+    if (!m_changed) {
+        m_file->seek(offset, p);
+        return;
+    }
+    switch (p) {
+    case Beginning: m_pos = offset; break;
+    case Current: m_pos += offset; break;
+    case End: m_pos = m_length + offset; break;
+    }
+    m_pos = std::max<qint64>(0, m_pos);
+}
+
+long MusicWriteStream::tell() const
+{
+    return m_changed ? long(m_pos) : m_file->tell();
+}
+
+long MusicWriteStream::length()
+{
+    return m_changed ? long(m_length) : m_file->length();
+}
+
+TagLib::ByteVector MusicWriteStream::readBlock(unsigned long length)
+{
+    if (!m_changed)
+        return m_file->readBlock(length);
+    TagLib::ByteVector out = contentAt(m_pos, qint64(length));
+    m_pos += out.size();
+    return out;
+}
+
+void MusicWriteStream::beginChanges()
+{
+    if (m_changed || !m_file->isOpen())
+        return;
+    m_pos = m_file->tell();
+    m_length = m_fileLength;
+    m_pieces.clear();
+    m_buffers.clear();
+    if (m_fileLength > 0)
+        m_pieces.push_back({0, m_fileLength, -1});
+    m_changed = true;
+}
+
+std::size_t MusicWriteStream::splitAt(qint64 at)
+{
+    qint64 start = 0;
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        Piece &p = m_pieces[i];
+        if (at == start)
+            return i;
+        if (at < start + p.size) {
+            const qint64 head = at - start;
+            Piece tail{p.from + head, p.size - head, p.buffer};
+            p.size = head;
+            m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(i) + 1, tail);
+            return i + 1;
+        }
+        start += p.size;
+    }
+    return m_pieces.size();
+}
+
+void MusicWriteStream::splice(qint64 at, qint64 removed, const TagLib::ByteVector &data)
+{
+    if (at > m_length) {
+        // Writing beyond the end fills the gap with zeros, as a file does.
+        splice(m_length, 0, TagLib::ByteVector(unsigned(at - m_length), '\0'));
+    }
+    removed = std::clamp<qint64>(removed, 0, m_length - at);
+    const std::size_t first = splitAt(at);
+    const std::size_t last = splitAt(at + removed);
+    m_pieces.erase(m_pieces.begin() + std::ptrdiff_t(first), m_pieces.begin() + std::ptrdiff_t(last));
+    if (!data.isEmpty()) {
+        m_buffers.push_back(data);
+        m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(first),
+                        Piece{0, qint64(data.size()), int(m_buffers.size()) - 1});
+    }
+    m_length += qint64(data.size()) - removed;
+}
+
+void MusicWriteStream::writeBlock(const TagLib::ByteVector &data)
+{
+    if (!m_file->isOpen())
+        return;
+    beginChanges();
+    splice(m_pos, qint64(data.size()), data);
+    m_pos += data.size();
+}
+
+void MusicWriteStream::insert(const TagLib::ByteVector &data, unsigned long start, unsigned long replace)
+{
+    if (!m_file->isOpen())
+        return;
+    beginChanges();
+    splice(qint64(start), qint64(replace), data);
+    m_pos = qint64(start) + data.size();
+}
+
+void MusicWriteStream::removeBlock(unsigned long start, unsigned long length)
+{
+    if (!m_file->isOpen())
+        return;
+    beginChanges();
+    splice(qint64(start), qint64(length), TagLib::ByteVector());
+}
+
+void MusicWriteStream::truncate(long length)
+{
+    if (!m_file->isOpen())
+        return;
+    beginChanges();
+    if (length < m_length)
+        splice(length, m_length - length, TagLib::ByteVector());
+    else if (length > m_length)
+        splice(m_length, 0, TagLib::ByteVector(unsigned(length - m_length), '\0'));
+}
+
+TagLib::ByteVector MusicWriteStream::fileAt(qint64 at, qint64 size)
+{
+    m_file->seek(long(at));
+    return m_file->readBlock(static_cast<unsigned long>(size));
+}
+
+TagLib::ByteVector MusicWriteStream::contentAt(qint64 at, qint64 size)
+{
+    TagLib::ByteVector out;
+    qint64 start = 0;
+    for (const Piece &p : m_pieces) {
+        if (size <= 0)
+            break;
+        const qint64 end = start + p.size;
+        if (at < end) {
+            const qint64 skip = at - start;
+            const qint64 take = std::min(size, p.size - skip);
+            if (p.buffer < 0)
+                out.append(fileAt(p.from + skip, take));
+            else
+                out.append(m_buffers[std::size_t(p.buffer)].mid(unsigned(p.from + skip), unsigned(take)));
+            at += take;
+            size -= take;
+        }
+        start = end;
+    }
+    return out;
+}
+
+void MusicWriteStream::discard()
+{
+    reopen();
+}
+
+bool MusicWriteStream::fail(const QString &reason)
+{
+    m_error = reason;
+    reopen();
+    return false;
+}
+
+bool MusicWriteStream::commit()
+{
+    m_error.clear();
+    m_lastKind = 0;
+    if (!m_changed)
+        return true;
+    if (!QFileInfo::exists(m_path))
+        return fail(tr("文件已不存在"));
+
+    // Does every byte of the file stay where it is? Then find the range of
+    // bytes that really differ: the tag library rewrites a whole tag with its
+    // padding even when one field changed.
+    bool stays = m_length == m_fileLength;
+    qint64 first = -1;
+    qint64 last = -1;
+    qint64 start = 0;
+    for (const Piece &p : m_pieces) {
+        if (!stays)
+            break;
+        if (p.buffer < 0) {
+            stays = p.from == start;
+        } else {
+            const TagLib::ByteVector &mine = m_buffers[std::size_t(p.buffer)];
+            const TagLib::ByteVector old = fileAt(start, p.size);
+            if (qint64(old.size()) != p.size)
+                return fail(tr("读取失败"));
+            const char *a = mine.data() + p.from;
+            const char *b = old.data();
+            for (qint64 i = 0; i < p.size; ++i) {
+                if (a[i] != b[i]) {
+                    if (first < 0)
+                        first = start + i;
+                    last = start + i;
+                }
+            }
+        }
+        start += p.size;
+    }
+    if (stays && first < 0) {
+        reopen();
+        return true;
+    }
+    if (stays && first / IN_PLACE_PAGE == last / IN_PLACE_PAGE)
+        return commitInPlace(first, last);
+    return commitByCopy();
+}
+
+bool MusicWriteStream::commitInPlace(qint64 first, qint64 last)
+{
+    const TagLib::ByteVector bytes = contentAt(first, last - first + 1);
+    const TagLib::ByteVector old = fileAt(first, last - first + 1);
+    QFile out(m_path);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
+        return fail(tr("无法写入文件：%1").arg(out.errorString()));
+    if (!out.seek(first))
+        return fail(tr("无法写入文件：%1").arg(out.errorString()));
+    const qint64 written = out.write(bytes.data(), qint64(bytes.size()));
+    if (written != qint64(bytes.size())) {
+        const QString reason = out.errorString();
+        // Put back what a short write may have changed.
+        if (written > 0 && out.seek(first))
+            out.write(old.data(), qint64(old.size()));
+        return fail(tr("写入文件失败：%1").arg(reason));
+    }
+    out.close();
+    reopen();
+    m_lastKind = 1;
+    return true;
+}
+
+bool MusicWriteStream::commitByCopy()
+{
+    // The real file behind a symbolic link is the one replaced.
+    const QString target = QFileInfo(m_path).canonicalFilePath();
+    if (target.isEmpty())
+        return fail(tr("文件已不存在"));
+    const QFileInfo info(target);
+    const QDir dir = info.absoluteDir();
+    removeLeftovers(dir, info.fileName());
+
+    QStorageInfo volume(dir.absolutePath());
+    volume.refresh();
+    const qint64 available = volume.bytesAvailable();
+    if (volume.isValid() && available >= 0 && available < m_length + FREE_SPACE_MARGIN) {
+        return fail(tr("磁盘空间不足：保存需要 %1 字节的空间，只有 %2 字节可用")
+                        .arg(m_length + FREE_SPACE_MARGIN)
+                        .arg(available));
+    }
+    if (volume.isReadOnly())
+        return fail(tr("磁盘只读"));
+
+    QFile temp;
+    for (int attempt = 0; attempt < 16 && !temp.isOpen(); ++attempt) {
+        temp.setFileName(dir.filePath(temporaryName(info.fileName())));
+        temp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    }
+    if (!temp.isOpen())
+        return fail(tr("无法在音乐所在的文件夹中创建临时文件：%1").arg(temp.errorString()));
+    const auto abandon = [&](const QString &reason) {
+        temp.close();
+        temp.remove();
+        return fail(reason);
+    };
+
+    for (const Piece &p : m_pieces) {
+        for (qint64 done = 0; done < p.size;) {
+            const qint64 step = std::min(COPY_CHUNK, p.size - done);
+            TagLib::ByteVector chunk;
+            if (p.buffer < 0) {
+                chunk = fileAt(p.from + done, step);
+                if (qint64(chunk.size()) != step)
+                    return abandon(tr("读取原文件失败"));
+            }
+            const char *data = p.buffer < 0 ? chunk.data() : m_buffers[std::size_t(p.buffer)].data() + p.from + done;
+            if (temp.write(data, step) != step)
+                return abandon(tr("写入文件失败：%1").arg(temp.errorString()));
+            done += step;
+        }
+    }
+    keepModeAndOwner(temp, target);
+    if (!syncFile(temp))
+        return abandon(tr("写入文件失败：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    temp.close();
+    if (QFileInfo(temp.fileName()).size() != m_length)
+        return abandon(tr("写入文件失败：新文件不完整"));
+    QString why;
+    if (!replaceFile(temp.fileName(), target, &why)) {
+        temp.remove();
+        return fail(tr("无法替换原文件：%1").arg(why));
+    }
+    reopen();
+    m_lastKind = 2;
+    return true;
+}
