@@ -228,7 +228,7 @@ private Q_SLOTS:
                    QStringLiteral("audio"), QStringLiteral("v2.4")
                };
         QTest::newRow("flac") << "flac" << kLrc
-                              << QStringList { QStringLiteral("lyricist=") + kPlain,
+                              << QStringList { QStringLiteral("lyrics=") + kPlain,
                                                QStringLiteral("lyricssynced=") + kLrc,
                                                QStringLiteral("title=晴天 Sunny"),
                                                QStringLiteral("audio") };
@@ -335,6 +335,68 @@ private Q_SLOTS:
         const QByteArray before = sha1(music);
         QVERIFY(musicLyrics::removeLyrics(music));
         QCOMPARE(sha1(music), before);
+    }
+
+    // FLAC: unsynchronised lyrics live in LYRICS. LYRICIST is the songwriter;
+    // earlier versions wrote lyrics there, which are still read when nothing
+    // else holds lyrics and are replaced when lyrics are written, while a
+    // one-line credit stays in every case.
+    void flacLyricist_data()
+    {
+        QTest::addColumn<QString>("extra");        // mutagen code making the old file
+        QTest::addColumn<QString>("before");       // unsynced lyrics read from it
+        QTest::addColumn<QStringList>("written");  // lyric fields after writing "新歌词"
+        QTest::addColumn<QStringList>("removed");  // lyric fields after removing
+        QTest::newRow("lyrics in LYRICIST and other lyrics in LYRICS")
+            << "f = FLAC(p)\nf['LYRICIST'] = '旧歌词\\n第二行'\nf['LYRICS'] = '别的歌词'\nf.save()\n"
+            << QStringLiteral("别的歌词") << QStringList { QStringLiteral("lyrics=新歌词") }
+            << QStringList();
+        QTest::newRow("lyrics only in LYRICIST")
+            << "f = FLAC(p)\nf['LYRICIST'] = '旧歌词\\n第二行'\nf.save()\n"
+            << QStringLiteral("旧歌词\n第二行") << QStringList { QStringLiteral("lyrics=新歌词") }
+            << QStringList();
+        QTest::newRow("timed lyrics in LYRICIST")
+            << "f = FLAC(p)\nf['LYRICIST'] = '[00:01.00]一行'\nf.save()\n"
+            << QStringLiteral("[00:01.00]一行") << QStringList { QStringLiteral("lyrics=新歌词") }
+            << QStringList();
+        QTest::newRow("a songwriter credit")
+            << "f = FLAC(p)\nf['LYRICIST'] = '方文山'\nf.save()\n" << kNone
+            << QStringList { QStringLiteral("lyricist=方文山"), QStringLiteral("lyrics=新歌词") }
+            << QStringList { QStringLiteral("lyricist=方文山") };
+        QTest::newRow("a credit beside lyrics in LYRICS")
+            << "f = FLAC(p)\nf['LYRICIST'] = '方文山'\nf['LYRICS'] = '旧歌词'\nf.save()\n"
+            << QStringLiteral("旧歌词")
+            << QStringList { QStringLiteral("lyricist=方文山"), QStringLiteral("lyrics=新歌词") }
+            << QStringList { QStringLiteral("lyricist=方文山") };
+        QTest::newRow("one line in LYRICIST that is the new lyrics")
+            << "f = FLAC(p)\nf['LYRICIST'] = '新歌词'\nf.save()\n" << kNone
+            << QStringList { QStringLiteral("lyrics=新歌词") } << QStringList();
+    }
+    void flacLyricist()
+    {
+        QFETCH(QString, extra);
+        QFETCH(QString, before);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, removed);
+        TestEnv env;
+        const QString music = fixture(env, QStringLiteral("flac"));
+        QVERIFY(mutagenEdit(music, extra));
+        QCOMPARE(show(musicLyrics::getLyrics(music).unsynced), before);
+        const auto lyricFields = [&] {
+            QStringList out;
+            for (const QString &line : judge(music, QStringLiteral("flac")))
+                if (line.startsWith(QLatin1String("lyric")) || line.contains(QLatin1String("judge")))
+                    out << line;
+            out.sort();
+            return out;
+        };
+        QCOMPARE(musicLyrics::saveLyrics(music, std::nullopt, QStringLiteral("新歌词")),
+                 std::optional<bool>(true));
+        QCOMPARE(lyricFields(), written);
+        QCOMPARE(show(musicLyrics::getLyrics(music).unsynced), QStringLiteral("新歌词"));
+        QVERIFY(musicLyrics::removeLyrics(music));
+        QCOMPARE(lyricFields(), removed);
+        QCOMPARE(show(musicLyrics::getLyrics(music).unsynced), kNone);
     }
 
     void id3Reading_data()

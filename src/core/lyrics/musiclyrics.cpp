@@ -4,6 +4,9 @@
 #include "lyricsfiletext.h"
 #include "lyricsmanager.h"
 
+#include "musicwritestream.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +19,7 @@
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
 #include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/synchronizedlyricsframe.h>
@@ -292,15 +296,51 @@ Fields flacFieldsInOrder(const QString &music)
     }
 }
 
-// A file TagLib opened that can be read and written.
-template<typename F> bool writable(const F &file, const QString &music)
+QString trLyrics(const char *text)
 {
-    if (!file.isValid()) {
-        qWarning().noquote() << "lyrics: cannot read" << music;
+    return QCoreApplication::translate("musicLyrics", text);
+}
+
+void setWhy(QString *why, const QString &reason)
+{
+    if (why)
+        *why = reason;
+}
+
+// A file TagLib opened that can be read and written.
+template<typename F> bool writable(const F &file, const QString &music, QString *why)
+{
+    if (!QFileInfo(music).isFile()) {
+        qWarning().noquote() << "lyrics: no such file" << music;
+        setWhy(why, trLyrics("文件不存在"));
         return false;
     }
-    if (file.readOnly()) {
+    if (!file.isValid()) {
+        qWarning().noquote() << "lyrics: cannot read" << music;
+        setWhy(why, trLyrics("无法解析音乐文件"));
+        return false;
+    }
+    if (file.readOnly() || !(QFile::permissions(music) & QFileDevice::WriteOwner)) {
         qWarning().noquote() << "lyrics: cannot write" << music;
+        setWhy(why, trLyrics("文件只读"));
+        return false;
+    }
+    return true;
+}
+
+// The end of every lyrics save: TagLib has written into `stream`, and the
+// file now gets the new content, or stays as it was.
+bool commitLyrics(MusicWriteStream &stream, bool saved, const QString &music, QString *why)
+{
+    if (!saved) {
+        stream.discard();
+        qWarning().noquote() << "lyrics: saving" << music << "failed";
+        setWhy(why, trLyrics("标签库无法写入这个文件的标签"));
+        return false;
+    }
+    if (!stream.commit()) {
+        qWarning().noquote() << "lyrics: saving" << music << "failed:" << stream.errorString();
+        setWhy(why, stream.errorString());
         return false;
     }
     return true;
@@ -346,31 +386,43 @@ EmbeddedLyrics musicLyrics::getLyrics(const QString &music)
 }
 
 std::optional<bool> musicLyrics::saveLyrics(const QString &music, const OptText &synced,
-                                            const OptText &unsynced, const QString &lan)
+                                            const OptText &unsynced, const QString &lan,
+                                            QString *why)
 {
     const QString ext = extensionOf(music);
     if (ext == QLatin1String("mp3")) {
-        if (unsynced && !saveLyricsUSLT_mp3(music, *unsynced, QStringLiteral("chi")))
+        if (unsynced && !saveLyricsUSLT_mp3(music, *unsynced, QStringLiteral("chi"), why))
             return false;
-        if (synced && !saveLyricsSYLT_mp3(music, getDataFromLrc_mp3(*synced), lan))
+        if (synced && !saveLyricsSYLT_mp3(music, getDataFromLrc_mp3(*synced), lan, why))
             return false;
         return true;
     }
     if (ext == QLatin1String("flac"))
-        return saveLyrics_flac(music, synced, unsynced);
+        return saveLyrics_flac(music, synced, unsynced, why);
     if (ext == QLatin1String("wav")) {
         std::optional<WavSyncList> data;
         if (synced)
             data = getDataFromLrc_wav(*synced);
-        return saveLyrics_wav(music, data, unsynced, lan);
+        return saveLyrics_wav(music, data, unsynced, lan, why);
     }
     if (ext == QLatin1String("ogg"))
-        return saveLyrics_ogg(music, synced, unsynced, QStringLiteral("zh"));
+        return saveLyrics_ogg(music, synced, unsynced, QStringLiteral("zh"), why);
     if (ext == QLatin1String("ape"))
-        return saveLyrics_ape(music, synced, unsynced);
+        return saveLyrics_ape(music, synced, unsynced, why);
     if (ext == QLatin1String("wma"))
-        return saveLyrics_wma(music, synced, unsynced);
+        return saveLyrics_wma(music, synced, unsynced, why);
     return std::nullopt;
+}
+
+bool musicLyrics::isFlacUnsyncedField(const QString &name, const QString &value)
+{
+    const QString key = name.toUpper();
+    if (key == QLatin1String("LYRICIST")) {
+        static const QRegularExpression timed(STR_LYRICS_TIME_FORMAT);
+        return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+            || timed.match(value).hasMatch();
+    }
+    return key.startsWith(QLatin1String("LYRIC")) && !key.endsWith(QLatin1String("SYNCED"));
 }
 
 // --- reading ---------------------------------------------------------------------
@@ -394,19 +446,30 @@ EmbeddedLyrics musicLyrics::getLyrics_wav(const QString &music)
 EmbeddedLyrics musicLyrics::getLyrics_flac(const QString &music)
 {
     EmbeddedLyrics result;
+    // Unsynchronised lyrics live in LYRICS; lyrics that earlier versions
+    // wrote to LYRICIST are read only when no other field holds lyrics.
+    OptText fromLyricist;
     const Fields fields = flacFieldsInOrder(music);
     for (const auto &field : fields) {
         const QString name = field.first.toUpper();
         const bool syncedName = name.endsWith(QLatin1String("SYNCED"));
-        if (!syncedName && !name.startsWith(QLatin1String("LYRIC")))
-            continue;
         if (syncedName && LyricsManager::reTime().match(field.second).hasMatch()) {
             if (!result.synced)
                 result.synced = field.second;
-        } else if (!result.unsynced) {
-            result.unsynced = field.second;
+        } else if (syncedName) {
+            if (!result.unsynced)
+                result.unsynced = field.second;
+        } else if (isFlacUnsyncedField(name, field.second)) {
+            if (name == QLatin1String("LYRICIST")) {
+                if (!fromLyricist)
+                    fromLyricist = field.second;
+            } else if (!result.unsynced) {
+                result.unsynced = field.second;
+            }
         }
     }
+    if (!result.unsynced)
+        result.unsynced = fromLyricist;
     return result;
 }
 
@@ -614,19 +677,22 @@ QString musicLyrics::convertCode(const QString &text)
 // --- writing ---------------------------------------------------------------------
 
 bool musicLyrics::saveLyricsSYLT_mp3(const QString &music, const Mp3SyncList &data,
-                                     const QString &lan)
+                                     const QString &lan, QString *why)
 {
     if (!QFileInfo(music).isFile()) {
         qWarning().noquote() << QStringLiteral("错误：文件 '%1' 不存在！").arg(music);
+        setWhy(why, trLyrics("文件不存在"));
         return false;
     }
     if (!validLanguage(lan)) {
         qWarning().noquote() << QStringLiteral("添加歌词时出错：") << "language" << lan
                              << "is not a three-letter code";
+        setWhy(why, trLyrics("语言代码不是三个字母：%1").arg(lan));
         return false;
     }
-    TagLib::MPEG::File file(fileName(music), false);
-    if (!writable(file, music)) {
+    MusicWriteStream stream(music);
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (!writable(file, music, why)) {
         qWarning().noquote() << QStringLiteral("添加歌词时出错：") << "cannot open" << music;
         return false;
     }
@@ -661,8 +727,10 @@ bool musicLyrics::saveLyricsSYLT_mp3(const QString &music, const Mp3SyncList &da
     frame->setDescription(String());
     frame->setSynchedText(entries);
     tag->addFrame(frame);
-    if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                   TagLib::File::DoNotDuplicate)) {
+    if (!commitLyrics(stream,
+                      file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                                TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate),
+                      music, why)) {
         qWarning().noquote() << QStringLiteral("添加歌词时出错：") << "saving" << music << "failed";
         return false;
     }
@@ -670,15 +738,18 @@ bool musicLyrics::saveLyricsSYLT_mp3(const QString &music, const Mp3SyncList &da
     return true;
 }
 
-bool musicLyrics::saveLyricsUSLT_mp3(const QString &music, const QString &text, const QString &lan)
+bool musicLyrics::saveLyricsUSLT_mp3(const QString &music, const QString &text, const QString &lan,
+                                     QString *why)
 {
     if (!validLanguage(lan)) {
         qWarning().noquote() << QStringLiteral("保存失败: ") << "language" << lan
                              << "is not a three-letter code";
+        setWhy(why, trLyrics("语言代码不是三个字母：%1").arg(lan));
         return false;
     }
-    TagLib::MPEG::File file(fileName(music), false);
-    if (!writable(file, music)) {
+    MusicWriteStream stream(music);
+    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (!writable(file, music, why)) {
         qWarning().noquote() << QStringLiteral("保存失败: ") << "cannot open" << music;
         return false;
     }
@@ -698,8 +769,10 @@ bool musicLyrics::saveLyricsUSLT_mp3(const QString &music, const QString &text, 
     frame->setDescription(String());
     frame->setText(toT(text));
     tag->addFrame(frame);
-    if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                   TagLib::File::DoNotDuplicate)) {
+    if (!commitLyrics(stream,
+                      file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                                TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate),
+                      music, why)) {
         qWarning().noquote() << QStringLiteral("保存失败: ") << "saving" << music << "failed";
         return false;
     }
@@ -708,18 +781,21 @@ bool musicLyrics::saveLyricsUSLT_mp3(const QString &music, const QString &text, 
 }
 
 bool musicLyrics::saveLyrics_wav(const QString &music, const std::optional<WavSyncList> &data,
-                                 const OptText &unsynced, const QString &lan)
+                                 const OptText &unsynced, const QString &lan, QString *why)
 {
     if (!validLanguage(lan)) {
         qWarning().noquote() << "lyrics: language" << lan << "is not a three-letter code";
+        setWhy(why, trLyrics("语言代码不是三个字母：%1").arg(lan));
         return false;
     }
     if (!isRiffWave(music)) {
         qWarning().noquote() << "lyrics: not a WAV file:" << music;
+        setWhy(why, trLyrics("不是 WAV 文件"));
         return false;
     }
-    TagLib::RIFF::WAV::File file(fileName(music), false);
-    if (!writable(file, music))
+    MusicWriteStream stream(music);
+    TagLib::RIFF::WAV::File file(&stream, false);
+    if (!writable(file, music, why))
         return false;
     TagLib::ID3v2::Tag *tag = file.ID3v2Tag();
     const ByteVector code = languageBytes(lan);
@@ -751,78 +827,107 @@ bool musicLyrics::saveLyrics_wav(const QString &music, const std::optional<WavSy
         frame->setText(toT(*unsynced));
         tag->addFrame(frame);
     }
-    if (!file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone)) {
-        qWarning().noquote() << "lyrics: saving" << music << "failed";
-        return false;
-    }
-    return true;
+    return commitLyrics(stream, file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone),
+                        music, why);
 }
 
 namespace {
 
 // FLAC and Ogg Vorbis: each given kind replaces the values of its field.
-bool saveXiph(TagLib::File &file, TagLib::Ogg::XiphComment *comment, const QString &music,
+bool saveXiph(TagLib::File &file, MusicWriteStream &stream, TagLib::Ogg::XiphComment *comment,
+              const QString &music,
               const std::initializer_list<std::pair<const char *, const OptText *>> &fields,
-              const QString &unsyncedName)
+              const QString &unsyncedName, QString *why)
 {
-    if (!writable(file, music) || !comment)
+    if (!writable(file, music, why))
         return false;
+    if (!comment) {
+        setWhy(why, trLyrics("文件没有 Vorbis 注释"));
+        return false;
+    }
     for (const auto &[name, value] : fields) {
         if (!*value)
             continue;
         const String key = name ? String(name) : toT(unsyncedName);
         comment->addField(key, toT(**value), true);
     }
-    if (!file.save()) {
-        qWarning().noquote() << "lyrics: saving" << music << "failed";
-        return false;
-    }
-    return true;
+    return commitLyrics(stream, file.save(), music, why);
+}
+
+// Whether any value of a Vorbis comment field holds unsynchronised lyrics.
+bool holdsFlacUnsynced(const String &key, const TagLib::StringList &values)
+{
+    for (const String &v : values)
+        if (musicLyrics::isFlacUnsyncedField(toQ(key), toQ(v)))
+            return true;
+    return false;
 }
 
 } // namespace
 
 bool musicLyrics::saveLyrics_flac(const QString &music, const OptText &synced,
-                                  const OptText &unsynced)
+                                  const OptText &unsynced, QString *why)
 {
-    TagLib::FLAC::File file(fileName(music), false);
-    return saveXiph(file, file.isValid() ? file.xiphComment(true) : nullptr, music,
-                    { { "lyricssynced", &synced }, { "lyricist", &unsynced } }, QString());
+    MusicWriteStream stream(music);
+    TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    TagLib::Ogg::XiphComment *comment = file.isValid() ? file.xiphComment(true) : nullptr;
+    if (comment && unsynced) {
+        // One file holds one unsynchronised lyrics: the other fields that
+        // are read as such (lyrics that earlier versions wrote to LYRICIST
+        // among them) go; a songwriter credit in LYRICIST stays.
+        QList<String> doomed;
+        const TagLib::Ogg::FieldListMap &map = comment->fieldListMap();
+        for (const auto &field : map) {
+            if (field.first == "LYRICS")
+                continue;
+            const bool same = field.second.size() == 1 && toQ(field.second.front()) == *unsynced;
+            if (holdsFlacUnsynced(field.first, field.second)
+                || (same && field.first == "LYRICIST"))
+                doomed << field.first;
+        }
+        for (const String &key : std::as_const(doomed))
+            comment->removeFields(key);
+    }
+    return saveXiph(file, stream, comment, music,
+                    { { "lyricssynced", &synced }, { "LYRICS", &unsynced } }, QString(), why);
 }
 
 bool musicLyrics::saveLyrics_ogg(const QString &music, const OptText &synced,
-                                 const OptText &unsynced, const QString &lan)
+                                 const OptText &unsynced, const QString &lan, QString *why)
 {
-    TagLib::Ogg::Vorbis::File file(fileName(music), false);
+    MusicWriteStream stream(music);
+    TagLib::Ogg::Vorbis::File file(&stream, false);
     const QString name = lan.isEmpty() ? QStringLiteral("LYRICS") : QStringLiteral("LYRICS:") + lan;
-    return saveXiph(file, file.isValid() ? file.tag() : nullptr, music,
-                    { { "SYNCEDLYRICS", &synced }, { nullptr, &unsynced } }, name);
+    return saveXiph(file, stream, file.isValid() ? file.tag() : nullptr, music,
+                    { { "SYNCEDLYRICS", &synced }, { nullptr, &unsynced } }, name, why);
 }
 
 bool musicLyrics::saveLyrics_ape(const QString &music, const OptText &synced,
-                                 const OptText &unsynced)
+                                 const OptText &unsynced, QString *why)
 {
-    TagLib::APE::File file(fileName(music), false);
-    if (!writable(file, music))
+    MusicWriteStream stream(music);
+    TagLib::APE::File file(&stream, false);
+    if (!writable(file, music, why))
         return false;
     TagLib::APE::Tag *tag = file.APETag(true);
     if (synced)
         tag->setItem("SYNCEDLYRICS", TagLib::APE::Item("SYNCEDLYRICS", toT(*synced)));
     if (unsynced)
         tag->setItem("LYRICS", TagLib::APE::Item("LYRICS", toT(*unsynced)));
-    if (!file.save()) {
-        qWarning().noquote() << "lyrics: saving" << music << "failed";
-        return false;
-    }
-    return true;
+    return commitLyrics(stream, file.save(), music, why);
 }
 
 bool musicLyrics::saveLyrics_wma(const QString &music, const OptText &synced,
-                                 const OptText &unsynced)
+                                 const OptText &unsynced, QString *why)
 {
-    TagLib::ASF::File file(fileName(music), false);
-    if (!writable(file, music) || !file.tag())
+    MusicWriteStream stream(music);
+    TagLib::ASF::File file(&stream, false);
+    if (!writable(file, music, why))
         return false;
+    if (!file.tag()) {
+        setWhy(why, trLyrics("无法解析音乐文件"));
+        return false;
+    }
     TagLib::ASF::Tag *tag = file.tag();
     if (unsynced)
         tag->setAttribute("WM/Lyrics", TagLib::ASF::Attribute(toT(*unsynced)));
@@ -832,32 +937,25 @@ bool musicLyrics::saveLyrics_wma(const QString &music, const OptText &synced,
             "WM/Lyrics_Synchronised",
             TagLib::ASF::Attribute(ByteVector(bytes.constData(), unsigned(bytes.size()))));
     }
-    if (!file.save()) {
-        qWarning().noquote() << "lyrics: saving" << music << "failed";
-        return false;
-    }
-    return true;
+    return commitLyrics(stream, file.save(), music, why);
 }
 
 // --- removing --------------------------------------------------------------------
 
-bool musicLyrics::removeLyrics(const QString &music)
+bool musicLyrics::removeLyrics(const QString &music, QString *why)
 {
     const QString ext = extensionOf(music);
+    MusicWriteStream stream(music);
     // Removing nothing leaves the file as it is; saving then would only
     // rewrite the tag.
     const auto finish = [&](int removed, const std::function<bool()> &save) {
         if (removed == 0)
             return true;
-        if (!save()) {
-            qWarning().noquote() << "lyrics: saving" << music << "failed";
-            return false;
-        }
-        return true;
+        return commitLyrics(stream, save(), music, why);
     };
     if (ext == QLatin1String("mp3")) {
-        TagLib::MPEG::File file(fileName(music), false);
-        if (!writable(file, music))
+        TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+        if (!writable(file, music, why))
             return false;
         const int removed
             = file.hasID3v2Tag() ? removeFrames(file.ID3v2Tag(), STRS_MP3_LYRICS_KEYWORDS) : 0;
@@ -867,8 +965,12 @@ bool musicLyrics::removeLyrics(const QString &music)
         });
     }
     if (ext == QLatin1String("wav")) {
-        TagLib::RIFF::WAV::File file(fileName(music), false);
-        if (!isRiffWave(music) || !writable(file, music))
+        if (!isRiffWave(music)) {
+            setWhy(why, trLyrics("不是 WAV 文件"));
+            return false;
+        }
+        TagLib::RIFF::WAV::File file(&stream, false);
+        if (!writable(file, music, why))
             return false;
         const int removed
             = file.hasID3v2Tag() ? removeFrames(file.ID3v2Tag(), STRS_WAV_LYRICS_KEYWORDS) : 0;
@@ -876,33 +978,39 @@ bool musicLyrics::removeLyrics(const QString &music)
             return file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone);
         });
     }
-    const auto removeXiph
-        = [&](TagLib::File &file, TagLib::Ogg::XiphComment *comment, const QStringList &prefixes) {
-              if (!writable(file, music))
-                  return false;
-              QList<String> doomed;
-              if (comment) {
-                  const TagLib::Ogg::FieldListMap &map = comment->fieldListMap();
-                  for (const auto &field : map)
-                      if (startsWithAny(toQ(field.first), prefixes))
-                          doomed << field.first;
-                  for (const String &key : std::as_const(doomed))
-                      comment->removeFields(key);
-              }
-              return finish(int(doomed.size()), [&] { return file.save(); });
-          };
+    const auto removeXiph = [&](TagLib::File &file, TagLib::Ogg::XiphComment *comment,
+                                const QStringList &prefixes, bool flac) {
+        if (!writable(file, music, why))
+            return false;
+        QList<String> doomed;
+        if (comment) {
+            const TagLib::Ogg::FieldListMap &map = comment->fieldListMap();
+            for (const auto &field : map) {
+                if (!startsWithAny(toQ(field.first), prefixes))
+                    continue;
+                // A songwriter credit in a FLAC's LYRICIST is not lyrics.
+                if (flac && field.first == "LYRICIST" && !holdsFlacUnsynced(field.first, field.second))
+                    continue;
+                doomed << field.first;
+            }
+            for (const String &key : std::as_const(doomed))
+                comment->removeFields(key);
+        }
+        return finish(int(doomed.size()), [&] { return file.save(); });
+    };
     if (ext == QLatin1String("flac")) {
-        TagLib::FLAC::File file(fileName(music), false);
+        TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         return removeXiph(file, file.isValid() ? file.xiphComment(false) : nullptr,
-                          STRS_FLAC_LYRICS_KEYWORDS);
+                          STRS_FLAC_LYRICS_KEYWORDS, true);
     }
     if (ext == QLatin1String("ogg")) {
-        TagLib::Ogg::Vorbis::File file(fileName(music), false);
-        return removeXiph(file, file.isValid() ? file.tag() : nullptr, STRS_OGG_LYRICS_KEYWORDS);
+        TagLib::Ogg::Vorbis::File file(&stream, false);
+        return removeXiph(file, file.isValid() ? file.tag() : nullptr, STRS_OGG_LYRICS_KEYWORDS,
+                          false);
     }
     if (ext == QLatin1String("ape")) {
-        TagLib::APE::File file(fileName(music), false);
-        if (!writable(file, music))
+        TagLib::APE::File file(&stream, false);
+        if (!writable(file, music, why))
             return false;
         QList<String> doomed;
         if (TagLib::APE::Tag *tag = file.APETag(false)) {
@@ -916,9 +1024,13 @@ bool musicLyrics::removeLyrics(const QString &music)
         return finish(int(doomed.size()), [&] { return file.save(); });
     }
     if (ext == QLatin1String("wma")) {
-        TagLib::ASF::File file(fileName(music), false);
-        if (!writable(file, music) || !file.tag())
+        TagLib::ASF::File file(&stream, false);
+        if (!writable(file, music, why))
             return false;
+        if (!file.tag()) {
+            setWhy(why, trLyrics("无法解析音乐文件"));
+            return false;
+        }
         QList<String> doomed;
         const TagLib::ASF::AttributeListMap &attrs = file.tag()->attributeListMap();
         for (const auto &attr : attrs)
@@ -928,5 +1040,6 @@ bool musicLyrics::removeLyrics(const QString &music)
             file.tag()->removeItem(key);
         return finish(int(doomed.size()), [&] { return file.save(); });
     }
+    setWhy(why, trLyrics("这种格式没有歌词"));
     return false;
 }

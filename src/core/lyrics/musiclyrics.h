@@ -53,11 +53,20 @@ public:
     static bool isLyricsSupported(const QString &music);
 
     static EmbeddedLyrics getLyrics(const QString &music);
-    // true, false, or nothing for a format without lyrics support.
+    // true, false, or nothing for a format without lyrics support. A save
+    // that fails leaves the music file as it was and puts the reason in
+    // *why; after an interruption the file is the old or the new one.
     static std::optional<bool> saveLyrics(const QString &music, const OptText &synced = {},
                                           const OptText &unsynced = {},
-                                          const QString &lan = QStringLiteral("chi"));
-    static bool removeLyrics(const QString &music);
+                                          const QString &lan = QStringLiteral("chi"),
+                                          QString *why = nullptr);
+    static bool removeLyrics(const QString &music, QString *why = nullptr);
+
+    // Whether a FLAC/Vorbis comment field holds unsynchronised lyrics. Our
+    // lyrics go to LYRICS; LYRICIST is the songwriter, and counts as lyrics
+    // (written there by earlier versions) only when its value spans several
+    // lines or carries an LRC time tag: a credit is one line of names.
+    static bool isFlacUnsyncedField(const QString &name, const QString &value);
 
     static Mp3SyncList getDataFromLrc_mp3(const QString &lrc);
     static WavSyncList getDataFromLrc_wav(const QString &lrc);
@@ -65,21 +74,21 @@ public:
     static QString convertCode(const QString &text);
 
     static bool saveLyricsSYLT_mp3(const QString &music, const Mp3SyncList &data,
-                                   const QString &lan = QStringLiteral("chi"));
+                                   const QString &lan = QStringLiteral("chi"), QString *why = nullptr);
     static bool saveLyricsUSLT_mp3(const QString &music, const QString &text,
-                                   const QString &lan = QStringLiteral("chi"));
+                                   const QString &lan = QStringLiteral("chi"), QString *why = nullptr);
     static bool saveLyrics_flac(const QString &music, const OptText &synced = {},
-                                const OptText &unsynced = {});
+                                const OptText &unsynced = {}, QString *why = nullptr);
     static bool saveLyrics_ogg(const QString &music, const OptText &synced = {},
                                const OptText &unsynced = {},
-                               const QString &lan = QStringLiteral("zh"));
+                               const QString &lan = QStringLiteral("zh"), QString *why = nullptr);
     static bool saveLyrics_ape(const QString &music, const OptText &synced = {},
-                               const OptText &unsynced = {});
+                               const OptText &unsynced = {}, QString *why = nullptr);
     static bool saveLyrics_wma(const QString &music, const OptText &synced = {},
-                               const OptText &unsynced = {});
+                               const OptText &unsynced = {}, QString *why = nullptr);
     static bool saveLyrics_wav(const QString &music, const std::optional<WavSyncList> &data = {},
                                const OptText &unsynced = {},
-                               const QString &lan = QStringLiteral("chi"));
+                               const QString &lan = QStringLiteral("chi"), QString *why = nullptr);
 
     static EmbeddedLyrics getLyrics_mp3(const QString &music);
     static EmbeddedLyrics getLyrics_wav(const QString &music);
