@@ -20,6 +20,7 @@ PACKAGES=(
   python3 python3-mutagen
   lame flac vorbis-tools ffmpeg sox
   dosfstools exfatprogs ntfs-3g e2fsprogs util-linux dbus-daemon
+  fusefat
 )
 
 # scripts/test-windows also needs the Windows cross compiler and Wine.

@@ -73,19 +73,22 @@ int lyricsRun(const QStringList &words)
         if (a.hasOption(QStringLiteral("--unsynced"))
             && !(unsynced = readText(a.option(QStringLiteral("--unsynced")), &reason)))
             return cli::fail(QStringLiteral("lyrics: ") + reason);
+        QString why;
         const std::optional<bool> saved = musicLyrics::saveLyrics(
-            music, synced, unsynced, a.option(QStringLiteral("--lang"), QStringLiteral("chi")));
+            music, synced, unsynced, a.option(QStringLiteral("--lang"), QStringLiteral("chi")),
+            &why);
         if (!saved) {
             cli::fail(QStringLiteral("lyrics: this format has no lyrics support: ") + music);
             return NoLyricsSupport;
         }
         if (!*saved)
-            return cli::fail(QStringLiteral("lyrics: writing the lyrics failed: ") + music);
+            return cli::fail(QStringLiteral("lyrics: writing the lyrics failed: %1: %2").arg(music, why));
         return cli::Ok;
     }
     if (cmd == QLatin1String("remove")) {
-        if (!musicLyrics::removeLyrics(music))
-            return cli::fail(QStringLiteral("lyrics: removing the lyrics failed: ") + music);
+        QString why;
+        if (!musicLyrics::removeLyrics(music, &why))
+            return cli::fail(QStringLiteral("lyrics: removing the lyrics failed: %1: %2").arg(music, why));
         return cli::Ok;
     }
     return cli::usage(QStringLiteral("lyrics: unknown command ") + cmd);

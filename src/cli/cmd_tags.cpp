@@ -85,7 +85,7 @@ int run(const QStringList &words)
                 info.writeMusic_info(music, i + 1, a.option(fieldOptions.at(i)));
         }
         if (!info.saveMusicInfo(music))
-            return cli::fail(QStringLiteral("tags: saving failed: ") + p.at(1));
+            return cli::fail(QStringLiteral("tags: saving failed: %1: %2").arg(p.at(1), info.saveError()));
         return cli::Ok;
     }
 
@@ -120,7 +120,7 @@ int run(const QStringList &words)
         musicInfo::deletePicture(pictures, type);
     }
     if (!info.writeMusic_pictures(pictures, music))
-        return cli::fail(QStringLiteral("tags: saving failed: ") + p.at(1));
+        return cli::fail(QStringLiteral("tags: saving failed: %1: %2").arg(p.at(1), info.saveError()));
     // Formats without pictures save without storing one; say so rather than
     // report a picture that is not there.
     if (set && !musicInfo::getPicture_type(musicInfo(p.at(1)).getMusic_pictures(), type, 1))
