@@ -54,7 +54,7 @@ bool checkWritable(const QString &path, QString *why)
     // A file marked read-only is not written, also by a user whom the
     // system would let through (the read-only attribute of FAT sticks
     // shows as missing write bits).
-    if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+    if (!info.isWritable() || !info.permission(QFileDevice::WriteOwner))
         return refuse(QCoreApplication::translate("MusicFile", "文件只读"));
     return true;
 }

@@ -62,15 +62,10 @@ bool replaceFile(const QString &source, const QString &target, QString *why)
     *why = QString::number(GetLastError());
     return false;
 #else
-    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
-        // The rename itself reaches the disk with the folder.
-        const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+    // The folder is not synced: until the rename reaches the disk, a power
+    // loss leaves the old file, which is whole.
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
-    }
     *why = QString::fromLocal8Bit(std::strerror(errno));
     return false;
 #endif
@@ -112,17 +107,30 @@ MusicWriteStream::MusicWriteStream(const QString &path)
     reopen();
 }
 
+TagLib::FileStream *MusicWriteStream::file() const
+{
+    // After a commit the file is opened again only when it is read again:
+    // most objects are dropped right after their save.
+    if (m_stale) {
+        m_file = std::make_unique<TagLib::FileStream>(m_name.constData(), true);
+        m_fileLength = m_file->isOpen() ? m_file->length() : 0;
+        m_length = m_fileLength;
+        m_stale = false;
+    }
+    return m_file.get();
+}
+
 MusicWriteStream::~MusicWriteStream() = default;
 
 void MusicWriteStream::reopen()
 {
-    m_file = std::make_unique<TagLib::FileStream>(m_name.constData(), true);
+    m_file.reset();
+    m_stale = true;
     m_pieces.clear();
     m_buffers.clear();
     m_changed = false;
     m_pos = 0;
-    m_fileLength = m_file->isOpen() ? m_file->length() : 0;
-    m_length = m_fileLength;
+    m_writable = -1;
 }
 
 TagLib::FileName MusicWriteStream::name() const
@@ -132,23 +140,30 @@ TagLib::FileName MusicWriteStream::name() const
 
 bool MusicWriteStream::isOpen() const
 {
-    return m_file->isOpen();
+    return file()->isOpen();
 }
 
 bool MusicWriteStream::readOnly() const
 {
-    return !m_file->isOpen() || !QFileInfo(m_path).isWritable();
+    if (m_writable < 0) {
+#ifdef Q_OS_WIN
+        m_writable = QFileInfo(m_path).isWritable() ? 1 : 0;
+#else
+        m_writable = ::access(m_name.constData(), W_OK) == 0 ? 1 : 0;
+#endif
+    }
+    return !file()->isOpen() || m_writable == 0;
 }
 
 void MusicWriteStream::clear()
 {
-    m_file->clear();
+    file()->clear();
 }
 
 void MusicWriteStream::seek(long offset, Position p)
 {
     if (!m_changed) {
-        m_file->seek(offset, p);
+        file()->seek(offset, p);
         return;
     }
     switch (p) {
@@ -161,18 +176,18 @@ void MusicWriteStream::seek(long offset, Position p)
 
 long MusicWriteStream::tell() const
 {
-    return m_changed ? long(m_pos) : m_file->tell();
+    return m_changed ? long(m_pos) : file()->tell();
 }
 
 long MusicWriteStream::length()
 {
-    return m_changed ? long(m_length) : m_file->length();
+    return m_changed ? long(m_length) : file()->length();
 }
 
 TagLib::ByteVector MusicWriteStream::readBlock(unsigned long length)
 {
     if (!m_changed)
-        return m_file->readBlock(length);
+        return file()->readBlock(length);
     TagLib::ByteVector out = contentAt(m_pos, qint64(length));
     m_pos += out.size();
     return out;
@@ -180,9 +195,9 @@ TagLib::ByteVector MusicWriteStream::readBlock(unsigned long length)
 
 void MusicWriteStream::beginChanges()
 {
-    if (m_changed || !m_file->isOpen())
+    if (m_changed || !file()->isOpen())
         return;
-    m_pos = m_file->tell();
+    m_pos = file()->tell();
     m_length = m_fileLength;
     m_pieces.clear();
     m_buffers.clear();
@@ -230,7 +245,7 @@ void MusicWriteStream::splice(qint64 at, qint64 removed, const TagLib::ByteVecto
 
 void MusicWriteStream::writeBlock(const TagLib::ByteVector &data)
 {
-    if (!m_file->isOpen())
+    if (!file()->isOpen())
         return;
     beginChanges();
     splice(m_pos, qint64(data.size()), data);
@@ -239,7 +254,7 @@ void MusicWriteStream::writeBlock(const TagLib::ByteVector &data)
 
 void MusicWriteStream::insert(const TagLib::ByteVector &data, unsigned long start, unsigned long replace)
 {
-    if (!m_file->isOpen())
+    if (!file()->isOpen())
         return;
     beginChanges();
     splice(qint64(start), qint64(replace), data);
@@ -248,7 +263,7 @@ void MusicWriteStream::insert(const TagLib::ByteVector &data, unsigned long star
 
 void MusicWriteStream::removeBlock(unsigned long start, unsigned long length)
 {
-    if (!m_file->isOpen())
+    if (!file()->isOpen())
         return;
     beginChanges();
     splice(qint64(start), qint64(length), TagLib::ByteVector());
@@ -256,7 +271,7 @@ void MusicWriteStream::removeBlock(unsigned long start, unsigned long length)
 
 void MusicWriteStream::truncate(long length)
 {
-    if (!m_file->isOpen())
+    if (!file()->isOpen())
         return;
     beginChanges();
     if (length < m_length)
@@ -267,8 +282,8 @@ void MusicWriteStream::truncate(long length)
 
 TagLib::ByteVector MusicWriteStream::fileAt(qint64 at, qint64 size)
 {
-    m_file->seek(long(at));
-    return m_file->readBlock(static_cast<unsigned long>(size));
+    file()->seek(long(at));
+    return file()->readBlock(static_cast<unsigned long>(size));
 }
 
 TagLib::ByteVector MusicWriteStream::contentAt(qint64 at, qint64 size)
@@ -312,13 +327,12 @@ bool MusicWriteStream::commit()
     m_lastKind = 0;
     if (!m_changed)
         return true;
-    if (!QFileInfo::exists(m_path))
-        return fail(tr("文件已不存在"));
 
     // Does every byte of the file stay where it is? Then find the range of
     // bytes that really differ: the tag library rewrites a whole tag with its
     // padding even when one field changed.
     bool stays = m_length == m_fileLength;
+    m_old.clear();
     qint64 first = -1;
     qint64 last = -1;
     qint64 start = 0;
@@ -332,6 +346,7 @@ bool MusicWriteStream::commit()
             const TagLib::ByteVector old = fileAt(start, p.size);
             if (qint64(old.size()) != p.size)
                 return fail(tr("读取失败"));
+            m_old.emplace_back(start, old);
             const char *a = mine.data() + p.from;
             const char *b = old.data();
             for (qint64 i = 0; i < p.size; ++i) {
@@ -356,21 +371,39 @@ bool MusicWriteStream::commit()
 bool MusicWriteStream::commitInPlace(qint64 first, qint64 last)
 {
     const TagLib::ByteVector bytes = contentAt(first, last - first + 1);
-    const TagLib::ByteVector old = fileAt(first, last - first + 1);
-    QFile out(m_path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
-        return fail(tr("无法写入文件：%1").arg(out.errorString()));
-    if (!out.seek(first))
-        return fail(tr("无法写入文件：%1").arg(out.errorString()));
-    const qint64 written = out.write(bytes.data(), qint64(bytes.size()));
-    if (written != qint64(bytes.size())) {
-        const QString reason = out.errorString();
-        // Put back what a short write may have changed.
-        if (written > 0 && out.seek(first))
-            out.write(old.data(), qint64(old.size()));
-        return fail(tr("写入文件失败：%1").arg(reason));
+    const qint64 size = qint64(bytes.size());
+    // The old bytes, read before they are overwritten.
+    TagLib::ByteVector old;
+    for (const auto &[at, data] : m_old) {
+        const qint64 from = std::max(first, at);
+        const qint64 to = std::min(last + 1, at + qint64(data.size()));
+        if (from < to)
+            old.append(data.mid(unsigned(from - at), unsigned(to - from)));
     }
-    out.close();
+#ifdef Q_OS_WIN
+    QFile out(m_path);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly) || !out.seek(first))
+        return fail(tr("无法写入文件：%1").arg(out.errorString()));
+    const qint64 written = out.write(bytes.data(), size);
+    const QString reason = out.errorString();
+    if (written > 0 && written < size && out.seek(first))
+        out.write(old.data(), qint64(old.size()));
+#else
+    // One write() of the range: the kernel copies it into the page cache in
+    // one step, as it lies within one page.
+    const int fd = ::open(m_name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(tr("无法写入文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const qint64 written = ::pwrite(fd, bytes.data(), size_t(size), off_t(first));
+    const QString reason = written == size ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    // Put back what a short write changed.
+    if (written > 0 && written < size && ::pwrite(fd, old.data(), size_t(written), off_t(first)) < 0) {
+        // Nothing more can be done than reporting the failure.
+    }
+    ::close(fd);
+#endif
+    if (written != size)
+        return fail(tr("写入文件失败：%1").arg(reason));
     reopen();
     m_lastKind = 1;
     return true;
@@ -410,21 +443,27 @@ bool MusicWriteStream::commitByCopy()
         return fail(reason);
     };
 
+    QFile source(m_path);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return abandon(tr("读取原文件失败：%1").arg(source.errorString()));
+    QByteArray chunk(int(COPY_CHUNK), Qt::Uninitialized);
     for (const Piece &p : m_pieces) {
         for (qint64 done = 0; done < p.size;) {
             const qint64 step = std::min(COPY_CHUNK, p.size - done);
-            TagLib::ByteVector chunk;
+            const char *data = nullptr;
             if (p.buffer < 0) {
-                chunk = fileAt(p.from + done, step);
-                if (qint64(chunk.size()) != step)
-                    return abandon(tr("读取原文件失败"));
+                if (!source.seek(p.from + done) || source.read(chunk.data(), step) != step)
+                    return abandon(tr("读取原文件失败：%1").arg(source.errorString()));
+                data = chunk.constData();
+            } else {
+                data = m_buffers[std::size_t(p.buffer)].data() + p.from + done;
             }
-            const char *data = p.buffer < 0 ? chunk.data() : m_buffers[std::size_t(p.buffer)].data() + p.from + done;
             if (temp.write(data, step) != step)
                 return abandon(tr("写入文件失败：%1").arg(temp.errorString()));
             done += step;
         }
     }
+    source.close();
     keepModeAndOwner(temp, target);
     if (!syncFile(temp))
         return abandon(tr("写入文件失败：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));

@@ -7,6 +7,7 @@
 #include <taglib/tiostream.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The stream every music file is opened through, so that a save can never
@@ -91,15 +92,20 @@ private:
     bool commitInPlace(qint64 first, qint64 last);
     bool commitByCopy();
     void reopen();
+    TagLib::FileStream *file() const;
     bool fail(const QString &reason);
 
     QString m_path;
     QByteArray m_name;
-    std::unique_ptr<TagLib::FileStream> m_file;
+    mutable std::unique_ptr<TagLib::FileStream> m_file;
+    mutable bool m_stale = true;
+    mutable int m_writable = -1;
     std::vector<Piece> m_pieces;
     std::vector<TagLib::ByteVector> m_buffers;
-    qint64 m_fileLength = 0;
-    qint64 m_length = 0;
+    // The file's bytes under the new ones, where the commit compared them.
+    std::vector<std::pair<qint64, TagLib::ByteVector>> m_old;
+    mutable qint64 m_fileLength = 0;
+    mutable qint64 m_length = 0;
     qint64 m_pos = 0;
     bool m_changed = false;
     int m_lastKind = 0;
