@@ -393,17 +393,30 @@ private Q_SLOTS:
         DataBaseCorrelation::createTables();
         const QString bare = copyAs(QStringLiteral("mp3"), QStringLiteral("bare.mp3"), true);
         const QString good = copyAs(QStringLiteral("mp3"), QStringLiteral("good.mp3"));
+        const QString locked = copyAs(QStringLiteral("mp3"), QStringLiteral("locked.mp3"));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner));
         const QByteArray bareBytes = fileBytes(bare);
+        const QByteArray lockedBytes = fileBytes(locked);
         FakeEditor editor;
-        editor.paths = {bare, good};
-        editor.selected = {0, 1};
+        editor.paths = {bare, good, locked};
+        editor.selected = {0, 1, 2};
         auto *tool = new Id3Modifier(nullptr, editor.owner());
         applyChoices(tool, {QStringLiteral("groupBox_exchange=1"), QStringLiteral("radio_title_artist=1")});
         QCOMPARE(tool->applyHandleMusicInfos(), 1);
         QCOMPARE(fileBytes(bare), bareBytes);
+        QCOMPARE(fileBytes(locked), lockedBytes);
         QVERIFY(!editor.updatedInfos.contains(0));
+        QVERIFY(!editor.updatedInfos.contains(2));
         QCOMPARE(judgeFields(good).mid(0, 2), (QStringList{kFixture.at(1), kFixture.at(0)}));
         QCOMPARE(editor.messages.last(), QStringLiteral("已成功修改1首音乐的 ID3 信息！"));
+        // The files left as they were are named with their reasons.
+        QVERIFY(!Dialogs::asked().isEmpty());
+        const Dialogs::Asked warned = Dialogs::asked().last();
+        QCOMPARE(warned.kind, QStringLiteral("warning"));
+        QCOMPARE(warned.title, QStringLiteral("修改音乐信息"));
+        QVERIFY2(warned.text.startsWith(QStringLiteral("有2首音乐的信息未能保存，这些文件保持原样：")), qPrintable(warned.text));
+        QVERIFY2(warned.text.contains(bare + QStringLiteral("：文件没有 ID3 标签")), qPrintable(warned.text));
+        QVERIFY2(warned.text.contains(locked + QStringLiteral("：文件只读")), qPrintable(warned.text));
         tool->close();
     }
 

@@ -18,6 +18,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -33,6 +35,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
@@ -311,6 +315,54 @@ private Q_SLOTS:
         QVERIFY(!m.modified);
         QVERIFY(m.isOK);
         QCOMPARE(fileBytes(file), before);
+        // The user is told why.
+        QVERIFY(!Dialogs::asked().isEmpty());
+        QCOMPARE(Dialogs::asked().last().kind, QStringLiteral("warning"));
+        QCOMPARE(Dialogs::asked().last().title, QStringLiteral("保存失败"));
+        QVERIFY2(Dialogs::asked().last().text.contains(QStringLiteral("文件没有标签")),
+                 qPrintable(Dialogs::asked().last().text));
+    }
+
+    // On a full volume the save leaves the file byte-identical and the
+    // warning gives the reason.
+    void fullVolumeSaveSaysWhy()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        QTemporaryDir mnt;
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                               QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mnt.path()});
+        if (!mount.waitForFinished(20000) || mount.exitCode() != 0)
+            QSKIP("cannot mount a tmpfs here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mnt.path()}); });
+        const QString file = mnt.filePath(QStringLiteral("full.mp3"));
+        QVERIFY(QFile::copy(copyOf(QStringLiteral("mp3")), file));
+        QImage noise(150, 150, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + 31 * y) % 256));
+        const QString image = m_work.filePath(QStringLiteral("noise.png"));
+        QVERIFY(noise.save(image));
+        {
+            QFile filler(mnt.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        const QByteArray before = fileBytes(file);
+        MusicImageManager m(nullptr, file);
+        Dialogs::answer(image);
+        m.replacePicture(3);
+        m.saveMusicPictures();
+        QVERIFY(!m.messages.contains(QStringLiteral("保存成功")));
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(Dialogs::asked().last().kind, QStringLiteral("warning"));
+        QVERIFY2(Dialogs::asked().last().text.contains(QStringLiteral("磁盘空间不足")),
+                 qPrintable(Dialogs::asked().last().text));
     }
 
     void reloadAsks_data()

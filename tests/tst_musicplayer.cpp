@@ -494,6 +494,34 @@ private Q_SLOTS:
         QVERIFY(qAbs(before - 83000) < 500);
     }
 
+    // Writing or clearing the lyrics of a file that cannot be written leaves
+    // the file as it was, keeps the edited text, and says why.
+    void failedLyricsWriteSaysWhy()
+    {
+        const QString music = copyOf(made(QStringLiteral("mp3.mp3")), QStringLiteral("ro.mp3"));
+        QVERIFY(musicLyrics::saveLyrics(music, std::nullopt, QStringLiteral("[00:01.00]旧")).value_or(false));
+        QVERIFY(QFile::setPermissions(music, QFile::ReadOwner | QFile::ReadOther));
+        QFile f(music);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        MusicPlayer *p = open({ music }, 0, 0, 1);
+        const QString text = QStringLiteral("[00:01.00]新的一行");
+        child<QPlainTextEdit>(p, "plainTextEdit_lyrics")->setPlainText(text);
+        p->saveMusicLyrics();
+        QVERIFY2(wasAsked(QStringLiteral("warning"), QStringLiteral("写入歌词"),
+                          QStringLiteral("歌词保存失败！\n文件只读\n") + kAd),
+                 qPrintable(askedList()));
+        QVERIFY(p->isSave);
+        Dialogs::answer(int(QMessageBox::Ok));
+        p->clearMusicLyrics();
+        QVERIFY2(wasAsked(QStringLiteral("warning"), QStringLiteral("清除歌词"),
+                          QStringLiteral("清除当前音乐的内嵌歌词失败！\n文件只读\n") + kAd),
+                 qPrintable(askedList()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
     void writingUntaggedLinesAsksFirst_data()
     {
         QTest::addColumn<int>("answer");

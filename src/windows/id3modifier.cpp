@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "id3modifier.h"
 
+#include "dialogs.h"
+
 #include "databasecorrelation.h"
 #include "formloader.h"
 #include "playlistwindow.h"
@@ -426,6 +428,7 @@ int Id3Modifier::applyHandleMusicInfos()
         progress->show();
     }
     int count = 0;
+    QStringList failed;
     for (int i = 0; i < total; ++i) {
         const QString &path = paths.at(i);
         if (progress) {
@@ -446,8 +449,11 @@ int Id3Modifier::applyHandleMusicInfos()
             ++count;
         } else {
             QStringList fields;
-            if (!TagToolCorrelation::handleMusicInfo(path, o, regex, &fields))
+            QString why;
+            if (!TagToolCorrelation::handleMusicInfo(path, o, regex, &fields, &why)) {
+                failed << tr("%1：%2").arg(path, why);
                 continue;
+            }
             if (owner.updateMusicInfos_id3)
                 owner.updateMusicInfos_id3(rows.at(i), fields);
             ++count;
@@ -461,6 +467,16 @@ int Id3Modifier::applyHandleMusicInfos()
         owner.setSaveTip();
     if (owner.showMessage)
         owner.showMessage(tr("已成功修改%1首音乐%2！").arg(count).arg(word));
+    if (!failed.isEmpty()) {
+        // The files that could not be written are as they were; the user
+        // learns which and why.
+        const int shown = 10;
+        QString text = tr("有%1首音乐的信息未能保存，这些文件保持原样：").arg(failed.size());
+        text += QLatin1Char('\n') + QStringList(failed.mid(0, shown)).join(QLatin1Char('\n'));
+        if (failed.size() > shown)
+            text += QLatin1Char('\n') + tr("……等%1首").arg(failed.size());
+        Dialogs::warning(this, tr("修改音乐信息"), text);
+    }
     return count;
 }
 

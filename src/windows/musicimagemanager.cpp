@@ -399,10 +399,14 @@ void MusicImageManager::saveMusicPictures()
             info.writeMusic_info(music, i + 1, texts[i]);
         ok = info.writeMusic_pictures(pictures, music);
     }
-    if (ok)
+    if (ok) {
         showMessage(tr("保存成功"));
-    else
-        qWarning().noquote() << "保存音乐图片失败：" << path;
+    } else {
+        const QString why = music ? info.saveError() : tr("无法打开音乐文件");
+        qWarning().noquote() << "保存音乐图片失败：" << path << why;
+        Dialogs::warning(this, tr("保存失败"),
+                         tr("音乐的信息和图片未能保存，文件保持原样：\n%1").arg(why));
+    }
     // Whatever happened, show what the file really holds now.
     reloadInfo();
     showAllPictures();

@@ -117,12 +117,18 @@ void MusicPlayer::saveLyricsToMusic()
     isSave = false;
     const QString text = plainTextEdit_lyrics->toPlainText();
     const Release release = releaseMusic();
+    QString why;
+    const QString lan = QStringLiteral("chi");
     const std::optional<bool> saved = currentLyriceType == 0
-        ? musicLyrics::saveLyrics(currentMusic, std::nullopt, text)
-        : musicLyrics::saveLyrics(currentMusic, text, std::nullopt);
+        ? musicLyrics::saveLyrics(currentMusic, std::nullopt, text, lan, &why)
+        : musicLyrics::saveLyrics(currentMusic, text, std::nullopt, lan, &why);
     restoreMusic(release);
-    if (!saved.value_or(false))
-        qWarning().noquote() << "MusicPlayer: the lyrics of" << currentMusic << "were not saved";
+    if (!saved.value_or(false)) {
+        qWarning().noquote() << "MusicPlayer: the lyrics of" << currentMusic << "were not saved:" << why;
+        Dialogs::warning(this, tr("保存歌词"),
+                         tr("歌词保存失败，音乐文件保持原样！") + QLatin1Char('\n')
+                             + (why.isEmpty() ? tr("这种格式不能保存歌词") : why));
+    }
 }
 
 void MusicPlayer::saveMusicLyrics()
@@ -140,7 +146,9 @@ void MusicPlayer::saveMusicLyrics()
             return;
     }
     const Release release = releaseMusic();
-    const std::optional<bool> saved = musicLyrics::saveLyrics(currentMusic, std::nullopt, text);
+    QString why;
+    const std::optional<bool> saved = musicLyrics::saveLyrics(
+        currentMusic, std::nullopt, text, QStringLiteral("chi"), &why);
     restoreMusic(release);
     if (saved.value_or(false)) {
         Dialogs::information(this, tr("写入歌词"),
@@ -148,7 +156,9 @@ void MusicPlayer::saveMusicLyrics()
         isSave = false;
     } else {
         Dialogs::warning(this, tr("写入歌词"),
-                         tr("歌词保存失败！") + QLatin1Char('\n') + STR_AD_INFORMATION);
+                         tr("歌词保存失败！") + QLatin1Char('\n')
+                             + (why.isEmpty() ? tr("这种格式不能保存歌词") : why) + QLatin1Char('\n')
+                             + STR_AD_INFORMATION);
     }
 }
 
@@ -163,7 +173,8 @@ void MusicPlayer::clearMusicLyrics()
         != QMessageBox::Ok)
         return;
     const Release release = releaseMusic();
-    const bool removed = musicLyrics::removeLyrics(currentMusic);
+    QString why;
+    const bool removed = musicLyrics::removeLyrics(currentMusic, &why);
     restoreMusic(release);
     if (removed) {
         setLyricsText(QString());
@@ -174,8 +185,8 @@ void MusicPlayer::clearMusicLyrics()
     } else {
         // The editor keeps its text and its modified state.
         Dialogs::warning(this, tr("清除歌词"),
-                         tr("清除当前音乐的内嵌歌词失败！") + QLatin1Char('\n')
-                             + STR_AD_INFORMATION);
+                         tr("清除当前音乐的内嵌歌词失败！") + QLatin1Char('\n') + why
+                             + QLatin1Char('\n') + STR_AD_INFORMATION);
     }
 }
 

@@ -150,7 +150,9 @@ bool musicInfo::writeMusic_pictures(const MusicPictureList &pictures, const Musi
         return false;
     }
     if (!m->setPictures(pictures)) {
-        m_saveError = QCoreApplication::translate("musicInfo", "这种格式不能保存这些图片");
+        m_saveError = m->hasTagBlock()
+            ? QCoreApplication::translate("musicInfo", "这种格式不能保存这些图片")
+            : QCoreApplication::translate("musicInfo", "文件没有标签，不能保存图片");
         return false;
     }
     const bool saved = m->save();

@@ -5,6 +5,7 @@
 #include "filecorrelation.h"
 #include "musicinfo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -210,13 +211,16 @@ QStringList TagToolCorrelation::applySteps(QStringList fields, const QString &pa
 }
 
 bool TagToolCorrelation::handleMusicInfo(const QString &path, const TagToolOptions &options,
-                                         const QRegularExpression &regex, QStringList *result)
+                                         const QRegularExpression &regex, QStringList *result,
+                                         QString *why)
 {
     musicInfo info(FileCorrelation::nativePath(path));
     // One plain open serves reading and writing, so the file is parsed once.
     const MusicObject music = info.openMusic(1);
     if (!music) {
         qWarning().noquote() << "修改音乐信息：无法打开：" << path;
+        if (why)
+            *why = QCoreApplication::translate("TagToolCorrelation", "无法打开音乐文件");
         return false;
     }
     QStringList fields;
@@ -227,6 +231,8 @@ bool TagToolCorrelation::handleMusicInfo(const QString &path, const TagToolOptio
         info.writeMusic_info(music, i, fields.at(i - 1));
     if (!info.saveMusicInfo(music)) {
         qWarning().noquote() << "修改音乐信息：保存失败：" << path;
+        if (why)
+            *why = info.saveError();
         return false;
     }
     if (result)
@@ -234,17 +240,24 @@ bool TagToolCorrelation::handleMusicInfo(const QString &path, const TagToolOptio
     return true;
 }
 
-bool TagToolCorrelation::writeInfoToMusic(const QString &path, const QStringList &fields)
+bool TagToolCorrelation::writeInfoToMusic(const QString &path, const QStringList &fields,
+                                          QString *why)
 {
     musicInfo info(FileCorrelation::nativePath(path));
     const MusicObject music = info.openMusic(1);
-    if (!music)
+    if (!music) {
+        if (why)
+            *why = QCoreApplication::translate("TagToolCorrelation", "无法打开音乐文件");
         return false;
+    }
     QStringList padded = fields;
     padFields(padded);
     for (int i = 1; i <= FIELD_COUNT; ++i)
         info.writeMusic_info(music, i, padded.at(i - 1));
-    return info.saveMusicInfo(music);
+    const bool saved = info.saveMusicInfo(music);
+    if (!saved && why)
+        *why = info.saveError();
+    return saved;
 }
 
 QString TagToolCorrelation::buildFilename(const QStringList &fields, const QString &separator,

@@ -134,10 +134,13 @@ public:
 
     // Reads the five fields (plain open), applies the steps, writes all five
     // and saves. True when the file was written; `result` then holds the new
-    // fields. A file that cannot be written is left as it was.
+    // fields. A file that cannot be written is left as it was, and *why
+    // says why.
     static bool handleMusicInfo(const QString &path, const TagToolOptions &options,
-                                const QRegularExpression &regex, QStringList *result = nullptr);
-    static bool writeInfoToMusic(const QString &path, const QStringList &fields);
+                                const QRegularExpression &regex, QStringList *result = nullptr,
+                                QString *why = nullptr);
+    static bool writeInfoToMusic(const QString &path, const QStringList &fields,
+                                 QString *why = nullptr);
 
     // The new file name from the fields (title, artist, album first) joined
     // with `separator`, followed by `extension` (with its dot). Empty when no
