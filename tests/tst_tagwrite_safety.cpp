@@ -217,6 +217,41 @@ private slots:
         QVERIFY(!mutagenTitle(music).startsWith(QLatin1String("unreadable")));
     }
 
+    // With room on the volume, a save that grows the tag replaces the file
+    // by its new copy, on tmpfs and on FAT alike (rename over a file).
+    void growingSaveWithRoom_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        for (const QString &kind : {QStringLiteral("tmpfs"), QStringLiteral("fat")})
+            for (const QString &file : {QStringLiteral("mp3.mp3"), QStringLiteral("flac.flac")})
+                QTest::addRow("%s %s", qPrintable(kind), qPrintable(file)) << kind << file;
+    }
+    void growingSaveWithRoom()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        if (geteuid() != 0)
+            QSKIP("mounting a small volume needs root");
+        TestEnv env;
+        Volume volume(kind);
+        if (!volume.mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a %1 volume here: %2").arg(kind, volume.log())));
+        const QString music = volume.path(file);
+        QVERIFY(QFile::copy(made(file), music));
+        const QString title(6000, QLatin1Char('r'));
+        const TestEnv::CliResult r
+            = env.cli({QStringLiteral("tags"), QStringLiteral("write"), music, QStringLiteral("--title"), title});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(mutagenTitle(music), QStringLiteral("6000:") + title.left(20));
+        if (file.endsWith(QLatin1String(".flac"))) {
+            QByteArray out;
+            QVERIFY2(run(tool(QStringLiteral("flac")), {QStringLiteral("-t"), QStringLiteral("-s"), music}, &out) == 0,
+                     out.constData());
+        }
+        QCOMPARE(QDir(volume.point()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+    }
+
     // A write that fails part way (the file size limit of the process stops
     // the copy with EFBIG after the free-space check passed) leaves the file
     // byte-identical and no temporary file, and says why.
