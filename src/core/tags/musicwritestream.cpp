@@ -447,8 +447,27 @@ bool MusicWriteStream::commitByCopy()
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return abandon(tr("读取原文件失败：%1").arg(source.errorString()));
     QByteArray chunk(int(COPY_CHUNK), Qt::Uninitialized);
+#ifdef Q_OS_LINUX
+    // The file's own bytes are copied inside the kernel where it can.
+    bool kernelCopy = true;
+#endif
     for (const Piece &p : m_pieces) {
         for (qint64 done = 0; done < p.size;) {
+#ifdef Q_OS_LINUX
+            if (p.buffer < 0 && kernelCopy) {
+                loff_t in = p.from + done;
+                const ssize_t n = ::copy_file_range(source.handle(), &in, temp.handle(), nullptr,
+                                                    size_t(p.size - done), 0);
+                if (n > 0) {
+                    done += n;
+                    continue;
+                }
+                if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP
+                    && errno != EBADF)
+                    return abandon(tr("写入文件失败：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                kernelCopy = false;
+            }
+#endif
             const qint64 step = std::min(COPY_CHUNK, p.size - done);
             const char *data = nullptr;
             if (p.buffer < 0) {
