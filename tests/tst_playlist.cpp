@@ -61,9 +61,12 @@ private Q_SLOTS:
                                        << QByteArray("\xEF\xBB\xBF"
                                                      "a.mp3\r\nb.mp3\r\n")
                                        << ab;
-        QTest::newRow("hash only at the start")
-            << QStringLiteral("x.m3u") << QByteArray("#a.mp3\n  #b.mp3\nc#.mp3")
-            << QStringList { QStringLiteral("#b.mp3"), QStringLiteral("c#.mp3") };
+        // A "#" after blanks starts a comment as well: every other reader
+        // takes "\t\t#EXTINF:-1,..." so, and as an entry it names a music
+        // that can never be found.
+        QTest::newRow("hash as first non-blank")
+            << QStringLiteral("x.m3u") << QByteArray("#a.mp3\n  #b.mp3\n\t\t#EXTINF:-1,T\nc#.mp3")
+            << QStringList { QStringLiteral("c#.mp3") };
         QTest::newRow("m3u8 like m3u")
             << QStringLiteral("x.m3u8") << QByteArray("#EXTM3U\na.mp3\r\nb.mp3") << ab;
         QTest::newRow("upper-case extension read as m3u")
@@ -91,7 +94,7 @@ private Q_SLOTS:
                                     "SRC=' b.mp3 '/><media src=\"c.mp3\">\n"
                                     "<media src=d.mp3/>\n<media  src=\"e.mp3\" no "
                                     "end\n<mediasrc=\"f.mp3\"/>\n</seq></body></smil>")
-                             << QStringList { QStringLiteral("R&amp;B.mp3"),
+                             << QStringList { QStringLiteral("R&B.mp3"),
                                               QStringLiteral("b.mp3"), QStringLiteral("c.mp3") };
         QTest::newRow("wpl without seq or body")
             << QStringLiteral("x.wpl") << QByteArray("<media src=\"a.mp3\"/>")

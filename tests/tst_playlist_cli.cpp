@@ -84,8 +84,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("Road 路"));
         r = env.cli({ QStringLiteral("playlist"), QStringLiteral("derive"), wpl });
         QCOMPARE(r.out,
-                 QByteArray("<smil><head><title>[!Playlist]</title></head><body>    <seq>\n"
-                            "{{---<media src=\"[!Path2]\"/>---}}\n    </seq></body></smil>"));
+                 QByteArray("<smil><head><title>[!Playlist]</title></head><body><seq>\n"
+                            "{{---<media src=\"[!Path2]\"/>---}}\n</seq></body></smil>"));
     }
 
     void render_data()

@@ -509,7 +509,8 @@ private Q_SLOTS:
 
     // Converting writes the entries in the new format beside the old file,
     // relative entries against its folder, and lists it unselected; without
-    // a stored template the dialog warns and stays open.
+    // a stored template the format's built-in default is used, as the
+    // editor's save-as does.
     void convertDialog()
     {
         Fixture f(
@@ -529,23 +530,17 @@ private Q_SLOTS:
             combo->setCurrentText(QStringLiteral("wpl"));
             dialog->onOK();
             firstOk = dialog->isOk;
-            DataBaseCorrelation::insertDefaultTemplates();
-            dialog->onOK();
             return 1;
         });
         f.w->runCommand(Command::ConvertPlaylist);
         QCOMPARE(formats, (QStringList{"wpl", "pls", "m3u8"}));
-        QVERIFY(!firstOk);
-        const auto asked = Dialogs::asked();
-        bool warned = false;
-        for (const auto &a : asked)
-            warned |= a.title == QStringLiteral("播放列表转换")
-                && a.text == QStringLiteral("“wpl”格式模板不存在，请尝试转换其他格式，或到代码管理窗口添加该格式模板！");
-        QVERIFY(warned);
+        QVERIFY(firstOk);
         const QString wpl = f.file(QStringLiteral("lists/a.wpl"));
         QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(wpl).entries,
                  (QStringList{QStringLiteral("pop\\x.mp3"), QStringLiteral("..\\other\\y.mp3")}));
         QVERIFY(content(wpl).contains("<title>a</title>"));
+        // The built-in WPL is the default row, Generator meta included.
+        QVERIFY(content(wpl).contains("<meta name=\"Generator\""));
         QVERIFY(QFileInfo::exists(f.file(QStringLiteral("lists/a.m3u"))));
         QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "a.wpl"}));
         QCOMPARE(f.tree()->currentItem(), f.item(QStringLiteral("lists/a.m3u")));

@@ -213,19 +213,35 @@ private Q_SLOTS:
         QTest::newRow("extended, tags generalised")
             << QStringLiteral("a.m3u")
             << QStringLiteral("#EXTM3U\r\n#EXTINF:200,Singer - A\r\nmusic\\a.mp3\r\n")
-            << ext + QStringLiteral("[!Artist] - [!Title]\n[!Path]");
+            << ext + QStringLiteral("[!Artist] - [!Title]\n[!Path2]");
         QTest::newRow("extended m3u8, blank lines before the path")
             << QStringLiteral("a.m3u8")
             << QStringLiteral("#EXTM3U\n\n#EXTINF:-1,A《Gold》\n\n   music\\a.mp3  \n")
-            << ext + QStringLiteral("[!Title]《[!Album]》\n[!Path]");
+            << ext + QStringLiteral("[!Title]《[!Album]》\n[!Path2]");
         QTest::newRow("title inside the artist")
             << QStringLiteral("a.m3u")
             << QStringLiteral("#EXTM3U\n#EXTINF:1.5,Loverboy - Love\nlove.mp3")
-            << ext + QStringLiteral("[!Title]rboy - [!Title]\n[!Path]");
+            << ext + QStringLiteral("[!Title]rboy - [!Title]\n[!Path2]");
         QTest::newRow("first music missing: info kept")
             << QStringLiteral("a.m3u")
             << QStringLiteral("#EXTM3U\n#EXTINF:200,Singer - A\nnothere.mp3")
-            << ext + QStringLiteral("Singer - A\n[!Path]");
+            << ext + QStringLiteral("Singer - A\n[!Path2]");
+        // A rewritten file keeps the form of its entries: full paths stay
+        // full, relative ones relative (to the playlist's folder).
+        QTest::newRow("extended with full paths")
+            << QStringLiteral("a.m3u")
+            << QStringLiteral("#EXTM3U\n#EXTINF:200,X\n/nowhere/a.mp3\n#EXTINF:1,Y\nE:\\b.mp3\n")
+            << ext + QStringLiteral("X\n[!Path]");
+        QTest::newRow("extended, one relative entry among full ones")
+            << QStringLiteral("a.m3u")
+            << QStringLiteral("#EXTM3U\n#EXTINF:200,X\n/nowhere/a.mp3\n#EXTINF:1,Y\nb.mp3\n")
+            << ext + QStringLiteral("X\n[!Path2]");
+        QTest::newRow("plain m3u with full paths")
+            << QStringLiteral("a.m3u") << QStringLiteral("/nowhere/a.mp3\nfile:///nowhere/b.mp3\n")
+            << QStringLiteral("[!Path]");
+        QTest::newRow("pls with full paths")
+            << QStringLiteral("a.pls") << QStringLiteral("[playlist]\nFile1=/nowhere/x.mp3\n")
+            << plsTemplate().replace(QStringLiteral("[!Path2]"), QStringLiteral("[!Path]"));
         QTest::newRow("no EXTINF")
             << QStringLiteral("a.m3u") << QStringLiteral("#EXTM3U\nmusic\\a.mp3")
             << QStringLiteral("#EXTM3U\n{{---[!Path2]");
@@ -254,8 +270,15 @@ private Q_SLOTS:
                     "        <meta name = 'ItemCount' content=\"[!Count]\"/>\n"
                     "        <META NAME=\"TotalDuration\" content=\"[!Length]\"/>\n"
                     "        <title>[!Playlist]</title>\n    </head>\n    <body>\n"
-                    "            <seq>\n{{---<media src=\"[!Path2]\"/>---}}\n    </seq>\n"
+                    "        <seq>\n{{---            <media src=\"[!Path2]\"/>---}}\n        </seq>\n"
                     "    </body>\n</smil>\n");
+        // The file's own indentation is kept, tabs too.
+        QTest::newRow("wpl indented with tabs")
+            << QStringLiteral("a.wpl")
+            << QStringLiteral("<smil>\n\t<body>\n\t\t<seq>\n\t\t\t<media src=\"a.mp3\"/>\n"
+                              "\t\t\t<media src=\"b.mp3\"/>\n\t\t</seq>\n\t</body>\n</smil>")
+            << QStringLiteral("<smil>\n\t<body>\n\t\t<seq>\n{{---\t\t\t<media src=\"[!Path2]\"/>---}}"
+                              "\n\t\t</seq>\n\t</body>\n</smil>");
         QTest::newRow("wpl on one line: neighbours keep their content")
             << QStringLiteral("a.wpl")
             << QStringLiteral("<smil><head><meta name=\"A\" content=\"1\"/><meta "
@@ -263,9 +286,9 @@ private Q_SLOTS:
                               "<meta name=\"ItemCount\"/></head><seq></seq></smil>")
             << QStringLiteral("<smil><head><meta name=\"A\" content=\"1\"/><meta "
                               "name=\"ItemCount\" content=\"[!Count]\"/>"
-                              "<meta name=\"ItemCount\"/></head>    <seq>\n{{---<media "
+                              "<meta name=\"ItemCount\"/></head><seq>\n{{---<media "
                               "src=\"[!Path2]\"/>---}}\n"
-                              "    </seq></smil>");
+                              "</seq></smil>");
         QTest::newRow("wpl with body only")
             << QStringLiteral("a.wpl")
             << QStringLiteral("<smil><body><media src=\"x\"/></body></smil>")

@@ -48,6 +48,8 @@ int entries(const cli::Args &a)
         return cli::fail(reason);
     const auto musics = PlaylistCorrelation::getMusicsListFromPlaylist(
         file, a.flag(QStringLiteral("--full")) ? 1 : 0, range);
+    if (!musics.refusal.isEmpty())
+        return cli::fail(musics.refusal);
     QJsonObject o;
     o.insert(QStringLiteral("entries"), QJsonArray::fromStringList(musics.entries));
     if (range == 3) {
@@ -77,9 +79,10 @@ int render(const cli::Args &a)
         templ = FileCorrelation::readTextFile(FileCorrelation::nativePath(file));
     } else {
         const QString ext = a.option(QStringLiteral("--format")).toLower();
-        templ = PlaylistCorrelation::getPlaylistTemplate(ext);
+        // The stored template of the format, else its built-in default.
+        templ = PlaylistCorrelation::formatTemplate(ext);
         if (templ.isEmpty())
-            return cli::fail(QStringLiteral("playlist render: no template is stored for ") + ext);
+            return cli::fail(QStringLiteral("playlist render: no template for ") + ext);
     }
     QStringList musics;
     for (const QString &m : p.mid(1))
@@ -136,7 +139,11 @@ int run(const QStringList &words)
         const QString append = absolute(p.at(2));
         if (!checkFile(target, &reason) || !checkFile(append, &reason))
             return cli::fail(reason);
-        if (!PlaylistCorrelation::mergePlaylists(target, append, 1).saved)
+        const PlaylistCorrelation::MergeResult merged
+            = PlaylistCorrelation::mergePlaylists(target, append, 1);
+        if (!merged.refusal.isEmpty())
+            return cli::fail(QStringLiteral("playlist merge: ") + merged.refusal);
+        if (!merged.saved)
             return cli::fail(QStringLiteral("playlist merge: could not write ") + target);
         return cli::Ok;
     }

@@ -3,6 +3,7 @@
 
 #include "musicfacts.h"
 #include "musicinforeader.h"
+#include "playlistformat.h"
 
 #include <QList>
 #include <QPointer>
@@ -275,6 +276,10 @@ private:
     void renderInto(const QString &baseFolder);
     // The template engine's tag reader over the tag cache.
     static MusicFactsReader renderReader();
+    // How the playlist's paths are written (its separator, XML escaping).
+    PlaylistWriting playlistWriting();
+    PlaylistWriting m_writing;
+    QString m_writingKey;
     bool askSaveOnClose();
     void stopReading();
 

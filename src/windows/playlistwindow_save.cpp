@@ -48,10 +48,28 @@ void PlaylistWindow::setSaveTip()
         updatePlaylistContent();
 }
 
+PlaylistWriting PlaylistWindow::playlistWriting()
+{
+    // A playlist file keeps the separator its entries use; a new one (or
+    // one saved under another format) follows the settings. The rules are
+    // taken from the file once per file and format.
+    const QString key = playlist + QLatin1Char('\n') + format;
+    if (key != m_writingKey) {
+        m_writingKey = key;
+        const bool sameFormat
+            = QFileInfo(playlist).suffix().compare(format, Qt::CaseInsensitive) == 0;
+        m_writing = playlist.size() > 3 && sameFormat
+            ? PlaylistCorrelation::writingOf(playlist)
+            : PlaylistCorrelation::writingOf(QStringLiteral("new.") + format);
+    }
+    return m_writing;
+}
+
 void PlaylistWindow::renderInto(const QString &baseFolder)
 {
     const QString text = PlaylistCorrelation::createPlaylistContent(
-        getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(), renderReader());
+        getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(),
+        playlistWriting(), renderReader());
     plainTextEdit->setPlainText(text);
 }
 
@@ -74,16 +92,11 @@ void PlaylistWindow::onTextChanged()
 
 QString PlaylistWindow::getPlaylistTemplate(const QString &extension)
 {
-    const QString templ = PlaylistCorrelation::getPlaylistTemplate(extension);
+    // The stored template of the format, else its built-in default (the
+    // template table starts empty until the template manager fills it).
+    const QString templ = PlaylistCorrelation::formatTemplate(extension);
     if (!templ.isEmpty())
         return templ;
-    // The template table starts empty until the template manager fills it;
-    // a playlist saved as pls or wpl before that must still be written in
-    // its own format, so the built-in row of that extension stands in.
-    for (const auto &row : DataBaseConstant::defaultTemplates()) {
-        if (row.extension == extension)
-            return row.content;
-    }
     format = QStringLiteral("m3u");
     return QStringLiteral("[!Path2]");
 }

@@ -699,17 +699,14 @@ QString RepairPlaylist::newPlaylistText(bool *ok) const
             return text;
         qWarning().noquote() << "savePlaylist: rebuilding" << playlist << "through its template";
     }
-    QString templ = PlaylistCorrelation::createTemporaryTemplate(playlist);
-    if (templ.isEmpty())
-        templ = PlaylistCorrelation::getPlaylistTemplate(extension);
-    if (templ.isEmpty())
-        templ = PlaylistPaths::fallbackTemplate(extension);
-    if (templ.isEmpty()) {
+    const PlaylistTemplate templ = PlaylistCorrelation::rewriteTemplate(playlist);
+    if (templ.text.isEmpty()) {
         *ok = false;
         return QString();
     }
-    return PlaylistCorrelation::createPlaylistContent(treeMusics(), templ, playlistFolder(),
-                                                      PlaylistCorrelation::getPlaylistName(playlist));
+    return PlaylistCorrelation::createPlaylistContent(treeMusics(), templ.text, playlistFolder(),
+                                                      PlaylistCorrelation::getPlaylistName(playlist),
+                                                      templ.writing);
 }
 
 void RepairPlaylist::savePlaylist()

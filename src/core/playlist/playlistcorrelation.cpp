@@ -5,137 +5,148 @@
 #include "databasecorrelation.h"
 #include "filecorrelation.h"
 #include "playlistconstant.h"
+#include "playlistformat.h"
 #include "playlistpaths.h"
+#include "regularfile.h"
+#include "textcodec.h"
+#include "volumeroots.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <system_error>
 
 namespace {
 
-// The entry rules are applied by hand, line by line, with every search
-// moving forward only: a hostile file (a 1 MB line of "<media src=") costs
-// linear time, never a backtracking pattern.
+// Above this size a playlist is not read whole: counting streams through it
+// and reading its entries is refused, so memory stays in proportion to what
+// a usable playlist holds.
+constexpr qint64 kWholeReadLimit = qint64(64) << 20;
 
-template<typename F> void forEachLine(QStringView text, F &&f)
+QString tooLargeReason(const QString &file, qint64 size)
 {
-    qsizetype from = 0;
-    while (from <= text.size()) {
-        qsizetype nl = text.indexOf(QLatin1Char('\n'), from);
-        if (nl < 0)
-            nl = text.size();
-        f(text.mid(from, nl - from));
-        from = nl + 1;
+    return QStringLiteral("playlist too large to read: %1 (%2 MiB; at most %3 MiB)")
+        .arg(file)
+        .arg(size >> 20)
+        .arg(kWholeReadLimit >> 20);
+}
+
+// The text of a playlist; empty with a reason when the file is too large
+// to be read whole.
+QString playlistText(const QString &file, QString *refusal = nullptr)
+{
+    const QString native = PlaylistPaths::nativeOf(file);
+    const qint64 size = QFileInfo(native).size();
+    if (size > kWholeReadLimit) {
+        const QString reason = tooLargeReason(file, size);
+        qWarning().noquote() << reason;
+        if (refusal)
+            *refusal = reason;
+        return QString();
     }
+    return FileCorrelation::readTextFile(native);
 }
 
-void addEntry(QStringList &entries, QStringView value)
+// Line ends of a piece of text as readTextFile leaves them: CR LF and a
+// lone CR become LF.
+void toLineFeeds(QString &text)
 {
-    const QStringView t = value.trimmed();
-    if (!t.isEmpty())
-        entries.append(t.toString());
-}
-
-// m3u and m3u8: every line that does not begin with "#".
-void m3uEntries(QStringView text, QStringList &entries)
-{
-    forEachLine(text, [&](QStringView line) {
-        if (!line.isEmpty() && line.front() != QLatin1Char('#'))
-            addEntry(entries, line);
-    });
-}
-
-// pls: every line "File" + digits + "=", in any letter case, in file order.
-void plsEntries(QStringView text, QStringList &entries)
-{
-    static const QLatin1String file("file");
-    forEachLine(text, [&](QStringView line) {
-        if (!line.startsWith(file, Qt::CaseInsensitive))
-            return;
-        qsizetype i = file.size();
-        while (i < line.size() && line.at(i).isDigit())
-            ++i;
-        if (i == file.size() || i >= line.size() || line.at(i) != QLatin1Char('='))
-            return;
-        addEntry(entries, line.mid(i + 1));
-    });
-}
-
-// The quoted src value of a media element's text, up to the matching quote;
-// false when there is none (an unquoted value is not an entry).
-bool quotedSource(QStringView element, QStringView &value)
-{
-    static const QLatin1String src("src=");
-    bool noQuote[2] = { false, false }; // ' and ", once known to be missing
-    for (qsizetype at = element.indexOf(src, 0, Qt::CaseInsensitive); at >= 0;
-         at = element.indexOf(src, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype q = at + src.size();
-        if (q >= element.size())
-            return false;
-        const QChar quote = element.at(q);
-        const int kind = quote == QLatin1Char('\'') ? 0 : quote == QLatin1Char('"') ? 1 : -1;
-        if (kind < 0 || noQuote[kind])
-            continue;
-        const qsizetype close = element.indexOf(quote, q + 1);
-        if (close < 0) {
-            noQuote[kind] = true;
-            continue;
+    if (!text.contains(QLatin1Char('\r')))
+        return;
+    QChar *to = text.data();
+    const QChar *from = to;
+    const QChar *const end = from + text.size();
+    while (from < end) {
+        if (*from == QLatin1Char('\r')) {
+            *to++ = QLatin1Char('\n');
+            if (from + 1 < end && from[1] == QLatin1Char('\n'))
+                ++from;
+        } else {
+            *to++ = *from;
         }
-        value = element.mid(q + 1, close - q - 1);
-        return true;
+        ++from;
     }
-    return false;
+    text.truncate(to - text.constData());
 }
 
-// wpl: every "<media" followed by spaces and "src=" on one line; the element
-// ends at the first ">" after it. Character references stay as written.
-void wplEntries(QStringView text, QStringList &entries)
+// Counts the entries of a large playlist piece by piece, each piece ending
+// at a line end, so memory stays at a few pieces whatever the file's size.
+// -1 when the file cannot be read or holds a line longer than a piece may
+// grow.
+qint64 streamedCount(const QString &file, const PlaylistFormat &format)
 {
-    static const QLatin1String media("<media");
-    static const QLatin1String src("src=");
-    forEachLine(text, [&](QStringView line) {
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = line.indexOf(media, from, Qt::CaseInsensitive);
-            if (at < 0)
-                return;
-            qsizetype i = at + media.size();
-            const qsizetype spaces = i;
-            while (i < line.size() && line.at(i) == QLatin1Char(' '))
-                ++i;
-            if (i == spaces || !line.mid(i, src.size()).startsWith(src, Qt::CaseInsensitive)) {
-                from = at + 1;
-                continue;
+    QFile f(PlaylistPaths::nativeOf(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "playlist: cannot read" << file << f.errorString();
+        return -1;
+    }
+    constexpr qint64 piece = qint64(8) << 20;
+    QByteArray bytes = f.read(piece);
+    QString code = TextCodec::detect(bytes.left(1 << 20));
+    if (code.isEmpty())
+        code = QStringLiteral("UTF-8");
+    // Wide encodings are decoded with a decoder that keeps its state across
+    // pieces; in every other supported encoding a 0x0A byte is a line end.
+    const bool wide = code.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive)
+        || code.startsWith(QLatin1String("UTF-32"), Qt::CaseInsensitive);
+    std::optional<QStringDecoder> decoder;
+    if (wide) {
+        const auto known = QStringConverter::encodingForName(code.toLatin1().constData());
+        decoder.emplace(known.value_or(QStringConverter::Utf16));
+    }
+    qint64 count = 0;
+    bool first = true;
+    QString pending;
+    const auto scanText = [&](QString text) {
+        if (first && text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        first = false;
+        toLineFeeds(text);
+        format.scan(text, [&](QStringView, qsizetype) { ++count; });
+    };
+    QByteArray carry;
+    for (;;) {
+        const bool atEnd = bytes.isEmpty();
+        if (wide) {
+            pending += (*decoder)(bytes);
+            const qsizetype nl = atEnd ? pending.size() - 1 : pending.lastIndexOf(QLatin1Char('\n'));
+            if (nl >= 0) {
+                scanText(pending.left(nl + 1));
+                pending.remove(0, nl + 1);
             }
-            const qsizetype gt = line.indexOf(QLatin1Char('>'), i + src.size());
-            if (gt < 0)
-                return; // no element can end on this line any more
-            QStringView value;
-            if (quotedSource(line.mid(at, gt + 1 - at), value))
-                addEntry(entries, value);
-            from = gt + 1;
+            if (pending.size() > kWholeReadLimit)
+                return -1;
+        } else {
+            carry += bytes;
+            const qsizetype nl = atEnd ? carry.size() - 1 : carry.lastIndexOf('\n');
+            if (nl >= 0) {
+                const QByteArray part = carry.left(nl + 1);
+                carry.remove(0, nl + 1);
+                bool ok = false;
+                QString text = TextCodec::decode(part, code, &ok);
+                if (!ok)
+                    text = TextCodec::decodeUtf8Lenient(part);
+                scanText(std::move(text));
+            }
+            if (carry.size() > kWholeReadLimit)
+                return -1;
         }
-    });
-}
-
-QString playlistText(const QString &file)
-{
-    return FileCorrelation::readTextFile(PlaylistPaths::nativeOf(file));
-}
-
-// The template a rewritten playlist is rendered with: the one derived from
-// the file itself, or for an empty file (which gives no template) the stored
-// template of its format, else the built-in one, so that the entries to be
-// written are never dropped.
-QString rewriteTemplate(const QString &file)
-{
-    QString templ = PlaylistCorrelation::createTemporaryTemplate(file);
-    if (templ.isEmpty())
-        templ = PlaylistCorrelation::getPlaylistTemplate(PlaylistPaths::lowerExtension(file));
-    if (templ.isEmpty())
-        templ = PlaylistPaths::fallbackTemplate(PlaylistPaths::lowerExtension(file));
-    return templ;
+        if (atEnd)
+            break;
+        bytes = f.read(piece);
+        if (f.error() != QFileDevice::NoError) {
+            qWarning().noquote() << "playlist: cannot read" << file << f.errorString();
+            return -1;
+        }
+    }
+    return count;
 }
 
 // The folder text as the move compares it: backslash form, a bare drive
@@ -159,18 +170,93 @@ bool sameFile(const QString &a, const QString &b)
     return !ec && same;
 }
 
+// Resolves the entries of one playlist against its folder. The folder is
+// split once; a plain relative entry below a POSIX folder and a POSIX full
+// path are then resolved without any pattern, with the result getFullPath
+// gives. Every other entry goes the general way.
+class EntryResolver
+{
+public:
+    explicit EntryResolver(const QString &folder)
+        : m_folder(folder)
+    {
+        if (!FileCorrelation::isPosixFullPath(folder) || folder.contains(QLatin1Char('\\')))
+            return;
+        m_fast = true;
+        const QString root = VolumeRoots::rootOf(folder);
+        const QString rest = folder.mid(root == QLatin1String("/") ? 1 : root.size() + 1);
+        const QStringList base = rest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        // The base with 0, 1, 2, ... folders taken off its end by "..".
+        for (qsizetype keep = base.size(); keep >= 0; --keep) {
+            const QString joined = base.mid(0, keep).join(QLatin1Char('/'));
+            if (root == QLatin1String("/"))
+                m_prefixes.append(QLatin1Char('/') + joined);
+            else
+                m_prefixes.append(joined.isEmpty() ? root : root + QLatin1Char('/') + joined);
+        }
+    }
+
+    QString resolve(const QString &entry, bool *exists) const
+    {
+        if (m_fast && !entry.isEmpty() && !entry.contains(QLatin1Char(':'))) {
+            const QChar first = entry.front();
+            if (first == QLatin1Char('/')) {
+                if (FileCorrelation::isPosixFullPath(entry) && !entry.contains(QLatin1Char('\\'))) {
+                    *exists = isRegularFile(entry);
+                    return entry;
+                }
+            } else if (first != QLatin1Char('\\')) {
+                QString full = joined(entry);
+                *exists = isRegularFile(full);
+                return full;
+            }
+        }
+        return PlaylistFormat::resolveEntry(entry, m_folder, exists);
+    }
+
+private:
+    // The relative entry joined to the folder: leading "." and ".." applied
+    // to the folder (".." stops at the volume root), either separator.
+    QString joined(QStringView entry) const
+    {
+        QVarLengthArray<QStringView, 16> parts;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= entry.size(); ++i) {
+            if (i == entry.size() || entry.at(i) == QLatin1Char('/')
+                || entry.at(i) == QLatin1Char('\\')) {
+                if (i > from)
+                    parts.append(entry.mid(from, i - from));
+                from = i + 1;
+            }
+        }
+        qsizetype up = 0;
+        qsizetype skip = 0;
+        for (; skip < parts.size(); ++skip) {
+            if (parts[skip] == QLatin1String(".."))
+                up = std::min<qsizetype>(up + 1, m_prefixes.size() - 1);
+            else if (parts[skip] != QLatin1String("."))
+                break;
+        }
+        QString out = m_prefixes.at(up);
+        for (qsizetype i = skip; i < parts.size(); ++i) {
+            if (!out.endsWith(QLatin1Char('/')))
+                out += QLatin1Char('/');
+            out += parts[i];
+        }
+        return out;
+    }
+
+    QString m_folder;
+    bool m_fast = false;
+    QStringList m_prefixes;
+};
+
 } // namespace
 
 QStringList PlaylistCorrelation::entriesFromText(const QString &text, const QString &extension)
 {
-    QStringList entries;
-    if (extension == QLatin1String("m3u") || extension == QLatin1String("m3u8"))
-        m3uEntries(text, entries);
-    else if (extension == QLatin1String("pls"))
-        plsEntries(text, entries);
-    else if (extension == QLatin1String("wpl"))
-        wplEntries(text, entries);
-    return entries;
+    const PlaylistFormat *format = PlaylistFormat::forExtension(extension);
+    return format ? format->entryTexts(text) : QStringList();
 }
 
 PlaylistCorrelation::PlaylistMusics
@@ -180,37 +266,38 @@ PlaylistCorrelation::getMusicsListFromPlaylist(const QString &file, int mode, in
     const QString ext = PlaylistPaths::lowerExtension(file);
     if (!PlaylistConstant::STRS_PLAYLIST_EXTENSIONS.contains(ext))
         return result;
-    const QStringList entries = entriesFromText(playlistText(file), ext);
-    const QString folder = PlaylistPaths::folderOf(file);
-    result.entries.reserve(entries.size());
-    for (const QString &entry : entries) {
+    const PlaylistFormat *format = PlaylistFormat::forExtension(ext);
+    const QString text = playlistText(file, &result.refusal);
+    const EntryResolver resolver(PlaylistPaths::folderOf(file));
+    format->scan(text, [&](QStringView raw, qsizetype) {
+        const QString entry = format->decodeEntry(raw);
         // Mode 0 with every entry wanted needs no file system at all.
         if (mode == 0 && range == 0) {
             result.entries.append(entry);
-            continue;
+            return;
         }
         bool valid = false;
-        const QString full = PlaylistPaths::resolveEntry(entry, folder, &valid);
-        const QString &shown = mode == 1 ? full : entry;
+        QString full = resolver.resolve(entry, &valid);
+        QString shown = mode == 1 ? std::move(full) : entry;
         switch (range) {
         case 1:
             if (valid)
-                result.entries.append(shown);
+                result.entries.append(std::move(shown));
             break;
         case 2:
             if (!valid)
-                result.entries.append(shown);
+                result.entries.append(std::move(shown));
             break;
         case 3:
             if (!valid)
                 result.missing.append(int(result.entries.size()));
-            result.entries.append(shown);
+            result.entries.append(std::move(shown));
             break;
         default:
-            result.entries.append(shown);
+            result.entries.append(std::move(shown));
             break;
         }
-    }
+    });
     return result;
 }
 
@@ -221,7 +308,16 @@ int PlaylistCorrelation::getMusicCountFromPlaylist(const QString &file)
     if (ext.contains(QLatin1Char('/')) || ext.contains(QLatin1Char('\\'))
         || !PlaylistConstant::STRS_PLAYLIST_EXTENSIONS.contains(ext))
         return 0;
-    return int(entriesFromText(playlistText(file), ext).size());
+    const PlaylistFormat *format = PlaylistFormat::forExtension(ext);
+    if (QFileInfo(PlaylistPaths::nativeOf(file)).size() > kWholeReadLimit) {
+        const qint64 n = streamedCount(file, *format);
+        if (n < 0)
+            qWarning().noquote() << "playlist: cannot count" << file;
+        return int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
+    }
+    qsizetype n = 0;
+    format->scan(playlistText(file), [&](QStringView, qsizetype) { ++n; });
+    return int(n);
 }
 
 QString PlaylistCorrelation::getPlaylistName(const QString &file)
@@ -237,7 +333,8 @@ QString PlaylistCorrelation::getPlaylistName(const QString &file)
     const qsizetype end = text.indexOf(close, start + open.size(), Qt::CaseInsensitive);
     if (end < 0)
         return QString();
-    return text.mid(start + open.size(), end - start - open.size());
+    // The title is XML text; the engine escapes it again when it writes it.
+    return PlaylistFormat::xmlDecoded(QStringView(text).mid(start + open.size(), end - start - open.size()));
 }
 
 QString PlaylistCorrelation::getPlaylistTemplate(const QString &extension)
@@ -251,15 +348,78 @@ QString PlaylistCorrelation::getPlaylistTemplate(const QString &extension)
     return rows.first().first().toString();
 }
 
+QString PlaylistCorrelation::formatTemplate(const QString &extension)
+{
+    const QString stored = getPlaylistTemplate(extension);
+    if (!stored.isEmpty())
+        return stored;
+    const PlaylistFormat *format = PlaylistFormat::forExtension(extension);
+    return format ? format->builtinTemplate(extension) : QString();
+}
+
+PlaylistTemplate PlaylistCorrelation::derivedTemplate(const QString &file,
+                                                      const MusicFactsReader &reader)
+{
+    PlaylistTemplate t;
+    const QString text = playlistText(file);
+    if (text.isEmpty())
+        return t;
+    const PlaylistFormat *format = PlaylistFormat::forExtension(PlaylistPaths::lowerExtension(file));
+    if (!format) {
+        t.text = text;
+        return t;
+    }
+    const QList<PlaylistEntry> entries = format->entries(text);
+    t.text = format->derivedTemplate(text, file, entries, reader);
+    t.writing = format->writingOf(entries);
+    return t;
+}
+
+QString PlaylistCorrelation::createTemporaryTemplate(const QString &file,
+                                                     const MusicFactsReader &reader)
+{
+    return derivedTemplate(file, reader).text;
+}
+
+PlaylistTemplate PlaylistCorrelation::rewriteTemplate(const QString &file,
+                                                      const MusicFactsReader &reader)
+{
+    PlaylistTemplate t = derivedTemplate(file, reader);
+    if (t.text.isEmpty()) {
+        // An empty file gives no template: its format's template stands in,
+        // so that the entries to be written are never dropped.
+        const QString ext = PlaylistPaths::lowerExtension(file);
+        t.text = formatTemplate(ext);
+        if (const PlaylistFormat *format = PlaylistFormat::forExtension(ext))
+            t.writing = format->writing();
+    }
+    return t;
+}
+
+PlaylistWriting PlaylistCorrelation::writingOf(const QString &file)
+{
+    const PlaylistFormat *format = PlaylistFormat::forExtension(PlaylistPaths::lowerExtension(file));
+    if (!format)
+        return PlaylistWriting();
+    if (!QFileInfo(PlaylistPaths::nativeOf(file)).isFile())
+        return format->writing();
+    return format->writingOf(format->entries(playlistText(file)));
+}
+
 PlaylistCorrelation::MergeResult
 PlaylistCorrelation::mergePlaylists(const QString &original, const QString &append, int save)
 {
     MergeResult result;
-    QStringList musics = getMusicsListFromPlaylist(original, 1, 0).entries;
-    musics += getMusicsListFromPlaylist(append, 1, 0).entries;
-    result.text
-        = createPlaylistContent(musics, rewriteTemplate(original),
-                                PlaylistPaths::folderOf(original), getPlaylistName(original));
+    const PlaylistMusics target = getMusicsListFromPlaylist(original, 1, 0);
+    const PlaylistMusics added = getMusicsListFromPlaylist(append, 1, 0);
+    // A playlist that cannot be read must not be written over with less.
+    result.refusal = target.refusal.isEmpty() ? added.refusal : target.refusal;
+    if (!result.refusal.isEmpty())
+        return result;
+    const QStringList musics = target.entries + added.entries;
+    const PlaylistTemplate templ = rewriteTemplate(original);
+    result.text = createPlaylistContent(musics, templ.text, PlaylistPaths::folderOf(original),
+                                        getPlaylistName(original), templ.writing);
     if (save == 1) {
         result.saved
             = FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(original), result.text);
@@ -280,11 +440,14 @@ std::optional<bool> PlaylistCorrelation::movePlaylists(const QString &playlist, 
     // caller deletes the source after a successful move.
     if (comparableFolder(sourceFolder) == comparableFolder(path) || sameFile(source, target))
         return std::nullopt;
-    const QStringList musics = getMusicsListFromPlaylist(playlist, 1, 0).entries;
-    QString templ = createTemporaryTemplate(playlist);
-    if (templ.isEmpty() && !musics.isEmpty())
+    const PlaylistMusics read = getMusicsListFromPlaylist(playlist, 1, 0);
+    if (!read.refusal.isEmpty())
+        return false; // the caller deletes the source after a move
+    PlaylistTemplate templ = derivedTemplate(playlist);
+    if (templ.text.isEmpty() && !read.entries.isEmpty())
         templ = rewriteTemplate(playlist);
-    const QString text = createPlaylistContent(musics, templ, path, getPlaylistName(playlist));
+    const QString text = createPlaylistContent(read.entries, templ.text, path,
+                                               getPlaylistName(playlist), templ.writing);
     if (!FileCorrelation::saveTextFile(target, text)) {
         qWarning().noquote() << "movePlaylists: could not write" << target;
         return false;

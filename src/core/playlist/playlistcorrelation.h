@@ -2,6 +2,7 @@
 #pragma once
 
 #include "musicfacts.h"
+#include "playlistformat.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,9 @@ public:
     {
         QStringList entries;
         QList<int> missing;
+        // Why the playlist was not read (a file too large to be read whole);
+        // empty when it was.
+        QString refusal;
     };
 
     // What merging gives: the merged text, and with save 1 whether it was
@@ -35,6 +39,9 @@ public:
     {
         QString text;
         bool saved = false;
+        // Why nothing was merged (a playlist that could not be read); empty
+        // otherwise.
+        QString refusal;
     };
 
     // mode 0: entries as written, 1: resolved full paths. range 0: all
@@ -43,13 +50,18 @@ public:
     static PlaylistMusics getMusicsListFromPlaylist(const QString &file, int mode = 0,
                                                     int range = 0);
     // Number of entries; no music file is touched. 0 unless the extension,
-    // as written, is one of the four lower-case playlist extensions.
+    // as written, is one of the four lower-case playlist extensions. A file
+    // too large to be read whole is counted piece by piece.
     static int getMusicCountFromPlaylist(const QString &file);
     // The title of a WPL playlist; empty for other files.
     static QString getPlaylistName(const QString &file);
     // The stored template of `extension` with the lowest id; empty when
     // there is none.
     static QString getPlaylistTemplate(const QString &extension);
+    // The template a new playlist of a format is written with: the stored
+    // one, else the format's built-in default; empty for an extension no
+    // format knows.
+    static QString formatTemplate(const QString &extension);
 
     // Appends the entries of `append` to `original`, keeping the target's
     // format and fixed text. save 1 also writes the text over the target.
@@ -65,10 +77,26 @@ public:
     static QString createPlaylistContent(const QStringList &musics, const QString &templ,
                                          const QString &path, const QString &name,
                                          const MusicFactsReader &reader = MusicFactsReader());
+    // The same with the writing rules of the playlist being written (its
+    // separator; XML escaping, which an XML template always gets).
+    static QString createPlaylistContent(const QStringList &musics, const QString &templ,
+                                         const QString &path, const QString &name,
+                                         const PlaylistWriting &writing,
+                                         const MusicFactsReader &reader = MusicFactsReader());
     // Derives a template from an existing playlist file so that a rewritten
     // file keeps its format and fixed text. Empty for an empty file.
     static QString createTemporaryTemplate(const QString &file,
                                            const MusicFactsReader &reader = MusicFactsReader());
+    // The derived template with the writing rules of the file's entries.
+    static PlaylistTemplate derivedTemplate(const QString &file,
+                                            const MusicFactsReader &reader = MusicFactsReader());
+    // The template an existing playlist is rewritten with: the one derived
+    // from the file, else (an empty file) the template of its format.
+    static PlaylistTemplate rewriteTemplate(const QString &file,
+                                            const MusicFactsReader &reader = MusicFactsReader());
+    // The writing rules for (re)writing `file`: those of its entries when
+    // it exists, else those of a new playlist of its format.
+    static PlaylistWriting writingOf(const QString &file);
 
     // The entries of a playlist text by the rules of `extension` (lower
     // case; m3u8 reads as m3u); empty for any other extension.

@@ -2,7 +2,6 @@
 #include "playlistpaths.h"
 
 #include "filecorrelation.h"
-#include "playlistconstant.h"
 #include "regularfile.h"
 
 #include <QDir>
@@ -70,27 +69,6 @@ qint64 fileSize(const QString &path)
 {
     const QFileInfo info(nativeOf(path));
     return info.isFile() ? info.size() : 0;
-}
-
-QString fallbackTemplate(const QString &extension)
-{
-    const QString &begin = PlaylistConstant::STR_LOOP_BEGIN;
-    const QString &over = PlaylistConstant::STR_LOOP_OVER;
-    if (extension == QLatin1String("pls")) {
-        return QStringLiteral("[playlist]\n") + begin
-            + QStringLiteral(
-                   "\nFile[!Index]=[!Path2]\nTitle[!Index]=[!Title]\nLength[!Index]=[!Lenght]")
-            + over + QStringLiteral("\nNumberOfEntries=[!Count]\nVersion=2");
-    }
-    if (extension == QLatin1String("wpl")) {
-        return QStringLiteral(
-                   "<?wpl version=\"1.0\"?>\n<smil>\n    <head>\n"
-                   "        <meta name=\"ItemCount\" content=\"[!Count]\"/>\n"
-                   "        <title>[!Playlist]</title>\n    </head>\n    <body>\n        <seq>\n")
-            + begin + QStringLiteral("            <media src=\"[!Path2]\"/>") + over
-            + QStringLiteral("\n        </seq>\n    </body>\n</smil>");
-    }
-    return QStringLiteral("[!Path2]");
 }
 
 } // namespace PlaylistPaths

@@ -23,7 +23,5 @@ QString resolveEntry(const QString &entry, const QString &folder, bool *exists);
 bool isExistingFile(const QString &path);
 // Size in bytes; 0 for a file that does not exist.
 qint64 fileSize(const QString &path);
-// The built-in template of a format, used where a playlist gives none.
-QString fallbackTemplate(const QString &extension);
 
 } // namespace PlaylistPaths

@@ -2,7 +2,7 @@
 #include "repaircorrelation.h"
 
 #include "filecorrelation.h"
-#include "playlistcorrelation.h"
+#include "playlistformat.h"
 #include "stringcorrelation.h"
 
 #include <QDebug>
@@ -216,150 +216,31 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
     return found;
 }
 
-namespace {
-
-using Span = RepairCorrelation::EntrySpan;
-
-template<typename F>
-void forEachLine(QStringView text, F &&f)
-{
-    qsizetype from = 0;
-    while (from <= text.size()) {
-        qsizetype nl = text.indexOf(QLatin1Char('\n'), from);
-        if (nl < 0)
-            nl = text.size();
-        f(from, text.mid(from, nl - from));
-        from = nl + 1;
-    }
-}
-
-// The part of `value` (standing at `offset`) left after trimming white
-// space, as the reader trims entries; nothing for an all-blank value.
-void addTrimmed(QList<Span> &spans, qsizetype offset, QStringView value)
-{
-    qsizetype s = 0;
-    qsizetype e = value.size();
-    while (s < e && value.at(s).isSpace())
-        ++s;
-    while (e > s && value.at(e - 1).isSpace())
-        --e;
-    if (s < e)
-        spans.append({offset + s, e - s});
-}
-
-void m3uSpans(QStringView text, QList<Span> &spans)
-{
-    forEachLine(text, [&](qsizetype at, QStringView line) {
-        if (!line.isEmpty() && line.front() != QLatin1Char('#'))
-            addTrimmed(spans, at, line);
-    });
-}
-
-void plsSpans(QStringView text, QList<Span> &spans)
-{
-    static const QLatin1String file("file");
-    forEachLine(text, [&](qsizetype at, QStringView line) {
-        if (!line.startsWith(file, Qt::CaseInsensitive))
-            return;
-        qsizetype i = file.size();
-        while (i < line.size() && line.at(i).isDigit())
-            ++i;
-        if (i == file.size() || i >= line.size() || line.at(i) != QLatin1Char('='))
-            return;
-        addTrimmed(spans, at + i + 1, line.mid(i + 1));
-    });
-}
-
-// The quoted src value inside one media element (starting at `offset`).
-bool quotedSource(QStringView element, qsizetype offset, QList<Span> &spans)
-{
-    static const QLatin1String src("src=");
-    bool noQuote[2] = {false, false};
-    for (qsizetype at = element.indexOf(src, 0, Qt::CaseInsensitive); at >= 0;
-         at = element.indexOf(src, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype q = at + src.size();
-        if (q >= element.size())
-            return false;
-        const QChar quote = element.at(q);
-        const int kind = quote == QLatin1Char('\'') ? 0 : quote == QLatin1Char('"') ? 1 : -1;
-        if (kind < 0 || noQuote[kind])
-            continue;
-        const qsizetype close = element.indexOf(quote, q + 1);
-        if (close < 0) {
-            noQuote[kind] = true;
-            continue;
-        }
-        addTrimmed(spans, offset + q + 1, element.mid(q + 1, close - q - 1));
-        return true;
-    }
-    return false;
-}
-
-void wplSpans(QStringView text, QList<Span> &spans)
-{
-    static const QLatin1String media("<media");
-    static const QLatin1String src("src=");
-    forEachLine(text, [&](qsizetype lineAt, QStringView line) {
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = line.indexOf(media, from, Qt::CaseInsensitive);
-            if (at < 0)
-                return;
-            qsizetype i = at + media.size();
-            const qsizetype spaces = i;
-            while (i < line.size() && line.at(i) == QLatin1Char(' '))
-                ++i;
-            if (i == spaces || !line.mid(i, src.size()).startsWith(src, Qt::CaseInsensitive)) {
-                from = at + 1;
-                continue;
-            }
-            const qsizetype gt = line.indexOf(QLatin1Char('>'), i + src.size());
-            if (gt < 0)
-                return;
-            quotedSource(line.mid(at, gt + 1 - at), lineAt + at, spans);
-            from = gt + 1;
-        }
-    });
-}
-
-} // namespace
-
 QList<RepairCorrelation::EntrySpan> RepairCorrelation::entrySpans(const QString &text,
                                                                   const QString &extension)
 {
     QList<EntrySpan> spans;
-    const QString ext = extension.toLower();
-    if (ext == QLatin1String("m3u") || ext == QLatin1String("m3u8"))
-        m3uSpans(text, spans);
-    else if (ext == QLatin1String("pls"))
-        plsSpans(text, spans);
-    else if (ext == QLatin1String("wpl"))
-        wplSpans(text, spans);
+    const PlaylistFormat *format = PlaylistFormat::forExtension(extension.toLower());
+    if (!format)
+        return spans;
+    format->scan(text, [&](QStringView raw, qsizetype start) { spans.append({start, raw.size()}); });
     return spans;
 }
 
 bool RepairCorrelation::replaceEntries(QString &text, const QString &extension,
                                        const QList<QPair<int, QString>> &pairs)
 {
-    const QList<EntrySpan> spans = entrySpans(text, extension);
-    // The places must be exactly the entries the reader finds; anything
-    // else would write a path over the wrong text.
-    const QStringList entries = PlaylistCorrelation::entriesFromText(text, extension.toLower());
-    if (entries.size() != spans.size()) {
-        qWarning().noquote() << "replaceEntries: the entries of the text cannot be located";
-        return false;
-    }
-    for (qsizetype i = 0; i < spans.size(); ++i) {
-        if (QStringView(text).mid(spans.at(i).start, spans.at(i).length) != entries.at(i)) {
-            qWarning().noquote() << "replaceEntries: entry" << i << "cannot be located";
-            return false;
-        }
-    }
+    const PlaylistFormat *format = PlaylistFormat::forExtension(extension.toLower());
+    // The places are those the reader itself finds, so a path is never
+    // written over anything but the entry it replaces.
+    const QList<PlaylistEntry> entries = format ? format->entries(text) : QList<PlaylistEntry>();
+    // A repaired path takes the separator the file's entries use.
+    const QChar separator = PlaylistFormat::separatorOf(entries);
     // One path per entry (a later pair wins), written from the end so that
     // earlier places keep their offsets.
     QMap<int, QString> byPosition;
     for (const auto &p : pairs) {
-        if (p.first < 0 || p.first >= spans.size()) {
+        if (p.first < 0 || p.first >= entries.size()) {
             qWarning().noquote() << "replaceEntries: no entry at position" << p.first;
             return false;
         }
@@ -367,8 +248,11 @@ bool RepairCorrelation::replaceEntries(QString &text, const QString &extension,
     }
     const QList<int> positions = byPosition.keys();
     for (auto p = positions.crbegin(); p != positions.crend(); ++p) {
-        const EntrySpan &s = spans.at(*p);
-        text.replace(s.start, s.length, byPosition.value(*p));
+        const PlaylistEntry &e = entries.at(*p);
+        QString path = byPosition.value(*p);
+        if (separator == QLatin1Char('/'))
+            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        text.replace(e.start, e.length, format->encodeEntry(path));
     }
     return true;
 }

@@ -94,8 +94,9 @@ public:
     static QList<EntrySpan> entrySpans(const QString &text, const QString &extension);
 
     // The text with the entries at the given positions replaced by the
-    // given paths and every other character left as it is. False when a
-    // position does not name an entry of the text.
+    // given paths (in the separator the file's entries use, escaped as the
+    // format writes values) and every other character left as it is. False
+    // when a position does not name an entry of the text.
     static bool replaceEntries(QString &text, const QString &extension,
                                const QList<QPair<int, QString>> &pairs);
 };

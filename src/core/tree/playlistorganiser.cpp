@@ -67,10 +67,15 @@ PlaylistOrganiser::ConvertResult PlaylistOrganiser::convertPlaylist(const QStrin
 {
     if (exists(target))
         return ConvertResult::TargetExists;
-    const QString templ = PlaylistCorrelation::getPlaylistTemplate(extension);
+    // The stored template of the target format, else its built-in default.
+    const QString templ = PlaylistCorrelation::formatTemplate(extension);
     if (templ.isEmpty())
         return ConvertResult::NoTemplate;
-    const QStringList musics = PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 0).entries;
+    const PlaylistCorrelation::PlaylistMusics read
+        = PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 0);
+    if (!read.refusal.isEmpty())
+        return ConvertResult::WriteFailed; // nothing is written from a playlist not read
+    const QStringList &musics = read.entries;
     const QString fileName = PlaylistPaths::baseName(target);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString name = dot < 0 ? fileName : fileName.left(dot);
