@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <QStringConverter>
 #include <QtTest>
 
@@ -380,6 +382,161 @@ private Q_SLOTS:
             QCOMPARE(counted, count);
         QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file).entries.size(), counted);
         QVERIFY(!PlaylistCorrelation::createTemporaryTemplate(file).isNull() || bytes.isEmpty());
+    }
+
+    // Rewriting a playlist (merging, here with an empty one) keeps the form
+    // of its entries: relative ones relative to its folder, full ones full,
+    // and the separator they use, whatever the separator setting says.
+    void rewriteKeepsEntryForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("separatorSetting");
+        QTest::newRow("extended m3u, relative with /")
+            << "a.m3u" << "#EXTM3U\n#EXTINF:1,A\nmusic/a.mp3\n#EXTINF:1,B\n../up/b.mp3\n" << "\\";
+        QTest::newRow("extended m3u8, relative with \\")
+            << "a.m3u8" << "#EXTM3U\r\n#EXTINF:1,A\r\nmusic\\a.mp3\r\n#EXTINF:1,B\r\n..\\up\\b.mp3\r\n" << "/";
+        QTest::newRow("extended m3u, full")
+            << "a.m3u" << "#EXTM3U\n#EXTINF:1,A\n@/lists/music/a.mp3\n#EXTINF:1,B\n@/up/b.mp3\n" << "\\";
+        QTest::newRow("plain m3u, relative with /") << "a.m3u" << "music/a.mp3\n../up/b.mp3\n" << "\\";
+        QTest::newRow("plain m3u, full") << "a.m3u" << "@/lists/music/a.mp3\n@/up/b.mp3\n" << "/";
+        QTest::newRow("pls, relative with /")
+            << "a.pls" << "[playlist]\nFile1=music/a.mp3\nFile2=../up/b.mp3\nNumberOfEntries=2\n" << "\\";
+        QTest::newRow("pls, full")
+            << "a.pls" << "[playlist]\nFile1=@/lists/music/a.mp3\nFile2=@/up/b.mp3\n" << "\\";
+        QTest::newRow("wpl, relative with /")
+            << "a.wpl"
+            << "<?wpl version=\"1.0\"?>\n<smil><body>\n<seq>\n<media src=\"music/a.mp3\"/>\n"
+               "<media src=\"../up/b.mp3\"/>\n</seq></body></smil>"
+            << "\\";
+    }
+    void rewriteKeepsEntryForm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, separatorSetting);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::PathSeparator, separatorSetting);
+        env.writeFile(QStringLiteral("lists/music/a.mp3"), "x");
+        env.writeFile(QStringLiteral("up/b.mp3"), "x");
+        content.replace(QLatin1Char('@'), env.path());
+        const QString file = env.writeFile(QStringLiteral("lists/") + name, content.toUtf8());
+        const QString empty = env.writeFile(QStringLiteral("lists/empty.m3u"), "");
+        const QStringList before = PlaylistCorrelation::getMusicsListFromPlaylist(file).entries;
+        QCOMPARE(before.size(), 2);
+        QVERIFY(PlaylistCorrelation::mergePlaylists(file, empty, 1).saved);
+        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file).entries, before);
+        QVERIFY(PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 3).missing.isEmpty());
+    }
+
+    // Values put into an XML template are XML text; other templates take
+    // them as they are.
+    void xmlTemplatesEscape_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<bool>("xml");
+        QTest::newRow("built-in wpl") << PlaylistCorrelation::formatTemplate(QStringLiteral("wpl")) << true;
+        QTest::newRow("<?xml template")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n<list name=\"[!Playlist]\">{{---<item "
+                              "src=\"[!Path2]\" title='[!FileName]'/>---}}</list>")
+            << true;
+        QTest::newRow("m3u") << QStringLiteral("#[!Playlist]\n{{---[!Path2]---}}") << false;
+    }
+    void xmlTemplatesEscape()
+    {
+        QFETCH(QString, templ);
+        QFETCH(bool, xml);
+        TestEnv env;
+        const QString music = env.writeFile(QStringLiteral("R&B/<Tom> & 'Jerry'.mp3"), "x");
+        const QString name = QStringLiteral("Rock & \"Roll\"");
+        const QString text = PlaylistCorrelation::createPlaylistContent({ music }, templ, env.path(),
+                                                                        name);
+        const QString relative = QStringLiteral("R&B\\<Tom> & 'Jerry'.mp3");
+        if (!xml) {
+            QVERIFY2(text.contains(relative) && text.contains(name), qPrintable(text));
+            return;
+        }
+        QXmlStreamReader reader(text);
+        QStringList sources;
+        QStringList names;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = reader.attributes();
+            if (a.hasAttribute(QStringLiteral("src")))
+                sources << a.value(QStringLiteral("src")).toString();
+            if (reader.name() == QLatin1String("title"))
+                names << reader.readElementText();
+            if (reader.name() == QLatin1String("list"))
+                names << a.value(QStringLiteral("name")).toString();
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString() + QLatin1Char('\n') + text));
+        QCOMPARE(sources, QStringList { relative });
+        QCOMPARE(names, QStringList { name });
+        // What was written reads back as the same file.
+        if (templ.contains(QLatin1String("<media"))) {
+            const QString file = env.writeFile(QStringLiteral("x.wpl"), text.toUtf8());
+            QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 0).entries,
+                     QStringList { music });
+            QCOMPARE(PlaylistCorrelation::getPlaylistName(file), name);
+        }
+    }
+
+    // Moving a WPL keeps its layout: the seq element and the media lines
+    // keep their indentation, and a name with "&" stays XML.
+    void moveKeepsWplLayout()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("lists/R&B/a.mp3"), "x");
+        env.writeFile(QStringLiteral("lists/b.mp3"), "x");
+        QDir().mkpath(env.file(QStringLiteral("other")));
+        const QString source = env.file(QStringLiteral("lists/x.wpl"));
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            { env.file(QStringLiteral("lists/R&B/a.mp3")), env.file(QStringLiteral("lists/b.mp3")) },
+            PlaylistCorrelation::formatTemplate(QStringLiteral("wpl")), env.file(QStringLiteral("lists")),
+            QStringLiteral("x"));
+        QVERIFY(FileCorrelation::saveTextFile(source, text, QStringLiteral("UTF-8")));
+        QCOMPARE(PlaylistCorrelation::movePlaylists(source, env.file(QStringLiteral("other"))),
+                 std::optional<bool>(true));
+        const QString moved = QString::fromUtf8(readAll(env.file(QStringLiteral("other/x.wpl"))));
+        QVERIFY2(moved.contains(QStringLiteral("\r\n        <seq>\r\n            <media src=\"..\\lists\\R&amp;B\\a.mp3\"/>\r\n"
+                                               "            <media src=\"..\\lists\\b.mp3\"/>\r\n        </seq>\r\n")),
+                 qPrintable(moved));
+        QVERIFY(moved.contains(QStringLiteral("<meta name=\"Generator\"")));
+        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(env.file(QStringLiteral("other/x.wpl")), 1, 3).missing,
+                 QList<int>());
+    }
+
+    // Entries that other programs write as file: URIs, percent-encoded,
+    // name the same files in every format.
+    void fileUris_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("m3u") << "a.m3u" << "#EXTM3U\n@1\n@2\n";
+        QTest::newRow("pls") << "a.pls" << "[playlist]\nFile1=@1\nFile2=@2\nNumberOfEntries=2\n";
+        QTest::newRow("wpl") << "a.wpl" << "<smil><body><seq>\n<media src=\"@1\"/>\n<media src=\"@2\"/>\n</seq></body></smil>";
+    }
+    void fileUris()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        TestEnv env;
+        const QString one = env.writeFile(QStringLiteral("Music/space name.ogg"), "x");
+        const QString two = env.writeFile(QStringLiteral("Music/晴天 #1 100%.mp3"), "x");
+        const QString uri1 = QString::fromLatin1(QUrl::fromLocalFile(one).toEncoded());
+        const QString uri2 = QString::fromLatin1(QUrl::fromLocalFile(two).toEncoded());
+        QVERIFY(uri1.contains(QLatin1String("%20")) && uri2.contains(QLatin1String("%23")));
+        content.replace(QStringLiteral("@1"), uri1).replace(QStringLiteral("@2"), uri2);
+        const QString file = env.writeFile(QStringLiteral("lists/") + name, content.toUtf8());
+        const auto marked = PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 3);
+        QCOMPARE(marked.entries, (QStringList { one, two }));
+        QCOMPARE(marked.missing, QList<int>());
+        // As written they stay the URIs.
+        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file, 0, 0).entries,
+                 (QStringList { uri1, uri2 }));
     }
 };
 

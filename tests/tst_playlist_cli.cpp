@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -135,6 +136,93 @@ private Q_SLOTS:
             QCOMPARE(r.out, out);
         else
             QVERIFY(!r.err.isEmpty());
+    }
+
+    // With no template stored, rendering a format uses that format's
+    // built-in default: the same text as after storing the defaults.
+    void renderOnAFreshDatabase_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char *f : { "m3u", "m3u8", "pls", "wpl", "txt", "xls" })
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void renderOnAFreshDatabase()
+    {
+        QFETCH(QString, format);
+        TestEnv env;
+        const QStringList args { QStringLiteral("playlist"), QStringLiteral("render"),
+                                 QStringLiteral("--format"), format,
+                                 QStringLiteral("--base"), env.file(QStringLiteral("l")),
+                                 QStringLiteral("--name"), QStringLiteral("Mix"),
+                                 env.file(QStringLiteral("l/a.mp3")) };
+        const auto fresh = env.cli(args);
+        QCOMPARE(fresh.exitCode, 0);
+        QVERIFY(fresh.out.contains("a.mp3"));
+        QCOMPARE(env.cli({ QStringLiteral("settings"), QStringLiteral("templates"),
+                           QStringLiteral("--defaults") })
+                     .exitCode,
+                 0);
+        const auto stored = env.cli(args);
+        QCOMPARE(stored.exitCode, 0);
+        QCOMPARE(fresh.out, stored.out);
+    }
+
+    // A playlist over 64 MiB is counted piece by piece and its entries are
+    // refused with the reason; neither holds the file in memory.
+    void hugePlaylists()
+    {
+        TestEnv env;
+        const QString small = env.writeFile(QStringLiteral("small.m3u"), "a.mp3\n");
+        const QString big = env.file(QStringLiteral("big.m3u"));
+        QByteArray block;
+        for (int i = 0; i < 40000; ++i)
+            block += "#EXTINF:1,x\nmusic/" + QByteArray::number(i).rightJustified(8, '0')
+                + " track.mp3\n";
+        qint64 lines = 0;
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            while (f.size() <= (qint64(72) << 20)) {
+                QCOMPARE(f.write(block), qint64(block.size()));
+                lines += 40000;
+            }
+        }
+        const qint64 size = QFileInfo(big).size();
+        // Peak memory of one call, from the kernel's accounting of children.
+        const auto measured = [&](const QStringList &args) {
+            QProcess p;
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    QStringList { QStringLiteral("-c"),
+                                  QStringLiteral(
+                                      "import resource,subprocess,sys\n"
+                                      "r=subprocess.run(sys.argv[1:],capture_output=True)\n"
+                                      "sys.stdout.write(r.stdout.decode()+'|'+r.stderr.decode()+'|'+str(r.returncode)+'|'"
+                                      "+str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"),
+                                  TestEnv::cliPath(), QStringLiteral("--db"), env.file(QStringLiteral("system.db")) }
+                        + args);
+            p.waitForFinished(120000);
+            return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('|'));
+        };
+        const QStringList base = measured({ QStringLiteral("playlist"), QStringLiteral("count"), small });
+        QCOMPARE(base.value(0).trimmed(), QStringLiteral("1"));
+        const QStringList count = measured({ QStringLiteral("playlist"), QStringLiteral("count"), big });
+        QCOMPARE(count.value(2), QStringLiteral("0"));
+        QCOMPARE(count.value(0).trimmed(), QString::number(lines));
+        const qint64 countGrowth = (count.value(3).toLongLong() - base.value(3).toLongLong()) << 10;
+        // Reading the file whole would take it once as bytes and twice as text.
+        QVERIFY2(countGrowth < size / 2, qPrintable(QString::number(countGrowth)));
+        const QStringList entries = measured({ QStringLiteral("playlist"), QStringLiteral("entries"), big });
+        QCOMPARE(entries.value(2), QStringLiteral("1"));
+        QVERIFY2(entries.value(1).contains(QLatin1String("too large")), qPrintable(entries.value(1)));
+        QVERIFY(entries.value(0).isEmpty());
+        const qint64 entriesGrowth = (entries.value(3).toLongLong() - base.value(3).toLongLong()) << 10;
+        QVERIFY2(entriesGrowth < size / 4, qPrintable(QString::number(entriesGrowth)));
+        // Merging into it refuses too and leaves it as it was.
+        const QByteArray head = readAll(big).left(64);
+        const auto merged = env.cli({ QStringLiteral("playlist"), QStringLiteral("merge"), big, small });
+        QCOMPARE(merged.exitCode, 1);
+        QCOMPARE(QFileInfo(big).size(), size);
+        QCOMPARE(readAll(big).left(64), head);
     }
 
     void mergeAndMove()

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "filecorrelation.h"
 #include "mainwindow.h"
+#include "playlistcorrelation.h"
 #include "playlistwindow.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
@@ -137,6 +138,49 @@ private Q_SLOTS:
         QCOMPARE(readBytes(env.file(QStringLiteral("f/other/b.m3u"))), QByteArray("..\\..\\e\\lists\\music\\x.mp3"));
         QCOMPARE(readBytes(list), QByteArray("music\\x.mp3\r\n"));
         QCOMPARE(w.path, env.file(QStringLiteral("f/other")));
+    }
+
+    // Opening a playlist and saving it again keeps the form of its
+    // entries: relative ones stay relative, full ones full, and the
+    // separator they use stays, whatever the separator setting says.
+    void resaveKeepsEntryForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("separatorSetting");
+        QTest::newRow("extended m3u, relative with /")
+            << "e/lists/a.m3u" << "#EXTM3U\r\n#EXTINF:1,A\r\n华语/晴天.mp3\r\n#EXTINF:1,B\r\n../b.mp3\r\n" << "\\";
+        QTest::newRow("extended m3u8, relative with \\")
+            << "e/lists/a.m3u8" << "#EXTM3U\r\n#EXTINF:1,A\r\n华语\\晴天.mp3\r\n#EXTINF:1,B\r\n..\\b.mp3\r\n" << "/";
+        QTest::newRow("extended m3u, full")
+            << "e/lists/a.m3u" << "#EXTM3U\r\n#EXTINF:1,A\r\n@/e/lists/华语/晴天.mp3\r\n#EXTINF:1,B\r\n@/e/b.mp3\r\n" << "\\";
+        QTest::newRow("wpl, relative with /")
+            << "e/lists/a.wpl"
+            << "<?wpl version=\"1.0\"?>\r\n<smil>\r\n  <body>\r\n    <seq>\r\n      <media src=\"华语/晴天.mp3\"/>\r\n"
+               "      <media src=\"../b.mp3\"/>\r\n    </seq>\r\n  </body>\r\n</smil>\r\n" << "\\";
+    }
+    void resaveKeepsEntryForm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, separatorSetting);
+        TestEnv env;
+        prepare();
+        DataBaseCorrelation::setSetting(Setting::PathSeparator, separatorSetting);
+        touch(env, {QStringLiteral("e/lists/华语/晴天.mp3"), QStringLiteral("e/b.mp3")});
+        content.replace(QLatin1Char('@'), env.path());
+        const QString list = env.writeFile(name, content.toUtf8());
+        const QStringList before = PlaylistCorrelation::getMusicsListFromPlaylist(list).entries;
+        QCOMPARE(before.size(), 2);
+        PlaylistWindow w(nullptr, list, 0);
+        w.openPlaylist();
+        QCOMPARE(w.onSavePlaylist(0), std::optional<bool>(true));
+        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(list).entries, before);
+        QVERIFY(PlaylistCorrelation::getMusicsListFromPlaylist(list, 1, 3).missing.isEmpty());
+        if (name.endsWith(QLatin1String(".wpl")))
+            QVERIFY2(readBytes(list).contains("\r\n    <seq>\r\n      <media src=\"华语/晴天.mp3\"/>\r\n"
+                                              "      <media src=\"../b.mp3\"/>\r\n    </seq>\r\n"),
+                     readBytes(list).constData());
     }
 
     void formatChangeAfterTemplateEdit_data()

@@ -292,6 +292,37 @@ private Q_SLOTS:
         QCOMPARE(t, expected);
     }
 
+    // A repaired path is written as the file writes its entries: with the
+    // separator they use and, in a WPL, as XML text.
+    void replaceEntriesKeepsTheFilesWriting_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("m3u with slashes") << "m3u" << "music/a.mp3\nb.mp3\n" << "new\\b.mp3"
+                                          << "music/a.mp3\nnew/b.mp3\n";
+        QTest::newRow("m3u with backslashes") << "m3u" << "music\\a.mp3\nb.mp3\n" << "new\\b.mp3"
+                                              << "music\\a.mp3\nnew\\b.mp3\n";
+        QTest::newRow("pls with slashes") << "pls" << "[playlist]\nFile1=x/a.mp3\nFile2=b.mp3\n"
+                                          << "..\\y\\b.mp3"
+                                          << "[playlist]\nFile1=x/a.mp3\nFile2=../y/b.mp3\n";
+        QTest::newRow("wpl escapes and decodes")
+            << "wpl" << "<seq>\n<media src=\"R&amp;B/a.mp3\"/>\n<media src=\"b.mp3\"/>\n</seq>"
+            << "R&B\\<b>.mp3"
+            << "<seq>\n<media src=\"R&amp;B/a.mp3\"/>\n<media src=\"R&amp;B/&lt;b&gt;.mp3\"/>\n</seq>";
+    }
+    void replaceEntriesKeepsTheFilesWriting()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, text);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QString t = text;
+        QVERIFY(RepairCorrelation::replaceEntries(t, extension, {{1, path}}));
+        QCOMPARE(t, expected);
+    }
+
     void replaceEntriesRefusesUnknownPositions_data()
     {
         QTest::addColumn<QString>("extension");

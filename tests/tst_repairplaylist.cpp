@@ -353,12 +353,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("m3u") << "pl.m3u" << QByteArray("#EXTM3U\r\n#EXTINF:1,x\r\nx.mp3\r\n#EXTINF:1,y\r\ny.mp3\r\n#EXTINF:1,ok\r\nok.mp3\r\n");
+        QTest::addColumn<QStringList>("firstSave");
+        QTest::addColumn<QStringList>("rebuilt");
+        const QStringList first{QStringLiteral("..\\store\\x.mp3"), QStringLiteral("y.mp3"), QStringLiteral("ok.mp3")};
+        const QStringList rebuilt{QStringLiteral("..\\store\\x.mp3"), QStringLiteral("ok.mp3")};
+        QTest::newRow("m3u") << "pl.m3u" << QByteArray("#EXTM3U\r\n#EXTINF:1,x\r\nx.mp3\r\n#EXTINF:1,y\r\ny.mp3\r\n#EXTINF:1,ok\r\nok.mp3\r\n")
+                             << first << rebuilt;
         QTest::newRow("pls") << "pl.pls"
-                             << QByteArray("[playlist]\r\nFile1=x.mp3\r\nFile2=y.mp3\r\nFile3=ok.mp3\r\nNumberOfEntries=3\r\nVersion=2\r\n");
+                             << QByteArray("[playlist]\r\nFile1=x.mp3\r\nFile2=y.mp3\r\nFile3=ok.mp3\r\nNumberOfEntries=3\r\nVersion=2\r\n")
+                             << first << rebuilt;
         QTest::newRow("wpl") << "pl.wpl"
                              << QByteArray("<?wpl version=\"1.0\"?>\r\n<smil>\r\n<head><title>T</title></head>\r\n<body>\r\n<seq>\r\n"
-                                           "<media src=\"x.mp3\"/>\r\n<media src=\"y.mp3\"/>\r\n<media src=\"ok.mp3\"/>\r\n</seq>\r\n</body>\r\n</smil>\r\n");
+                                           "<media src=\"x.mp3\"/>\r\n<media src=\"y.mp3\"/>\r\n<media src=\"ok.mp3\"/>\r\n</seq>\r\n</body>\r\n</smil>\r\n")
+                             << first << rebuilt;
+        // Entries written with "/" keep it through the repair and the
+        // rebuild, whatever the separator setting says.
+        QTest::newRow("extended m3u8 with slashes")
+            << "pl.m3u8"
+            << QByteArray("#EXTM3U\r\n#EXTINF:1,x\r\nsub/x.mp3\r\n#EXTINF:1,y\r\nsub/y.mp3\r\n#EXTINF:1,ok\r\nok.mp3\r\n")
+            << QStringList{QStringLiteral("../store/x.mp3"), QStringLiteral("sub/y.mp3"), QStringLiteral("ok.mp3")}
+            << QStringList{QStringLiteral("../store/x.mp3"), QStringLiteral("ok.mp3")};
     }
 
     // Save, then delete and save again: the rebuilt playlist keeps the
@@ -367,6 +381,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, text);
+        QFETCH(QStringList, firstSave);
+        QFETCH(QStringList, rebuilt);
         Fixture f(name, text, {QStringLiteral("lists/ok.mp3"), QStringLiteral("store/x.mp3")});
         QVERIFY(f.load());
         f.w->findChild<QLineEdit *>(QStringLiteral("lineEdit_startPath"))->setText(f.env.file(QStringLiteral("store")));
@@ -378,7 +394,7 @@ private Q_SLOTS:
         f.w->savePlaylist();
         QCOMPARE(Dialogs::asked().last().text,
                  QStringLiteral("当前播放列表共有2首音乐出错，目前仅修复了1首，删除了0首，是否仍要继续保存？"));
-        QCOMPARE(f.savedEntries(), (QStringList{QStringLiteral("..\\store\\x.mp3"), QStringLiteral("y.mp3"), QStringLiteral("ok.mp3")}));
+        QCOMPARE(f.savedEntries(), firstSave);
         QCOMPARE(f.w->errCount, 1);
 
         Dialogs::answer(QMessageBox::Yes);
@@ -390,12 +406,14 @@ private Q_SLOTS:
         f.w->savePlaylist();
         QCOMPARE(Dialogs::asked().last().text,
                  QStringLiteral("当前播放列表共有1首音乐出错，目前仅修复了0首，删除了1首，是否仍要继续保存？"));
-        // (An extended m3u is rewritten with full paths.)
         QCOMPARE(f.savedMusics(), (QStringList{QStringLiteral("store/x.mp3"), QStringLiteral("lists/ok.mp3")}));
+        // Relative entries stay relative: the playlist still works on the
+        // stick in another machine.
+        QCOMPARE(f.savedEntries(), rebuilt);
         QCOMPARE(f.treeUpdates, (QList<QPair<QString, int>>{{f.playlist, 2}}));
         if (name.endsWith(QLatin1String(".wpl")))
             QCOMPARE(PlaylistCorrelation::getPlaylistName(f.playlist), QStringLiteral("T"));
-        if (name.endsWith(QLatin1String(".m3u")))
+        if (name.contains(QLatin1String(".m3u")))
             QVERIFY(f.bytes().startsWith("#EXTM3U"));
     }
 

@@ -46,9 +46,10 @@ QString playlistText(const QString &file, QString *refusal = nullptr)
     const qint64 size = QFileInfo(native).size();
     if (size > kWholeReadLimit) {
         const QString reason = tooLargeReason(file, size);
-        qWarning().noquote() << reason;
         if (refusal)
-            *refusal = reason;
+            *refusal = reason; // the caller reports it
+        else
+            qWarning().noquote() << reason;
         return QString();
     }
     return FileCorrelation::readTextFile(native);
@@ -87,9 +88,9 @@ qint64 streamedCount(const QString &file, const PlaylistFormat &format)
         qWarning().noquote() << "playlist: cannot read" << file << f.errorString();
         return -1;
     }
-    constexpr qint64 piece = qint64(8) << 20;
+    constexpr qint64 piece = qint64(1) << 20;
     QByteArray bytes = f.read(piece);
-    QString code = TextCodec::detect(bytes.left(1 << 20));
+    QString code = TextCodec::detect(bytes);
     if (code.isEmpty())
         code = QStringLiteral("UTF-8");
     // Wide encodings are decoded with a decoder that keeps its state across
