@@ -43,48 +43,200 @@ double bestMs(int runs, const std::function<void()> &work)
     return best;
 }
 
-int benchReading(const QString &folder)
+// The bare loop both readings are measured against: read the playlist's
+// bytes, take each line as a path and stat it. Given as C so that the
+// end-to-end figure compares two whole processes doing the same work.
+const char *const kBareLoop = R"(#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+int main(int argc, char **argv)
+{
+    FILE *f = fopen(argv[1], "rb");
+    if (!f) return 1;
+    fseek(f, 0, SEEK_END);
+    long n = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    char *buf = malloc(n + 1);
+    if (fread(buf, 1, n, f) != (size_t)n) return 1;
+    buf[n] = 0;
+    const char *dir = argv[2];
+    size_t dirLen = strlen(dir);
+    char path[8192];
+    long missing = 0;
+    for (char *line = buf; line < buf + n;) {
+        char *end = memchr(line, '\n', buf + n - line);
+        if (!end) end = buf + n;
+        *end = 0;
+        const char *p = line;
+        if (*line != '/') {
+            memcpy(path, dir, dirLen);
+            path[dirLen] = '/';
+            strcpy(path + dirLen + 1, line);
+            p = path;
+        }
+        struct stat st;
+        if (stat(p, &st) != 0 || !S_ISREG(st.st_mode)) ++missing;
+        fputs(p, stdout);
+        fputc('\n', stdout);
+        line = end + 1;
+    }
+    fprintf(stderr, "%ld\n", missing);
+    return 0;
+}
+)";
+
+struct Corpus
+{
+    QString playlist;
+    QString folder;
+    QStringList resolved;
+};
+
+// 100,000 entries, every other one missing; full paths or paths relative to
+// the playlist's folder.
+bool makeCorpus(const QString &folder, bool relative, Corpus &c)
 {
     const int entries = 100000;
     QDir().mkpath(folder + QStringLiteral("/music"));
     QString text;
-    QStringList resolved;
     for (int i = 0; i < entries; ++i) {
-        const QString path
-            = folder + QStringLiteral("/music/%1 track.mp3").arg(i, 6, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("music/%1 track.mp3").arg(i, 6, 10, QLatin1Char('0'));
+        const QString path = folder + QLatin1Char('/') + name;
         if (i % 2 == 0) {
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly))
-                return 1;
+                return false;
         }
-        text += path + QLatin1Char('\n');
-        resolved << path;
+        text += (relative ? name : path) + QLatin1Char('\n');
+        c.resolved << path;
     }
-    const QString playlist = folder + QStringLiteral("/big.m3u");
-    if (!FileCorrelation::saveTextFile(playlist, text, QStringLiteral("UTF-8")))
-        return 1;
+    c.folder = folder;
+    c.playlist = folder + QStringLiteral("/big.m3u");
+    return FileCorrelation::saveTextFile(c.playlist, text, QStringLiteral("UTF-8"));
+}
 
+int bareInProcess(const Corpus &c)
+{
+    QFile f(c.playlist);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    const QByteArray dir = QFile::encodeName(c.folder) + '/';
     int missing = 0;
-    const double ours = bestMs(5, [&] {
-        missing
-            = int(PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 3).missing.size());
-    });
-    int bare = 0;
-    const double base = bestMs(5, [&] {
-        bare = 0;
-        for (const QString &p : resolved) {
-            struct stat st;
-            if (::stat(QFile::encodeName(p).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-                ++bare;
-        }
-    });
-    if (missing != bare || missing != entries / 2) {
-        std::fprintf(stderr, "reading gave %d missing, the bare loop %d\n", missing, bare);
-        return 1;
+    QByteArray path;
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        qsizetype stop = end;
+        if (stop > from && bytes.at(stop - 1) == '\r')
+            --stop;
+        const QByteArray line = bytes.mid(from, stop - from);
+        path = line.startsWith('/') ? line : dir + line;
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            ++missing;
+        from = end + 1;
     }
-    std::printf("read %d-entry m3u, full paths, missing positions: %.1f ms\n", entries, ours);
-    std::printf("bare stat loop over the same paths:               %.1f ms\n", base);
-    std::printf("ratio: %.2f (target <= 1.5)\n", ours / base);
+    return missing;
+}
+
+const char *verdict(double ratio, double target)
+{
+    return ratio <= target ? "ok" : "MISSED";
+}
+
+double runProcess(const QString &program, const QStringList &args, QByteArray *out)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return -1;
+    const double ms = t.nsecsElapsed() / 1e6;
+    *out = p.readAllStandardOutput();
+    return ms;
+}
+
+int benchReading(const QString &folder)
+{
+    // The bare loop as its own program.
+    const QString bare = folder + QStringLiteral("/bare-read-stat");
+    QDir().mkpath(folder);
+    {
+        QFile src(bare + QStringLiteral(".c"));
+        if (!src.open(QIODevice::WriteOnly) || src.write(kBareLoop) < 0)
+            return 1;
+    }
+    const bool compiled = QProcess::execute(QStringLiteral("cc"),
+                                            { QStringLiteral("-O2"), QStringLiteral("-o"), bare,
+                                              bare + QStringLiteral(".c") })
+        == 0;
+    const QString cli
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/cantorel-cli");
+    const QString db = folder + QStringLiteral("/system.db");
+    for (const bool relative : { false, true }) {
+        Corpus c;
+        if (!makeCorpus(folder + (relative ? QStringLiteral("/rel") : QStringLiteral("/full")),
+                        relative, c))
+            return 1;
+        const char *form = relative ? "relative" : "full";
+        int missing = 0;
+        int bareMissing = 0;
+        double ours = 1e300;
+        double base = 1e300;
+        // Interleaved, best of seven each.
+        for (int run = 0; run < 7; ++run) {
+            ours = std::min(ours, bestMs(1, [&] {
+                missing = int(
+                    PlaylistCorrelation::getMusicsListFromPlaylist(c.playlist, 1, 3).missing.size());
+            }));
+            base = std::min(base, bestMs(1, [&] { bareMissing = bareInProcess(c); }));
+        }
+        if (missing != bareMissing || missing != 50000) {
+            std::fprintf(stderr, "reading gave %d missing, the bare loop %d\n", missing,
+                         bareMissing);
+            return 1;
+        }
+        std::printf("in process, 100000 %s entries, full paths + missing positions: %.1f ms; "
+                    "bare read+stat loop %.1f ms; ratio %.2f (target <= 1.5) %s\n",
+                    form, ours, base, ours / base, verdict(ours / base, 1.5));
+        if (!compiled) {
+            std::printf("end to end, %s entries: no C compiler (cc) for the bare loop, not "
+                        "measured\n", form);
+            continue;
+        }
+        double cliMs = 1e300;
+        double bareMs = 1e300;
+        QByteArray cliOut;
+        QByteArray bareOut;
+        for (int run = 0; run < 7; ++run) {
+            const double a = runProcess(cli,
+                                        { QStringLiteral("--db"), db, QStringLiteral("playlist"),
+                                          QStringLiteral("entries"), c.playlist,
+                                          QStringLiteral("--full"), QStringLiteral("--range"),
+                                          QStringLiteral("marked") },
+                                        &cliOut);
+            const double b = runProcess(bare, { c.playlist, c.folder }, &bareOut);
+            if (a < 0 || b < 0) {
+                std::fprintf(stderr, "a process failed\n");
+                return 1;
+            }
+            cliMs = std::min(cliMs, a);
+            bareMs = std::min(bareMs, b);
+        }
+        const QJsonObject o = QJsonDocument::fromJson(cliOut).object();
+        if (o.value(QStringLiteral("missing")).toArray().size() != 50000
+            || o.value(QStringLiteral("entries")).toArray().size() != 100000) {
+            std::fprintf(stderr, "cantorel-cli did not give the entries\n");
+            return 1;
+        }
+        std::printf("end to end, `playlist entries --full --range marked` of 100000 %s entries: "
+                    "%.1f ms; bare read+stat process %.1f ms; ratio %.2f (target <= 1.5) %s\n",
+                    form, cliMs, bareMs, cliMs / bareMs, verdict(cliMs / bareMs, 1.5));
+    }
     return 0;
 }
 
@@ -93,7 +245,10 @@ int benchRendering(const QString &folder)
     const QString made = folder + QStringLiteral("/made");
     QProcess maker;
     maker.start(QStringLiteral("/usr/bin/python3"),
-                { QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                { // __FILE__ may be relative to the build folder.
+                  QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+                                .absoluteFilePath(QStringLiteral(__FILE__)))
+                          .absolutePath()
                       + QStringLiteral("/../tests/fixtures/make_music.py"),
                   made, QStringLiteral("--formats"), QStringLiteral("mp3") });
     if (!maker.waitForFinished(120000) || maker.exitCode() != 0) {
@@ -138,7 +293,7 @@ int benchRendering(const QString &folder)
     }
     std::printf("render 1000 tagged musics, extended m3u template: %.1f ms\n", ours);
     std::printf("one tag-read pass over them:                       %.1f ms\n", base);
-    std::printf("ratio: %.2f (target <= 1.2)\n", ours / base);
+    std::printf("ratio: %.2f (target <= 1.2) %s\n", ours / base, verdict(ours / base, 1.2));
     return 0;
 }
 

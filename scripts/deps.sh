@@ -17,7 +17,7 @@ PACKAGES=(
   tango-icon-theme
   fonts-noto-cjk
   xvfb xauth imagemagick x11-utils
-  python3 python3-mutagen
+  python3 python3-mutagen python3-gi gir1.2-totemplparser-1.0
   lame flac vorbis-tools ffmpeg sox
   dosfstools exfatprogs ntfs-3g e2fsprogs util-linux dbus-daemon
   fusefat

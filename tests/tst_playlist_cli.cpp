@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // cantorel-cli playlist entries|count|name|derive|render|merge|move.
+#include "playlistcorrelation.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -136,6 +137,44 @@ private Q_SLOTS:
             QCOMPARE(r.out, out);
         else
             QVERIFY(!r.err.isEmpty());
+    }
+
+    // The entries are written straight into JSON text: the bytes are those
+    // QJsonDocument gives for the same object.
+    void entriesJsonBytes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("as written") << QStringList();
+        QTest::newRow("full, marked")
+            << QStringList { QStringLiteral("--full"), QStringLiteral("--range"),
+                             QStringLiteral("marked") };
+    }
+    void entriesJsonBytes()
+    {
+        QFETCH(QStringList, args);
+        TestEnv env;
+        env.writeFile(QStringLiteral("l/a \"q\" 晴天.mp3"), "x");
+        const QString list = env.writeFile(
+            QStringLiteral("l/p.m3u"),
+            QByteArray("a \"q\" 晴天.mp3\nb\\c\td\x01\x1f.mp3\n\xF0\x9F\x8E\xB5 \xE2\x80\xA8/x.mp3\n"
+                       "\xC3\xA9\x7F.mp3\n"));
+        const auto r = env.cli(QStringList { QStringLiteral("playlist"), QStringLiteral("entries"), list }
+                               + args);
+        QCOMPARE(r.exitCode, 0);
+        const bool marked = !args.isEmpty();
+        const auto musics = PlaylistCorrelation::getMusicsListFromPlaylist(list, marked ? 1 : 0,
+                                                                           marked ? 3 : 0);
+        QCOMPARE(musics.entries.size(), 4);
+        QJsonObject o;
+        o.insert(QStringLiteral("entries"), QJsonArray::fromStringList(musics.entries));
+        if (marked) {
+            QJsonArray missing;
+            for (int i : musics.missing)
+                missing.append(i);
+            QCOMPARE(missing.size(), 3);
+            o.insert(QStringLiteral("missing"), missing);
+        }
+        QCOMPARE(r.out, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     }
 
     // With no template stored, rendering a format uses that format's

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cstdio>
+
 namespace {
 
 // Paths given on the command line are taken against the current folder.
@@ -27,6 +29,124 @@ bool checkFile(const QString &path, QString *reason)
         return true;
     *reason = QStringLiteral("playlist: no such file: ") + path;
     return false;
+}
+
+// Writes a JSON string as QJsonDocument writes it in compact form at `to`
+// (room for 6 bytes per UTF-16 unit and 2 more) and gives the end; null for
+// a text with a lone surrogate, which the caller leaves to QJsonDocument.
+char *putJsonString(char *to, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    *to++ = '"';
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    for (; p < end; ++p) {
+        const char16_t u = p->unicode();
+        if (u < 0x80) {
+            if (u >= 0x20 && u != '"' && u != '\\') {
+                *to++ = char(u);
+                continue;
+            }
+            *to++ = '\\';
+            switch (u) {
+            case '"':
+                *to++ = '"';
+                break;
+            case '\\':
+                *to++ = '\\';
+                break;
+            case '\b':
+                *to++ = 'b';
+                break;
+            case '\f':
+                *to++ = 'f';
+                break;
+            case '\n':
+                *to++ = 'n';
+                break;
+            case '\r':
+                *to++ = 'r';
+                break;
+            case '\t':
+                *to++ = 't';
+                break;
+            default:
+                *to++ = 'u';
+                *to++ = '0';
+                *to++ = '0';
+                *to++ = hex[u >> 4];
+                *to++ = hex[u & 0xF];
+            }
+        } else if (u < 0x800) {
+            *to++ = char(0xC0 | (u >> 6));
+            *to++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u)) {
+            if (p + 1 >= end || !p[1].isLowSurrogate())
+                return nullptr;
+            const char32_t c = QChar::surrogateToUcs4(u, p[1].unicode());
+            ++p;
+            *to++ = char(0xF0 | (c >> 18));
+            *to++ = char(0x80 | ((c >> 12) & 0x3F));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isLowSurrogate(u)) {
+            return nullptr;
+        } else {
+            *to++ = char(0xE0 | (u >> 12));
+            *to++ = char(0x80 | ((u >> 6) & 0x3F));
+            *to++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    *to++ = '"';
+    return to;
+}
+
+// The entries object, written directly in the bytes QJsonDocument gives:
+// for a long playlist building a document costs more than reading it.
+void outEntries(const PlaylistCorrelation::PlaylistMusics &musics, bool marked)
+{
+    qsizetype size = 64 + musics.missing.size() * 12;
+    for (const QString &e : musics.entries)
+        size += e.size() * 6 + 3;
+    QByteArray out(size, Qt::Uninitialized);
+    char *to = out.data();
+    const auto put = [&to](const char *text) {
+        while (*text)
+            *to++ = *text++;
+    };
+    put("{\"entries\":[");
+    for (qsizetype i = 0; i < musics.entries.size(); ++i) {
+        if (i > 0)
+            *to++ = ',';
+        to = putJsonString(to, musics.entries.at(i));
+        if (!to) {
+            QJsonObject o;
+            o.insert(QStringLiteral("entries"), QJsonArray::fromStringList(musics.entries));
+            if (marked) {
+                QJsonArray missing;
+                for (int m : musics.missing)
+                    missing.append(m);
+                o.insert(QStringLiteral("missing"), missing);
+            }
+            cli::outJson(QJsonDocument(o));
+            return;
+        }
+    }
+    *to++ = ']';
+    if (marked) {
+        put(",\"missing\":[");
+        for (qsizetype i = 0; i < musics.missing.size(); ++i) {
+            if (i > 0)
+                *to++ = ',';
+            char number[16];
+            std::snprintf(number, sizeof(number), "%d", musics.missing.at(i));
+            put(number);
+        }
+        *to++ = ']';
+    }
+    put("}\n");
+    out.truncate(to - out.constData());
+    cli::outBytes(out);
 }
 
 int entries(const cli::Args &a)
@@ -50,15 +170,7 @@ int entries(const cli::Args &a)
         file, a.flag(QStringLiteral("--full")) ? 1 : 0, range);
     if (!musics.refusal.isEmpty())
         return cli::fail(musics.refusal);
-    QJsonObject o;
-    o.insert(QStringLiteral("entries"), QJsonArray::fromStringList(musics.entries));
-    if (range == 3) {
-        QJsonArray missing;
-        for (int i : musics.missing)
-            missing.append(i);
-        o.insert(QStringLiteral("missing"), missing);
-    }
-    cli::outJson(QJsonDocument(o));
+    outEntries(musics, range == 3);
     return cli::Ok;
 }
 
