@@ -200,7 +200,8 @@ int benchReading(const QString &folder)
                          bareMissing);
             return 1;
         }
-        std::printf("in process, 100000 %s entries, full paths + missing positions: %.1f ms; "
+        std::printf("in process (existence tested on up to 8 threads, the bare loop on one), "
+                    "100000 %s entries, full paths + missing positions: %.1f ms; "
                     "bare read+stat loop %.1f ms; ratio %.2f (target <= 1.5) %s\n",
                     form, ours, base, ours / base, verdict(ours / base, 1.5));
         if (!compiled) {

@@ -538,6 +538,52 @@ private Q_SLOTS:
         QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file, 0, 0).entries,
                  (QStringList { uri1, uri2 }));
     }
+
+    // A long playlist is tested for existence on several threads; the
+    // result is the same as entry by entry, in file order.
+    void longPlaylistMarks()
+    {
+        TestEnv env;
+        VolumeRoots::setProvider([] { return QStringList { QStringLiteral("/") }; });
+        QByteArray text;
+        QList<int> missing;
+        QStringList full;
+        for (int i = 0; i < 12000; ++i) {
+            const QString name = QStringLiteral("m/%1.mp3").arg(i);
+            if (i % 3 != 0)
+                env.writeFile(name, "");
+            else
+                missing.append(i);
+            // Relative, full, "./" and "../" forms, and a path rooted on
+            // the volume ("\\tmp\\..."), which is resolved the general way.
+            switch (i % 5) {
+            case 0:
+                text += name.toUtf8();
+                break;
+            case 1:
+                text += env.file(name).toUtf8();
+                break;
+            case 2:
+                text += "./" + name.toUtf8();
+                break;
+            case 3:
+                text += "../" + QFileInfo(env.path()).fileName().toUtf8() + '/' + name.toUtf8();
+                break;
+            default:
+                text += env.file(name).mid(1).prepend(QLatin1Char('\\')).replace(QLatin1Char('/'), QLatin1Char('\\')).toUtf8();
+                break;
+            }
+            text += '\n';
+            full << env.file(name);
+        }
+        const QString file = env.writeFile(QStringLiteral("long.m3u"), text);
+        const auto marked = PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 3);
+        VolumeRoots::setProvider({});
+        QCOMPARE(marked.missing, missing);
+        QCOMPARE(marked.entries, full);
+        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file, 0, 2).entries.size(),
+                 missing.size());
+    }
 };
 
 QTEST_MAIN(TestPlaylist)

@@ -22,6 +22,10 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -197,22 +201,48 @@ public:
         }
     }
 
-    QString resolve(const QString &entry, bool *exists) const
+    // The full path of an entry, which may be handed as a view of the
+    // playlist's text (the general way needs it as a string). `state` is 1
+    // for an existing file, 0 for a missing one and -1 when the path is yet
+    // to be tested (with isRegular), which the caller may do in bulk.
+    QString resolve(QStringView entry, signed char *state) const
     {
         if (m_fast && !entry.isEmpty() && !entry.contains(QLatin1Char(':'))) {
             const QChar first = entry.front();
             if (first == QLatin1Char('/')) {
-                if (FileCorrelation::isPosixFullPath(entry) && !entry.contains(QLatin1Char('\\'))) {
-                    *exists = isRegularFile(entry);
-                    return entry;
+                if ((entry.size() == 1 || entry.at(1) != QLatin1Char('/'))
+                    && !entry.contains(QLatin1Char('\\'))) {
+                    *state = -1;
+                    return entry.toString();
                 }
             } else if (first != QLatin1Char('\\')) {
-                QString full = joined(entry);
-                *exists = isRegularFile(full);
-                return full;
+                *state = -1;
+                return joined(entry);
             }
         }
-        return PlaylistFormat::resolveEntry(entry, m_folder, exists);
+        bool exists = false;
+        QString full = PlaylistFormat::resolveEntry(entry.toString(), m_folder, &exists);
+        *state = exists ? 1 : 0;
+        return full;
+    }
+
+    // Whether a native path names a regular file; a short ASCII name is
+    // encoded on the stack, not into a new array per entry.
+    static bool isRegular(QStringView path)
+    {
+        char name[1024];
+        if (path.size() >= qsizetype(sizeof(name)))
+            return isRegularFile(path.toString());
+        char *to = name;
+        for (const QChar c : path) {
+            const char16_t u = c.unicode();
+            if (u == 0 || u >= 0x80)
+                return isRegularFile(path.toString());
+            *to++ = char(u);
+        }
+        *to = '\0';
+        struct stat st;
+        return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
     }
 
 private:
@@ -238,7 +268,10 @@ private:
             else if (parts[skip] != QLatin1String("."))
                 break;
         }
-        QString out = m_prefixes.at(up);
+        const QString &prefix = m_prefixes.at(up);
+        QString out;
+        out.reserve(prefix.size() + entry.size() + 1);
+        out += prefix;
         for (qsizetype i = skip; i < parts.size(); ++i) {
             if (!out.endsWith(QLatin1Char('/')))
                 out += QLatin1Char('/');
@@ -251,6 +284,35 @@ private:
     bool m_fast = false;
     QStringList m_prefixes;
 };
+
+// Tests the paths whose state is -1. A long playlist's paths are tested on
+// several threads: the test is one system call each, and the kernel answers
+// them side by side; every thread writes only its own slice of `state`.
+void testExistence(const QStringList &paths, std::vector<signed char> &state)
+{
+    const size_t n = state.size();
+    const auto work = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (state[i] < 0)
+                state[i] = EntryResolver::isRegular(paths.at(qsizetype(i))) ? 1 : 0;
+        }
+    };
+    constexpr size_t perThread = 4096;
+    const size_t threads = std::min<size_t>(
+        std::max(1u, std::thread::hardware_concurrency()), std::min<size_t>(8, n / perThread));
+    if (threads < 2) {
+        work(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    const size_t slice = (n + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work, std::min(n, t * slice), std::min(n, (t + 1) * slice));
+    work(0, std::min(n, slice));
+    for (std::thread &t : pool)
+        t.join();
+}
 
 } // namespace
 
@@ -270,35 +332,53 @@ PlaylistCorrelation::getMusicsListFromPlaylist(const QString &file, int mode, in
     const PlaylistFormat *format = PlaylistFormat::forExtension(ext);
     const QString text = playlistText(file, &result.refusal);
     const EntryResolver resolver(PlaylistPaths::folderOf(file));
+    const bool decodes = format->decodesEntries();
+    // Mode 0 with every entry wanted needs no file system at all.
+    if (mode == 0 && range == 0) {
+        format->scan(text, [&](QStringView raw, qsizetype) {
+            result.entries.append(format->decodeEntry(raw));
+        });
+        return result;
+    }
+    QStringList written; // the entries as written, for mode 0
+    QStringList full;
+    std::vector<signed char> state;
     format->scan(text, [&](QStringView raw, qsizetype) {
-        const QString entry = format->decodeEntry(raw);
-        // Mode 0 with every entry wanted needs no file system at all.
-        if (mode == 0 && range == 0) {
-            result.entries.append(entry);
-            return;
+        signed char s = 0;
+        if (decodes || mode == 0) {
+            QString entry = format->decodeEntry(raw);
+            full.append(resolver.resolve(entry, &s));
+            if (mode == 0)
+                written.append(std::move(entry));
+        } else {
+            full.append(resolver.resolve(raw, &s));
         }
-        bool valid = false;
-        QString full = resolver.resolve(entry, &valid);
-        QString shown = mode == 1 ? std::move(full) : entry;
+        state.push_back(s);
+    });
+    testExistence(full, state);
+    const QStringList &shown = mode == 1 ? full : written;
+    result.entries.reserve(range == 1 || range == 2 ? 0 : shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const bool valid = state[size_t(i)] == 1;
         switch (range) {
         case 1:
             if (valid)
-                result.entries.append(std::move(shown));
+                result.entries.append(shown.at(i));
             break;
         case 2:
             if (!valid)
-                result.entries.append(std::move(shown));
+                result.entries.append(shown.at(i));
             break;
         case 3:
             if (!valid)
-                result.missing.append(int(result.entries.size()));
-            result.entries.append(std::move(shown));
+                result.missing.append(int(i));
+            result.entries.append(shown.at(i));
             break;
         default:
-            result.entries.append(std::move(shown));
+            result.entries.append(shown.at(i));
             break;
         }
-    });
+    }
     return result;
 }
 

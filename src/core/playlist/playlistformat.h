@@ -67,8 +67,10 @@ public:
     virtual QString derivedTemplate(const QString &text, const QString &file,
                                     const QList<PlaylistEntry> &entries,
                                     const MusicFactsReader &reader) const = 0;
-    // An entry's value as the reader takes it from its raw text.
+    // An entry's value as the reader takes it from its raw text, and
+    // whether that can differ from the raw text.
     virtual QString decodeEntry(QStringView raw) const { return raw.toString(); }
+    virtual bool decodesEntries() const { return false; }
     // A path as it is written into the text at an entry's place.
     virtual QString encodeEntry(const QString &path) const { return path; }
     // The writing rules of a new playlist of this format.

@@ -17,6 +17,7 @@ public:
                             const QList<PlaylistEntry> &entries,
                             const MusicFactsReader &reader) const override;
     QString decodeEntry(QStringView raw) const override;
+    bool decodesEntries() const override { return true; }
     QString encodeEntry(const QString &path) const override;
     PlaylistWriting writing() const override;
 };
