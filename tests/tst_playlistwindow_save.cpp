@@ -183,6 +183,28 @@ private Q_SLOTS:
                      readBytes(list).constData());
     }
 
+    // A playlist too large to be read whole is not opened, and the editor
+    // cannot save over it.
+    void tooLargeIsNotOpened()
+    {
+        TestEnv env;
+        prepare();
+        const QString list = env.writeFile(QStringLiteral("big.m3u"), "a.mp3\n");
+        {
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize((qint64(64) << 20) + 1)); // sparse: no disk is used
+        }
+        PlaylistWindow w(nullptr, list, 0);
+        w.openPlaylist();
+        QCOMPARE(lastAsked(QStringLiteral("warning")),
+                 QStringLiteral("打开播放列表|播放列表“%1”过大（超过64 MiB），无法打开！").arg(list));
+        QCOMPARE(w.table_musicList->rowCount(), 0);
+        QCOMPARE(w.onSavePlaylist(0), std::optional<bool>());
+        QCOMPARE(QFileInfo(list).size(), (qint64(64) << 20) + 1);
+        QCOMPARE(readBytes(list).left(6), QByteArray("a.mp3\n"));
+    }
+
     void formatChangeAfterTemplateEdit_data()
     {
         QTest::addColumn<QString>("chosen");

@@ -50,6 +50,8 @@ int runRepair(const QStringList &words)
 
     const PlaylistCorrelation::PlaylistMusics musics =
         PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 0, 3);
+    if (!musics.refusal.isEmpty())
+        return cli::fail(QStringLiteral("repair: ") + musics.refusal);
     // One listing serves every missing entry.
     const MusicListing listing = musics.missing.isEmpty() ? MusicListing()
                                                           : MusicListing::listFolder(start);

@@ -544,6 +544,14 @@ void PlaylistWindow::openPlaylist()
     }
     const PlaylistCorrelation::PlaylistMusics musics =
         PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 3);
+    if (!musics.refusal.isEmpty()) {
+        // Too large to be read whole: the editor stays unusable, so nothing
+        // can be saved over the file.
+        m_usable = false;
+        Dialogs::warning(this, tr("打开播放列表"),
+                         tr("播放列表“%1”过大（超过64 MiB），无法打开！").arg(playlist));
+        return;
+    }
     const int saved = addPosition;
     addPosition = 2;
     const int count = addMusicToTable(musics.entries);

@@ -301,7 +301,11 @@ void RepairPlaylist::refreshPlaylist()
     }
 
     const QString name = fileNameOf(playlist);
-    if (missing.isEmpty()) {
+    if (!musics.refusal.isEmpty()) {
+        // Too large to be read whole: nothing is shown, so nothing can be
+        // repaired or saved over it.
+        showMessage(tr("播放列表“%1”过大（超过64 MiB），无法读取！").arg(name));
+    } else if (missing.isEmpty()) {
         showMessage(tr("“%1”播放列表共有音乐%2首，未发现存在出错音乐！！！")
                         .arg(name)
                         .arg(musics.entries.size()));
