@@ -14,10 +14,13 @@ public:
     // The playlist formats, in the order of the save and open dialogs.
     inline static const QStringList &STRS_PLAYLIST_EXTENSIONS = MainConstant::STRS_PLAYLIST_EXTENSIONS;
 
-    // The entry rules of each format as patterns. The reader applies exactly
-    // these rules (multi-line, letter case ignored) with its own linear
-    // scanner, so a hostile file cannot make a pattern backtrack; the texts
-    // are kept here as the reference of what the scanner does.
+    // The entry rules of each format as patterns. The format classes
+    // (PlaylistFormat) apply these rules (multi-line, letter case ignored)
+    // with their own linear scanners, so a hostile file cannot make a
+    // pattern backtrack; the texts are kept as the reference of what the
+    // scanners do. Two readings go further than the patterns: an m3u line
+    // whose first non-blank character is "#" is a comment, and a WPL's src
+    // value is XML text whose character references are decoded.
     inline static const QHash<QString, QString> DICT_MUSIC_REGULAR = {
         { QStringLiteral("wpl"), QStringLiteral("<media +src=[\\'\"]?(.*?)[\\'\"]?/?>") },
         { QStringLiteral("wpl2"), QStringLiteral("src=([\\'\"])(.*?)\\1") },
