@@ -15,14 +15,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThread>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -285,6 +287,22 @@ private:
     QStringList m_prefixes;
 };
 
+// A thread that runs one piece of work.
+class WorkThread : public QThread
+{
+public:
+    explicit WorkThread(std::function<void()> work)
+        : m_work(std::move(work))
+    {
+    }
+
+protected:
+    void run() override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
 // Tests the paths whose state is -1. A long playlist's paths are tested on
 // several threads: the test is one system call each, and the kernel answers
 // them side by side; every thread writes only its own slice of `state`.
@@ -299,19 +317,23 @@ void testExistence(const QStringList &paths, std::vector<signed char> &state)
     };
     constexpr size_t perThread = 4096;
     const size_t threads = std::min<size_t>(
-        std::max(1u, std::thread::hardware_concurrency()), std::min<size_t>(8, n / perThread));
+        size_t(std::max(1, QThread::idealThreadCount())), std::min<size_t>(8, n / perThread));
     if (threads < 2) {
         work(0, n);
         return;
     }
-    std::vector<std::thread> pool;
+    std::vector<std::unique_ptr<WorkThread>> pool;
     pool.reserve(threads - 1);
     const size_t slice = (n + threads - 1) / threads;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work, std::min(n, t * slice), std::min(n, (t + 1) * slice));
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t from = std::min(n, t * slice);
+        const size_t to = std::min(n, (t + 1) * slice);
+        pool.push_back(std::make_unique<WorkThread>([&work, from, to] { work(from, to); }));
+        pool.back()->start();
+    }
     work(0, std::min(n, slice));
-    for (std::thread &t : pool)
-        t.join();
+    for (const std::unique_ptr<WorkThread> &t : pool)
+        t->wait();
 }
 
 } // namespace
