@@ -28,6 +28,18 @@ QStringList strings(const QJsonValue &v)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class TestPlaylistCli : public QObject
 {
     Q_OBJECT
@@ -249,13 +261,17 @@ private Q_SLOTS:
         QCOMPARE(count.value(0).trimmed(), QString::number(lines));
         const qint64 countGrowth = (count.value(3).toLongLong() - base.value(3).toLongLong()) << 10;
         // Reading the file whole would take it once as bytes and twice as text.
-        QVERIFY2(countGrowth < size / 2, qPrintable(QString::number(countGrowth)));
+        // (AddressSanitizer keeps freed memory in quarantine, so its builds
+        // cannot judge the peak.)
+        if (!kSanitized)
+            QVERIFY2(countGrowth < size / 2, qPrintable(QString::number(countGrowth)));
         const QStringList entries = measured({ QStringLiteral("playlist"), QStringLiteral("entries"), big });
         QCOMPARE(entries.value(2), QStringLiteral("1"));
         QVERIFY2(entries.value(1).contains(QLatin1String("too large")), qPrintable(entries.value(1)));
         QVERIFY(entries.value(0).isEmpty());
         const qint64 entriesGrowth = (entries.value(3).toLongLong() - base.value(3).toLongLong()) << 10;
-        QVERIFY2(entriesGrowth < size / 4, qPrintable(QString::number(entriesGrowth)));
+        if (!kSanitized)
+            QVERIFY2(entriesGrowth < size / 4, qPrintable(QString::number(entriesGrowth)));
         // Merging into it refuses too and leaves it as it was.
         const QByteArray head = readAll(big).left(64);
         const auto merged = env.cli({ QStringLiteral("playlist"), QStringLiteral("merge"), big, small });
