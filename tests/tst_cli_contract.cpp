@@ -101,6 +101,100 @@ private Q_SLOTS:
         QVERIFY(!r.err.isEmpty());
     }
 
+    // Options a command does not know are bad usage, never ignored; a flag
+    // takes no value. The option is named in the reason.
+    void unknownOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("named");
+        QTest::newRow("misspelt flag") << QStringList{"playlist", "entries", "@/l.m3u", "--fulll"}
+                                       << QByteArray("--fulll");
+        QTest::newRow("misspelt option with value")
+            << QStringList{"playlist", "entries", "@/l.m3u", "--rang=all"} << QByteArray("--rang");
+        QTest::newRow("flag given a value") << QStringList{"playlist", "entries", "@/l.m3u", "--full=yes"}
+                                            << QByteArray("--full");
+        QTest::newRow("option of another command")
+            << QStringList{"playlist", "count", "@/l.m3u", "--range", "all"} << QByteArray("--range");
+        QTest::newRow("before the file") << QStringList{"playlist", "--fulll", "entries", "@/l.m3u"}
+                                         << QByteArray("--fulll");
+        QTest::newRow("tags read: a write option")
+            << QStringList{"tags", "read", "@/a.mp3", "--title", "T"} << QByteArray("--title");
+        QTest::newRow("lyrics read: a write option")
+            << QStringList{"lyrics", "read", "@/a.mp3", "--lang=eng"} << QByteArray("--lang");
+        QTest::newRow("lrc parse") << QStringList{"lrc", "parse", "@/a.lrc", "--plain"}
+                                   << QByteArray("--plain");
+        QTest::newRow("drives") << QStringList{"drives", "--all"} << QByteArray("--all");
+        QTest::newRow("label get") << QStringList{"label", "get", "/", "--raw"} << QByteArray("--raw");
+        QTest::newRow("analyse") << QStringList{"analyse", "@", "--deep"} << QByteArray("--deep");
+        QTest::newRow("repair") << QStringList{"repair", "@/l.m3u", "--lock"} << QByteArray("--lock");
+        QTest::newRow("copy") << QStringList{"copy", "@/l.m3u", "@", "--flatten"}
+                              << QByteArray("--flatten");
+        QTest::newRow("settings templates")
+            << QStringList{"settings", "templates", "--default"} << QByteArray("--default");
+        QTest::newRow("playlist convert") << QStringList{"playlist", "convert", "@/l.m3u", "--to", "pls", "--force"}
+                                          << QByteArray("--force");
+        QTest::newRow("playlist number") << QStringList{"playlist", "number", "@/l.m3u", "--width=3"}
+                                         << QByteArray("--width");
+    }
+    void unknownOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, named);
+        TestEnv env;
+        env.writeFile(QStringLiteral("l.m3u"), "gone.mp3\n");
+        const TestEnv::CliResult r = env.cli(args.replaceInStrings(QStringLiteral("@"), env.path()));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(named), r.err.constData());
+        // Nothing was done: the playlist is still the only file.
+        QCOMPARE(QDir(env.path()).entryList({QStringLiteral("*.m3u"), QStringLiteral("*.pls")}, QDir::Files),
+                 QStringList{QStringLiteral("l.m3u")});
+    }
+
+    // "--opt=value" is the same as "--opt value"; the word after an option
+    // that takes a value is that value even when it looks like an option;
+    // after "--" every word is an argument.
+    void optionForms_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("same");
+        QTest::addColumn<QByteArray>("out");
+        const QStringList render{"playlist", "render", "--template", "@/t.txt", "--base", "@"};
+        QTest::newRow("--range=missing")
+            << QStringList{"playlist", "entries", "@/l.m3u", "--range=missing"}
+            << QStringList{"playlist", "entries", "@/l.m3u", "--range", "missing"}
+            << QByteArray("{\"entries\":[\"gone.mp3\"]}\n");
+        QTest::newRow("--name=a=b")
+            << render + QStringList{"--name=a=b"} << render + QStringList{"--name", "a=b"}
+            << QByteArray("<a=b>");
+        QTest::newRow("a flag's name as a value")
+            << render + QStringList{"--name", "--full"} << render + QStringList{"--name=--full"}
+            << QByteArray("<--full>");
+        QTest::newRow("an option's name as a value")
+            << QStringList{"playlist", "render", "--template", "@/t.txt", "--name", "--base", "--base", "@"}
+            << render + QStringList{"--name=--base"} << QByteArray("<--base>");
+        QTest::newRow("empty value") << render + QStringList{"--name="} << render + QStringList{"--name", ""}
+                                     << QByteArray("<>");
+        QTest::newRow("arguments after --")
+            << render + QStringList{"--name", "N", "--", "--x.mp3"}
+            << render + QStringList{"--name=N", "--", "--x.mp3"} << QByteArray("<N>--x.mp3;");
+    }
+    void optionForms()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, same);
+        QFETCH(QByteArray, out);
+        TestEnv env;
+        env.writeFile(QStringLiteral("l.m3u"), "gone.mp3\nl.m3u\n");
+        env.writeFile(QStringLiteral("t.txt"), "<[!Playlist]>{{---[!FileName];---}}");
+        const TestEnv::CliResult r = env.cli(args.replaceInStrings(QStringLiteral("@"), env.path()));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, out);
+        const TestEnv::CliResult s = env.cli(same.replaceInStrings(QStringLiteral("@"), env.path()));
+        QCOMPARE(s.exitCode, 0);
+        QCOMPARE(s.out, out);
+    }
+
     // Operations that cannot be done: exit 1 with the reason on standard
     // error, and nothing on standard output.
     void failures_data()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <QString>
 #include <QStringList>
@@ -19,18 +20,27 @@ struct Args
     QStringList positional;   // words that are not options
     QStringList raw;          // everything after the group (and command)
     QString missingValue;     // a value option that ended the words without its value
+    QString badOption;        // an option the command does not know, or a flag given a value
+    QHash<QString, QString> values; // value options as given (the last one counts)
+    QStringList flags;              // flags as given
 
-    // --name VALUE options; flags are --name without a value.
+    // A flag is --name without a value; a value option is --name VALUE or
+    // --name=VALUE.
     bool flag(const QString &name) const;
     QString option(const QString &name, const QString &def = QString()) const;
     bool hasOption(const QString &name) const;
 };
 
-// Parses `words` given the options that take a value.
-Args parse(const QStringList &words, const QStringList &valueOptions);
-// Bad usage (exit 2) when an option that takes a value came without one;
-// Ok otherwise. Every command that takes value options asks this first, so
-// that "--title" alone never silently does nothing.
+// Parses `words` given the options that take a value and the flags the
+// command knows. The word after a value option is its value even when it
+// looks like an option; "--" ends the options, the words after it are
+// positional. Anything else that begins with "--" is noted as a bad option.
+Args parse(const QStringList &words, const QStringList &valueOptions,
+           const QStringList &flagOptions = {});
+// Bad usage (exit 2) when an option the command does not know was given, a
+// flag was given a value, or an option that takes a value came without one;
+// Ok otherwise. Every command asks this first, so that a misspelt option or
+// "--title" alone never silently does nothing.
 int checkValues(const Args &args);
 
 // Output helpers: text is written exactly; JSON gets one line feed.

@@ -48,6 +48,8 @@ QString labelReason(const LabelFailure &f)
 int runDrives(const QStringList &words)
 {
     const cli::Args a = cli::parse(words, {});
+    if (const int code = cli::checkValues(a))
+        return code;
     if (!a.positional.isEmpty())
         return cli::usage(QStringLiteral("drives: takes no arguments"));
     QJsonArray drives;
@@ -76,6 +78,8 @@ int runDrives(const QStringList &words)
 int runLabel(const QStringList &words)
 {
     const cli::Args a = cli::parse(words, {});
+    if (const int code = cli::checkValues(a))
+        return code;
     const QStringList &p = a.positional;
     if (p.isEmpty())
         return cli::usage(QStringLiteral("label: missing command"));

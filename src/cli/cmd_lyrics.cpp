@@ -37,9 +37,13 @@ std::optional<QString> readText(const QString &path, QString *reason)
 
 int lyricsRun(const QStringList &words)
 {
+    // Only write takes options.
+    const bool write = !words.isEmpty() && words.first() == QLatin1String("write");
     const cli::Args a = cli::parse(
         words,
-        { QStringLiteral("--synced"), QStringLiteral("--unsynced"), QStringLiteral("--lang") });
+        write ? QStringList{ QStringLiteral("--synced"), QStringLiteral("--unsynced"),
+                             QStringLiteral("--lang") }
+              : QStringList());
     if (const int code = cli::checkValues(a))
         return code;
     const QStringList &p = a.positional;
@@ -97,6 +101,8 @@ int lyricsRun(const QStringList &words)
 int lrcRun(const QStringList &words)
 {
     const cli::Args a = cli::parse(words, {});
+    if (const int code = cli::checkValues(a))
+        return code;
     const QStringList &p = a.positional;
     if (p.isEmpty() || p.first() != QLatin1String("parse") || p.size() > 2)
         return cli::usage(QStringLiteral("lrc parse [FILE]"));

@@ -207,14 +207,24 @@ int render(const cli::Args &a)
 
 int run(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words,
-                                   { QStringLiteral("--range"), QStringLiteral("--template"),
-                                     QStringLiteral("--format"), QStringLiteral("--base"),
-                                     QStringLiteral("--name") });
+    // The command comes first; each command knows its own options only.
+    const QString cmd = words.isEmpty() ? QString() : words.first();
+    QStringList valueOptions;
+    QStringList flagOptions;
+    if (cmd == QLatin1String("entries")) {
+        valueOptions = {QStringLiteral("--range")};
+        flagOptions = {QStringLiteral("--full")};
+    } else if (cmd == QLatin1String("render")) {
+        valueOptions = {QStringLiteral("--template"), QStringLiteral("--format"),
+                        QStringLiteral("--base"), QStringLiteral("--name")};
+    }
+    const cli::Args a = cli::parse(words, valueOptions, flagOptions);
     const QStringList &p = a.positional;
-    if (p.isEmpty())
+    if (p.isEmpty() || p.first() != cmd) {
+        if (const int code = cli::checkValues(a))
+            return code;
         return cli::usage(QStringLiteral("playlist: missing command"));
-    const QString cmd = p.first();
+    }
     // The drive tree's playlist commands live in cmd_tree.cpp.
     if (cmd == QLatin1String("convert"))
         return cmdtree::playlistConvert(words);

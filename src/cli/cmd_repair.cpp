@@ -25,7 +25,8 @@ QString absolute(const QString &path)
 
 int runRepair(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {QStringLiteral("--start"), QStringLiteral("--threshold")});
+    const cli::Args a = cli::parse(words, {QStringLiteral("--start"), QStringLiteral("--threshold")},
+                                   {QStringLiteral("--lock-format")});
     if (const int code = cli::checkValues(a))
         return code;
     if (a.positional.size() != 1)
@@ -82,7 +83,9 @@ int runRepair(const QStringList &words)
 
 int runCopy(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {});
+    const cli::Args a = cli::parse(words, {}, {QStringLiteral("--flat")});
+    if (const int code = cli::checkValues(a))
+        return code;
     if (a.positional.size() != 2)
         return cli::usage(QStringLiteral("copy PLAYLIST TARGET [--flat]"));
     const QString playlist = absolute(a.positional.at(0));

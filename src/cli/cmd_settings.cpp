@@ -31,7 +31,9 @@ QJsonArray templateRows()
 
 int run(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {});
+    const cli::Args a = cli::parse(words, {}, {QStringLiteral("--defaults")});
+    if (const int code = cli::checkValues(a))
+        return code;
     const QStringList &p = a.positional;
     if (p.isEmpty())
         return cli::usage(QStringLiteral("settings: missing command"));

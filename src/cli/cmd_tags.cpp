@@ -55,7 +55,12 @@ int run(const QStringList &words)
     static const QStringList fieldOptions = {QStringLiteral("--title"), QStringLiteral("--artist"),
                                              QStringLiteral("--album"), QStringLiteral("--year"),
                                              QStringLiteral("--genre")};
-    const cli::Args a = cli::parse(words, fieldOptions + QStringList{QStringLiteral("--type")});
+    // The command comes first; each command knows its own options only.
+    const QString first = words.isEmpty() ? QString() : words.first();
+    const QStringList options = first == QLatin1String("write") ? fieldOptions
+        : first.startsWith(QLatin1String("picture-"))           ? QStringList{QStringLiteral("--type")}
+                                                                : QStringList();
+    const cli::Args a = cli::parse(words, options);
     if (const int code = cli::checkValues(a))
         return code;
     const QStringList &p = a.positional;

@@ -57,6 +57,10 @@ int runAnalyse(const QStringList &words)
 bool playlistFiles(const QStringList &words, const QString &command, QStringList *files, int *code)
 {
     const cli::Args a = cli::parse(words, {});
+    if (const int c = cli::checkValues(a)) {
+        *code = c;
+        return false;
+    }
     if (a.positional.size() < 2) {
         *code = cli::usage(QStringLiteral("playlist ") + command + QStringLiteral(" FILE..."));
         return false;

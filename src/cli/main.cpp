@@ -33,44 +33,62 @@ void registerGroup(const Group &group)
 
 bool Args::flag(const QString &name) const
 {
-    return raw.contains(name);
+    return flags.contains(name);
 }
 
 QString Args::option(const QString &name, const QString &def) const
 {
-    const int i = raw.indexOf(name);
-    if (i < 0 || i + 1 >= raw.size())
-        return def;
-    return raw.at(i + 1);
+    return values.value(name, def);
 }
 
 bool Args::hasOption(const QString &name) const
 {
-    const int i = raw.indexOf(name);
-    return i >= 0 && i + 1 < raw.size();
+    return values.contains(name);
 }
 
-Args parse(const QStringList &words, const QStringList &valueOptions)
+Args parse(const QStringList &words, const QStringList &valueOptions, const QStringList &flagOptions)
 {
     Args a;
     a.raw = words;
+    bool optionsEnded = false;
     for (int i = 0; i < words.size(); ++i) {
         const QString &w = words.at(i);
-        if (w.startsWith(QLatin1String("--")) && w.size() > 2) {
-            if (valueOptions.contains(w)) {
-                if (i + 1 >= words.size())
-                    a.missingValue = w;
-                ++i;
+        if (optionsEnded || !w.startsWith(QLatin1String("--")) || w.size() <= 2) {
+            if (!optionsEnded && w == QLatin1String("--")) {
+                optionsEnded = true;
+                continue;
             }
+            a.positional << w;
             continue;
         }
-        a.positional << w;
+        const qsizetype eq = w.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? w : w.left(eq);
+        if (valueOptions.contains(name)) {
+            if (eq >= 0) {
+                a.values.insert(name, w.mid(eq + 1));
+            } else if (i + 1 < words.size()) {
+                a.values.insert(name, words.at(++i));
+            } else if (a.missingValue.isEmpty()) {
+                a.missingValue = name;
+            }
+        } else if (flagOptions.contains(name) && eq < 0) {
+            if (!a.flags.contains(name))
+                a.flags << name;
+        } else if (a.badOption.isEmpty()) {
+            a.badOption = flagOptions.contains(name) ? w : name;
+        }
     }
     return a;
 }
 
 int checkValues(const Args &args)
 {
+    if (!args.badOption.isEmpty()) {
+        if (args.badOption.contains(QLatin1Char('=')))
+            return usage(args.badOption.left(args.badOption.indexOf(QLatin1Char('=')))
+                         + QStringLiteral(" takes no value"));
+        return usage(QStringLiteral("unknown option: ") + args.badOption);
+    }
     if (args.missingValue.isEmpty())
         return Ok;
     return usage(args.missingValue + QStringLiteral(" needs a value"));
