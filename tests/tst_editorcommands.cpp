@@ -9,6 +9,7 @@
 #include "musicimagemanager.h"
 #include "musicinfo.h"
 #include "musicplayer.h"
+#include "playlistcorrelation.h"
 #include "playlistwindow.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
@@ -807,6 +808,52 @@ private Q_SLOTS:
         Dialogs::answer(QMessageBox::Yes);
         QTest::keyClick(f.w.get(), Qt::Key_Delete);
         QCOMPARE(names(f.table()), (QStringList { "b.mp3", "b.mp3" }));
+    }
+
+    // After a click on a row the table has the focus and takes every key for
+    // itself; the editor's keys still reach the editor, the arrows still
+    // move rows.
+    void keysOnTheFocusedTable()
+    {
+        Fixture f({ "a.mp3", "b.mp3", "c.mp3" });
+        f.w->resize(900, 500);
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        const QRect row1 = f.table()->visualRect(f.table()->model()->index(1, 2));
+        QTest::mouseClick(f.table()->viewport(), Qt::LeftButton, {}, row1.center());
+        QTRY_VERIFY(f.table()->hasFocus());
+        QCOMPARE(f.w->getSelectedMusicRows(), (QList<int> { 1 }));
+
+        QTest::keyClick(f.table(), Qt::Key_Down);
+        QCOMPARE(names(f.table()), (QStringList { "a.mp3", "c.mp3", "b.mp3" }));
+
+        // Delete asks first; No keeps the rows, Yes deletes the selected one.
+        Dialogs::answer(QMessageBox::No);
+        QTest::keyClick(f.table(), Qt::Key_Delete);
+        QCOMPARE(Dialogs::asked().size(), 1);
+        QCOMPARE(Dialogs::asked().at(0).kind, QStringLiteral("question"));
+        QCOMPARE(f.table()->rowCount(), 3);
+        Dialogs::answer(QMessageBox::Yes);
+        QTest::keyClick(f.table(), Qt::Key_Delete);
+        QCOMPARE(names(f.table()), (QStringList { "a.mp3", "c.mp3" }));
+
+        // Control+S saves: a new playlist asks for its name, then is written.
+        const QString target = f.env.file(QStringLiteral("keys.m3u"));
+        Dialogs::answer(target);
+        const int askedBefore = int(Dialogs::asked().size());
+        QTest::keyClick(f.table(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(Dialogs::asked().size() > askedBefore);
+        QCOMPARE(Dialogs::asked().at(askedBefore).kind, QStringLiteral("save"));
+        QVERIFY(QFileInfo::exists(target));
+        QStringList saved = PlaylistCorrelation::getMusicsListFromPlaylist(target, 1, 0).entries;
+        for (QString &e : saved)
+            e = QFileInfo(QDir::fromNativeSeparators(e.replace(QLatin1Char('\\'), QLatin1Char('/'))))
+                    .fileName();
+        QCOMPARE(saved, (QStringList { "a.mp3", "c.mp3" }));
+        QCOMPARE(Dialogs::pendingAnswers(), 0);
+        QVERIFY(f.table()->hasFocus());
     }
 };
 

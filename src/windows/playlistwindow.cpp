@@ -670,12 +670,27 @@ void PlaylistWindow::showTableMenu(const QPoint &pos)
 
 bool PlaylistWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Control+C, V and X on the table are the clipboard commands; every
-    // other key is the table's own.
+    // The table takes every key for itself (the arrows move rows), so the
+    // editor's own keys are caught before it: Control+C, V and X are the
+    // clipboard commands, Control+S and F12 save, Delete deletes the
+    // selected rows. Every other key is the table's own.
     if (watched == table_musicList && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Delete) {
+                deleteMusics(0);
+                return true;
+            }
+            if (key->key() == Qt::Key_F12) {
+                onSavePlaylist(1);
+                return true;
+            }
+        }
         if (key->modifiers() == Qt::ControlModifier) {
             switch (key->key()) {
+            case Qt::Key_S:
+                onSavePlaylist(0);
+                return true;
             case Qt::Key_C:
                 onCopyMusics();
                 return true;
