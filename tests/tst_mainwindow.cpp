@@ -12,9 +12,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -74,6 +77,17 @@ QTreeWidgetItem *addItem(QTreeWidget *tree, int type, const QString &count, cons
     return item;
 }
 
+// The default geometry (364, 154, 1300, 720) as it opens on the test's
+// screen: within the screen's free area, with room for the frame.
+QRect defaultGeometry()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect r = MainWindow::fittedGeometry(QRect(364, 154, 1300, 720), available);
+    if (!available.contains(r))
+        qFatal("the default geometry does not fit the screen");
+    return r;
+}
+
 void installAllCommands(MainWindow &w)
 {
     for (int c = 0; c <= int(MainWindow::Command::LikeLabel); ++c) {
@@ -113,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first().kind, QStringLiteral("dialog"));
         QCOMPARE(asked.first().title, QStringLiteral("软件欢迎窗口"));
-        QCOMPARE(w.geometry(), QRect(364, 154, 1300, 720));
+        QCOMPARE(w.geometry(), defaultGeometry());
         QVERIFY(!w.isDragMode());
         QCOMPARE(w.treeWidget()->dragModel, 0);
         QCOMPARE(setting("ErrCount"), QStringLiteral("1"));
@@ -161,7 +175,7 @@ private Q_SLOTS:
             DataBaseCorrelation::updateDbSetup(QString::fromLatin1(key), QStringLiteral("abc"));
         MainWindow w;
         QVERIFY(w.formLoaded());
-        QCOMPARE(w.geometry(), QRect(364, 154, 1300, 720));
+        QCOMPARE(w.geometry(), defaultGeometry());
         QCOMPARE(setting("ErrCount"), QStringLiteral("1"));
     }
 
@@ -171,7 +185,7 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("system.db"), QByteArray(2048, '\x7f'));
         MainWindow w;
         QVERIFY(w.formLoaded());
-        QCOMPARE(w.geometry(), QRect(364, 154, 1300, 720));
+        QCOMPARE(w.geometry(), defaultGeometry());
         QVERIFY(w.close());
     }
 
@@ -182,15 +196,16 @@ private Q_SLOTS:
         DataBaseCorrelation::setSetting(Setting::Welcome, 0);
         {
             MainWindow w;
-            w.setGeometry(100, 120, 900, 600);
+            // A geometry that fits the test's screen comes back as it was.
+            w.setGeometry(100, 120, 600, 500);
             QVERIFY(w.close());
         }
         QCOMPARE(setting("X"), QStringLiteral("100"));
-        QCOMPARE(setting("Width"), QStringLiteral("900"));
+        QCOMPARE(setting("Width"), QStringLiteral("600"));
         QCOMPARE(setting("Maximum"), QStringLiteral("0"));
         {
             MainWindow w;
-            QCOMPARE(w.geometry(), QRect(100, 120, 900, 600));
+            QCOMPARE(w.geometry(), QRect(100, 120, 600, 500));
             w.showMaximized();
             QTRY_VERIFY(w.isMaximized());
             QVERIFY(w.close());
@@ -198,7 +213,84 @@ private Q_SLOTS:
         // Closing maximized keeps the stored geometry as it was.
         QCOMPARE(setting("Maximum"), QStringLiteral("1"));
         QCOMPARE(setting("X"), QStringLiteral("100"));
-        QCOMPARE(setting("Height"), QStringLiteral("600"));
+        QCOMPARE(setting("Height"), QStringLiteral("500"));
+    }
+
+    // The stored geometry is kept where it fits; otherwise it is moved onto
+    // the screen first and shrunk only as far as it must be, keeping room
+    // for the window manager's frame (8 around, 32 above).
+    void geometryFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("fitted");
+        const QRect fullHd(0, 0, 1920, 1080);
+        const QRect laptop(0, 0, 1366, 768);
+        QTest::newRow("default on a large screen") << QRect(364, 154, 1300, 720) << fullHd
+                                                   << QRect(364, 154, 1300, 720);
+        QTest::newRow("default on 1366x768") << QRect(364, 154, 1300, 720) << laptop
+                                             << QRect(58, 40, 1300, 720);
+        QTest::newRow("default with a panel at the top")
+            << QRect(364, 154, 1300, 720) << QRect(0, 28, 1366, 740) << QRect(58, 60, 1300, 700);
+        QTest::newRow("default on 1366x768 at scale 2 (683x384)")
+            << QRect(364, 154, 1300, 720) << QRect(0, 0, 683, 384) << QRect(8, 32, 667, 344);
+        QTest::newRow("left of the screen") << QRect(-500, 100, 800, 500) << fullHd
+                                            << QRect(8, 100, 800, 500);
+        QTest::newRow("place on a screen that is gone")
+            << QRect(2500, 1300, 800, 500) << fullHd << QRect(1112, 572, 800, 500);
+        QTest::newRow("on the second screen") << QRect(2100, 200, 800, 500)
+                                              << QRect(1920, 0, 1280, 1024) << QRect(2100, 200, 800, 500);
+        QTest::newRow("title bar above the screen") << QRect(100, 0, 800, 500) << fullHd
+                                                    << QRect(100, 32, 800, 500);
+    }
+    void geometryFitsTheScreen()
+    {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, available);
+        QFETCH(QRect, fitted);
+        const QRect r = MainWindow::fittedGeometry(wanted, available);
+        QCOMPARE(r, fitted);
+        QVERIFY(available.contains(r.marginsAdded(QMargins(8, 32, 8, 8))));
+    }
+
+    // Control+Q, pressed in a sub-window, closes the main window with the
+    // questions of its close button: an editor that refuses keeps it open.
+    void controlQClosesTheMainWindow()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        auto *refuses = new FakeSubWindow(&w, true);
+        auto *edit = new QLineEdit(refuses);
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, refuses, QStringLiteral("b"), QStringLiteral("/x/b.m3u"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        DataBaseCorrelation::setSetting(Setting::ErrCount, 5);
+        QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier);
+        // The close ran (it stores its settings) and was refused.
+        QCOMPARE(setting("ErrCount"), QStringLiteral("0"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.subWindows.size(), 1);
+
+        MainWindow w2;
+        auto *agrees = new FakeSubWindow(&w2, false);
+        auto *edit2 = new QLineEdit(agrees);
+        w2.openSubWindow(MainWindow::INT_SUB_EDITOR, agrees, QStringLiteral("a"), QStringLiteral("/x/a.m3u"));
+        w.hide();
+        w2.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w2));
+        w2.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w2));
+        edit2->setFocus();
+        QTRY_VERIFY(edit2->hasFocus());
+        QTest::keyClick(edit2, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!w2.isVisible());
+        QVERIFY(w2.subWindows.isEmpty());
     }
 
     void dragModeRestoredAndStored()

@@ -20,6 +20,8 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -31,6 +33,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -212,6 +216,14 @@ MainWindow::MainWindow(QWidget *parent)
     bindingSignal();
     onModeChanged();
 
+    // Control+Q closes the main window from any of the program's windows,
+    // with the same questions as its close button.
+    auto *quit = new QAction(this);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
+
     // Commands whose windows live in their own files.
     installWindowCommands(this);
     installPlayerCommands(this);
@@ -351,11 +363,35 @@ void MainWindow::runCrashCounter()
     }
 }
 
+QRect MainWindow::fittedGeometry(const QRect &wanted, const QRect &available)
+{
+    // The window manager's frame is not known before the window is shown:
+    // room is kept for a title bar above and a thin border around.
+    const QMargins frame(8, 32, 8, 8);
+    const QRect room = available.marginsRemoved(frame);
+    if (room.isEmpty())
+        return wanted;
+    QRect r = wanted;
+    r.setWidth(std::min(std::max(r.width(), 1), room.width()));
+    r.setHeight(std::min(std::max(r.height(), 1), room.height()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), room.top(), room.bottom() - r.height() + 1));
+    return r;
+}
+
 void MainWindow::restoreGeometryFromSettings()
 {
-    setGeometry(DataBaseCorrelation::getSetting(Setting::X), DataBaseCorrelation::getSetting(Setting::Y),
-                DataBaseCorrelation::getSetting(Setting::Width),
-                DataBaseCorrelation::getSetting(Setting::Height));
+    QRect wanted(DataBaseCorrelation::getSetting(Setting::X), DataBaseCorrelation::getSetting(Setting::Y),
+                 DataBaseCorrelation::getSetting(Setting::Width),
+                 DataBaseCorrelation::getSetting(Setting::Height));
+    // The screen the window opens on: the one under its centre, else the
+    // primary one (a stored place on a screen that is gone).
+    QScreen *screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        wanted = fittedGeometry(wanted, screen->availableGeometry());
+    setGeometry(wanted);
     m_startMaximized = DataBaseCorrelation::getSetting(Setting::Maximum) != 0;
 }
 

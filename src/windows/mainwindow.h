@@ -129,6 +129,11 @@ public:
     QList<SubWindow> subWindows;
     int leftPanelWidth = 300;
 
+    // The stored geometry `wanted` (the window without its frame) moved and,
+    // where it must, shrunk so that the window with its frame lies within
+    // `available`, a screen's free area. A geometry that fits is kept.
+    static QRect fittedGeometry(const QRect &wanted, const QRect &available);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
