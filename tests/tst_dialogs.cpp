@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,6 +26,7 @@ public:
     QStringList buttons;
     QStringList labels;
     QString press;
+    QRect geometry; // the dialog's place on the screen, with its frame
 
     void arm()
     {
@@ -40,6 +43,7 @@ private:
             arm();
             return;
         }
+        geometry = d->frameGeometry();
         QAbstractButton *hit = nullptr;
         for (QAbstractButton *b : d->findChildren<QAbstractButton *>()) {
             if (!b->isVisible() || b->text().isEmpty())
@@ -305,6 +309,62 @@ private Q_SLOTS:
         QFETCH(QStringList, extensions);
         QFETCH(QString, filter);
         QCOMPARE(Dialogs::fileFilter(QStringLiteral("音乐"), extensions), filter);
+    }
+
+    // Every dialog opens centred over its parent window, also one built from
+    // a form (which carries the position 0, 0), and stays on the screen
+    // when the parent is near its edge.
+    void dialogsOpenOverTheirParent_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QRect>("parentGeometry");
+        const QRect middle(150, 120, 500, 400);
+        for (const auto &[name, kind] : {std::pair{"form dialog", 0}, std::pair{"question", 1},
+                                        std::pair{"information", 2}, std::pair{"text", 3}})
+            QTest::newRow(name) << kind << middle;
+        QTest::newRow("form dialog, parent at the right edge")
+            << 0 << QRect(QGuiApplication::primaryScreen()->availableGeometry().right() - 100, 120, 500, 400);
+        QTest::newRow("form dialog, child of a child widget") << 4 << middle;
+    }
+    void dialogsOpenOverTheirParent()
+    {
+        QFETCH(int, kind);
+        QFETCH(QRect, parentGeometry);
+        QWidget parent;
+        parent.setGeometry(parentGeometry);
+        auto *inner = new QWidget(&parent);
+        inner->setGeometry(10, 10, 50, 50);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        Closer closer;
+        closer.arm();
+        switch (kind) {
+        case 1: Dialogs::question(&parent, QStringLiteral("标题"), QStringLiteral("问题")); break;
+        case 2: Dialogs::information(&parent, QStringLiteral("标题"), QStringLiteral("消息")); break;
+        case 3: Dialogs::getText(&parent, QStringLiteral("标题"), QStringLiteral("名称")); break;
+        default: {
+            QDialog dialog(kind == 4 ? inner : &parent);
+            // What loading a form does: the form's geometry, at 0, 0.
+            dialog.setGeometry(0, 0, 240, 160);
+            Dialogs::exec(&dialog);
+            break;
+        }
+        }
+        QVERIFY(closer.geometry.isValid());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(closer.geometry), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(closer.geometry.x())
+                                                                  .arg(closer.geometry.y())
+                                                                  .arg(closer.geometry.width())
+                                                                  .arg(closer.geometry.height())));
+        const QRect wanted = parent.frameGeometry().intersected(screen);
+        if (screen.contains(parent.frameGeometry())) {
+            const QPoint offset = closer.geometry.center() - parent.frameGeometry().center();
+            QVERIFY2(offset.manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+        } else {
+            QVERIFY(closer.geometry.intersects(wanted));
+        }
     }
 };
 

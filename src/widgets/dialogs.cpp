@@ -10,8 +10,12 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QQueue>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -302,10 +306,50 @@ int Dialogs::unanswered()
     return script().unanswered;
 }
 
+void Dialogs::placeOver(QWidget *window, QWidget *parent)
+{
+    QWidget *over = parent ? parent->window() : nullptr;
+    if (over == window)
+        over = nullptr;
+    QScreen *screen = over ? over->screen() : window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window's frame, once the window manager drew it; before that the
+    // frame of the parent window, which the same window manager drew; else
+    // room for a title bar and a thin border.
+    const auto frameOf = [](const QWidget *w) {
+        const QRect f = w->frameGeometry();
+        const QRect g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                        f.bottom() - g.bottom());
+    };
+    QMargins frame(4, 28, 4, 4);
+    if (window->isVisible() && window->frameGeometry() != window->geometry())
+        frame = frameOf(window);
+    else if (over && over->isVisible())
+        frame = frameOf(over);
+    const QSize outer = window->size().grownBy(frame);
+    const QRect target = over ? over->frameGeometry() : available;
+    QPoint topLeft = target.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - outer.width())));
+    topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - outer.height())));
+    // move() places a top-level window by its frame.
+    window->move(topLeft);
+}
+
 int Dialogs::exec(QDialog *dialog)
 {
-    if (!script().on)
+    if (!script().on) {
+        // A dialog built from a form carries the form's position (0, 0);
+        // it opens centred over its parent window instead.
+        dialog->ensurePolished();
+        dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()));
+        placeOver(dialog, dialog->parentWidget());
         return dialog->exec();
+    }
     record(QStringLiteral("dialog"), dialog->windowTitle(), dialog->objectName());
     QPointer<QDialog> guard(dialog);
     if (!script().dialogHandlers.isEmpty()) {

@@ -60,6 +60,11 @@ public:
     static int exec(QDialog *dialog);
     static void handleNextDialog(std::function<int(QDialog *)> handler);
 
+    // Moves the top-level `window`, whose size is final, so that it is
+    // centred over the window of `parent` (over the screen without one) and
+    // lies on that screen with its frame and title bar.
+    static void placeOver(QWidget *window, QWidget *parent);
+
     // ---- the test script ----
     static void setScripted(bool on);
     static bool isScripted();

@@ -14,6 +14,7 @@
 #include "wrenslider.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -554,4 +555,15 @@ void MusicPlayer::closeEvent(QCloseEvent *event)
             QMetaObject::invokeMethod(master, "clostMusicPlayer", Qt::DirectConnection);
     }
     event->accept();
+}
+
+void MusicPlayer::showEvent(QShowEvent *event)
+{
+    // The form's position is (0, 0), the title bar off the screen's edge:
+    // the window opens centred over the window it belongs to instead.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        Dialogs::placeOver(this, master);
+    }
+    QWidget::showEvent(event);
 }

@@ -11,6 +11,7 @@
 class AudioMixer;
 class CharByCharLyricsDisplay;
 class QCloseEvent;
+class QShowEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -104,8 +105,10 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    bool m_placed = false; // placed over the parent window at the first show
     void find_widgets();
     void init_widgets();
     void bindingSignal();

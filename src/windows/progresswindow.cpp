@@ -5,6 +5,7 @@
 #include "formloader.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -97,4 +98,15 @@ void ProgressWindow::closeEvent(QCloseEvent *event)
     } else {
         event->ignore();
     }
+}
+
+void ProgressWindow::showEvent(QShowEvent *event)
+{
+    // The form's position is (0, 0), the title bar off the screen's edge:
+    // the window opens centred over the window it belongs to instead.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        Dialogs::placeOver(this, parentWidget());
+    }
+    QWidget::showEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QShowEvent;
 class QProgressBar;
 class QPushButton;
 
@@ -39,8 +40,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    bool m_placed = false; // placed over the parent window at the first show
     void pump(int update);
 
     QLabel *label_message = nullptr;
