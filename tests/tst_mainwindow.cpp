@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -291,6 +292,41 @@ private Q_SLOTS:
         QTest::keyClick(edit2, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!w2.isVisible());
         QVERIFY(w2.subWindows.isEmpty());
+    }
+
+    // Files given on the command line: each playlist opens in an editor,
+    // the others are named in one warning.
+    void playlistFilesFromTheCommandLine()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::insertDefaultTemplates();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+        env.writeFile(QStringLiteral("music/a.mp3"), "x");
+        const QString m3u = env.writeFile(QStringLiteral("music/歌单.m3u"), "a.mp3\ngone.mp3\n");
+        const QString pls = env.writeFile(QStringLiteral("music/b.PLS"),
+                                          "[playlist]\nFile1=a.mp3\nNumberOfEntries=1\n");
+        const QString notPlaylist = env.writeFile(QStringLiteral("music/notes.txt"), "a.mp3\n");
+        MainWindow w;
+        QDir::setCurrent(env.file(QStringLiteral("music")));
+        w.openPlaylistFiles({QStringLiteral("歌单.m3u"), pls, notPlaylist, env.file(QStringLiteral("none.m3u"))});
+        QDir::setCurrent(QDir::rootPath());
+        QCOMPARE(w.subWindows.size(), 2);
+        QCOMPARE(w.subWindows.at(0).type, MainWindow::INT_SUB_EDITOR);
+        QCOMPARE(QFileInfo(w.subWindows.at(0).argument).canonicalFilePath(), QFileInfo(m3u).canonicalFilePath());
+        QCOMPARE(QFileInfo(w.subWindows.at(1).argument).canonicalFilePath(), QFileInfo(pls).canonicalFilePath());
+        const auto editor = w.subWindows.at(0).window;
+        QVERIFY(editor);
+        auto *table = editor->findChild<QTableWidget *>(QStringLiteral("table_musicList"));
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        const QList<Dialogs::Asked> asked = Dialogs::asked();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().kind, QStringLiteral("warning"));
+        QVERIFY(asked.first().text.contains(notPlaylist));
+        QVERIFY(asked.first().text.contains(env.file(QStringLiteral("none.m3u"))));
+        QVERIFY(!asked.first().text.contains(pls));
     }
 
     void dragModeRestoredAndStored()

@@ -4,12 +4,14 @@
 #include "aboutwindow.h"
 #include "databasecorrelation.h"
 #include "dialogs.h"
+#include "filecorrelation.h"
 #include "formloader.h"
 #include "mainconstant.h"
 #include "musicplayer.h"
 #include "mymenuitem.h"
 #include "playercommands.h"
 #include "playlistcommands.h"
+#include "playlistwindow.h"
 #include "systemconstant.h"
 #include "welcomewindow.h"
 #include "windowcommands.h"
@@ -401,6 +403,28 @@ void MainWindow::showAtStart()
         showMaximized();
     else
         show();
+}
+
+void MainWindow::openPlaylistFiles(const QStringList &files)
+{
+    QStringList refused;
+    for (const QString &given : files) {
+        const QFileInfo info(given);
+        const bool playlist = info.isFile()
+            && MainConstant::STRS_PLAYLIST_EXTENSIONS.contains(info.suffix().toLower());
+        if (!playlist) {
+            refused << given;
+            continue;
+        }
+        PlaylistWindow::createNewPlaylist(this, FileCorrelation::nativePath(info.absoluteFilePath()),
+                                          SystemConstant::INT_ITEM_TYPE_PLAYLIST, 1, 0);
+    }
+    if (!refused.isEmpty()) {
+        Dialogs::warning(this, tr("打开播放列表"),
+                         tr("以下文件不存在或不是支持的播放列表（%1），未能打开：\n%2")
+                             .arg(MainConstant::STRS_PLAYLIST_EXTENSIONS.join(QStringLiteral("、")),
+                                  refused.join(QLatin1Char('\n'))));
+    }
 }
 
 bool MainWindow::isDragMode() const

@@ -72,6 +72,9 @@ public:
     bool formLoaded() const { return m_formLoaded; }
     // Shows the window, maximized when it was maximized at its last close.
     void showAtStart();
+    // Opens each playlist file given on the command line in an editor; a
+    // file that is not there or not a playlist is named in one warning.
+    void openPlaylistFiles(const QStringList &files);
 
     // Interfaces for the sub-windows and dialogs.
     void showMessage(const QString &message, int msesc = 10000);
