@@ -11,7 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QApplication>
 #include <QPushButton>
@@ -317,6 +319,39 @@ private Q_SLOTS:
         QCOMPARE(editor->isAutoUpdate, before);
         SetupWindow::tellEditors(f.main.get(), autoList);
         QCOMPARE(editor->isAutoUpdate, autoList ? 1 : 0);
+    }
+
+    // The settings are taller than a laptop's screen: they scroll, the
+    // confirm and cancel buttons stay below the scroll area, and the window
+    // can be as small as a 1366x768 screen at scale 2 (683x384, less the
+    // frame and title bar).
+    void fitsASmallScreen()
+    {
+        TestEnv env;
+        Fixture f;
+        SetupWindow *w = f.open();
+        QVERIFY(w->formLoaded());
+        auto *scroll = w->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        for (const char *name : {"groupBox_files", "groupBox_analyse", "groupBox_index", "groupBox_editor",
+                                 "groupBox_paths"}) {
+            auto *box = f.find<QWidget>(name);
+            QVERIFY2(box && scroll->widget()->isAncestorOf(box), name);
+        }
+        for (const char *name : {"pushButton_ok", "pushButton_cancel"}) {
+            auto *button = f.find<QPushButton>(name);
+            QVERIFY2(button && !scroll->isAncestorOf(button), name);
+        }
+        const QSize smallest = w->minimumSizeHint().expandedTo(w->minimumSize());
+        QVERIFY2(smallest.width() <= 683 - 8 && smallest.height() <= 384 - 40,
+                 qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+        // Shown small, the buttons are still inside the window.
+        w->resize(675, 344);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *ok = f.find<QPushButton>("pushButton_ok");
+        QVERIFY(QRect(QPoint(0, 0), w->size()).contains(QRect(ok->mapTo(w, QPoint(0, 0)), ok->size())));
+        w->close();
     }
 };
 

@@ -14,6 +14,9 @@
 #include <QInputDialog>
 #include <QQueue>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -317,6 +320,16 @@ void Dialogs::placeOver(QWidget *window, QWidget *parent)
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
+    // No larger than the screen, as far as the window's layout lets it
+    // shrink (a fixed size stays).
+    window->ensurePolished();
+    const QSize fitted = window->size()
+                             .boundedTo(available.size() - QSize(8, 40))
+                             .expandedTo(window->minimumSizeHint())
+                             .expandedTo(window->minimumSize())
+                             .boundedTo(window->maximumSize());
+    if (fitted != window->size())
+        window->resize(fitted);
     // The window's frame, once the window manager drew it; before that the
     // frame of the parent window, which the same window manager drew; else
     // room for a title bar and a thin border.
@@ -340,13 +353,67 @@ void Dialogs::placeOver(QWidget *window, QWidget *parent)
     window->move(topLeft);
 }
 
+void Dialogs::scrollContents(QWidget *window, QWidget *keepBelow)
+{
+    auto *outer = qobject_cast<QBoxLayout *>(window->layout());
+    if (!outer)
+        return;
+    const QSize formSize = window->size();
+    auto *content = new QWidget;
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(outer->spacing());
+    int kept = 0;
+    while (outer->count() > kept) {
+        QLayoutItem *item = outer->itemAt(kept);
+        const bool holdsButtons = keepBelow
+            && ((item->widget() && item->widget()->isAncestorOf(keepBelow))
+                || item->widget() == keepBelow
+                || (item->layout() && item->layout()->indexOf(keepBelow) >= 0));
+        if (holdsButtons) {
+            ++kept;
+            continue;
+        }
+        outer->takeAt(kept);
+        if (QWidget *w = item->widget()) {
+            inner->addWidget(w);
+            delete item;
+        } else if (QLayout *l = item->layout()) {
+            l->setParent(nullptr);
+            inner->addLayout(l);
+        } else {
+            inner->addItem(item);
+        }
+    }
+    auto *scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("scrollArea_contents"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    outer->insertWidget(0, scroll, 1);
+
+    // As wide as the contents without a horizontal scroll bar and as tall
+    // as the form asked, both as far as the screen allows (with room for
+    // the frame and the title bar).
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize wanted(std::max(formSize.width(), content->sizeHint().width() + bar
+                                                + outer->contentsMargins().left()
+                                                + outer->contentsMargins().right()),
+                 formSize.height());
+    if (screen) {
+        const QSize room = screen->availableGeometry().size() - QSize(8, 40);
+        wanted = wanted.boundedTo(room);
+    }
+    scroll->setMinimumWidth(std::min(content->sizeHint().width() + bar, wanted.width()));
+    window->resize(wanted);
+}
+
 int Dialogs::exec(QDialog *dialog)
 {
     if (!script().on) {
         // A dialog built from a form carries the form's position (0, 0);
         // it opens centred over its parent window instead.
-        dialog->ensurePolished();
-        dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()));
         placeOver(dialog, dialog->parentWidget());
         return dialog->exec();
     }

@@ -60,10 +60,17 @@ public:
     static int exec(QDialog *dialog);
     static void handleNextDialog(std::function<int(QDialog *)> handler);
 
-    // Moves the top-level `window`, whose size is final, so that it is
-    // centred over the window of `parent` (over the screen without one) and
-    // lies on that screen with its frame and title bar.
+    // Moves the top-level `window` so that it is centred over the window of
+    // `parent` (over the screen without one) and lies on that screen with
+    // its frame and title bar; a window larger than the screen is first
+    // shrunk as far as its layout allows.
     static void placeOver(QWidget *window, QWidget *parent);
+
+    // Puts the contents of `window`'s top-level box layout into a scroll
+    // area, all but the item that holds `keepBelow` (its row of buttons,
+    // which stays visible below), and keeps the window within the screen,
+    // so that a tall form stays usable on a small or scaled screen.
+    static void scrollContents(QWidget *window, QWidget *keepBelow);
 
     // ---- the test script ----
     static void setScripted(bool on);

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -113,6 +114,8 @@ SetupWindow::SetupWindow(MainWindow *master, AutoListFunc callback, QWidget *par
     if (!m_formLoaded)
         return;
     init_widgets();
+    // The form is taller than a laptop's screen: it scrolls, the buttons stay.
+    Dialogs::scrollContents(this, findChild<QPushButton *>(QStringLiteral("pushButton_ok")));
 }
 
 void SetupWindow::open(MainWindow *master)
