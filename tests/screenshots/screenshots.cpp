@@ -3,8 +3,8 @@
 // scripts/screenshots script runs it under Xvfb with a window manager).
 //
 //   cantorel_screenshots readme OUTDIR STICK
-//       the drive tree with a stick holding the folder STICK, analysed, and
-//       an editor on STICK/流行/流行精选.m3u with its covers read:
+//       the drive tree with the folder STICK as a stick, analysed, and an
+//       editor on STICK/流行/流行精选.m3u with its covers read:
 //       OUTDIR/screenshot.png
 //   cantorel_screenshots windows OUTDIR
 //       the windows that must open in place: the settings window, a
@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -69,11 +68,24 @@ int readme(const QString &out, const QString &stickSource)
     TestEnv env;
     Dialogs::setScripted(false);
     FixtureDrives drives;
-    const QString stick = drives.addDrive(QStringLiteral("MUSIC"), FixtureDrives::Removable,
+    // The fixture's mount table names the stick folder itself (a short
+    // path such as /media/MUSIC) as the stick's mount point, and / as the
+    // system's disk.
+    const QString point = drives.addDrive(QStringLiteral("MUSIC"), FixtureDrives::Removable,
                                           QStringLiteral("MUSIC"));
-    drives.addDrive(QStringLiteral("data"), FixtureDrives::Fixed, QStringLiteral("数据"));
-    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), stickSource + QStringLiteral("/."), stick}) != 0)
-        return 1;
+    const QString systemDisk = drives.addDrive(QStringLiteral("system"), FixtureDrives::Fixed);
+    const QString stick = QDir(stickSource).absolutePath();
+    {
+        QFile table(drives.path() + QStringLiteral("/mountinfo"));
+        if (!table.open(QIODevice::ReadOnly))
+            return 1;
+        QByteArray text = table.readAll();
+        table.close();
+        text.replace(QFile::encodeName(point) + ' ', QFile::encodeName(stick) + ' ');
+        text.replace(QFile::encodeName(systemDisk) + ' ', "/ ");
+        if (!table.open(QIODevice::WriteOnly | QIODevice::Truncate) || table.write(text) != text.size())
+            return 1;
+    }
     prepareSettings(1);
 
     MainWindow w;
