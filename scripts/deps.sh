@@ -16,7 +16,7 @@ PACKAGES=(
   opencc libopencc-data
   tango-icon-theme
   fonts-noto-cjk
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick x11-utils openbox
   python3 python3-mutagen python3-gi gir1.2-totemplparser-1.0
   lame flac vorbis-tools ffmpeg sox
   dosfstools exfatprogs ntfs-3g e2fsprogs util-linux dbus-daemon
