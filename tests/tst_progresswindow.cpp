@@ -4,7 +4,9 @@
 #include "progresswindow.h"
 #include "testenv.h"
 
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -95,6 +97,37 @@ private Q_SLOTS:
         QVERIFY(!w.isRunning);
         QVERIFY(!w.isVisible());
         QCOMPARE(Dialogs::asked().size(), 0);
+    }
+
+    // The form's position is (0, 0); the window opens centred over the
+    // window it belongs to (over the screen without one), every time.
+    void opensOverItsParent_data()
+    {
+        QTest::addColumn<bool>("withParent");
+        QTest::newRow("over its parent") << true;
+        QTest::newRow("over the screen") << false;
+    }
+    void opensOverItsParent()
+    {
+        QFETCH(bool, withParent);
+        TestEnv env;
+        QWidget main;
+        main.setGeometry(120, 90, 520, 420);
+        auto *inner = new QWidget(&main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint centre = withParent ? main.frameGeometry().center() : screen.center();
+        for (int round = 0; round < 2; ++round) {
+            ProgressWindow w(QStringLiteral("t"), 1, 3, withParent ? inner : nullptr);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            const QPoint offset = w.frameGeometry().center() - centre;
+            QVERIFY2(offset.manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+            QVERIFY(screen.contains(w.frameGeometry()));
+            w.closeWindow();
+        }
     }
 };
 
