@@ -1,0 +1,634 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stickcheck.h"
+
+#include "folderlister.h"
+#include "mainconstant.h"
+#include "mediaprobe.h"
+#include "textcodec.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+// Playlists larger than this are not read for their entries.
+constexpr qint64 kMaxPlaylistBytes = 64 * kMiB;
+
+const QStringList kImageExtensions = { QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                       QStringLiteral("png"), QStringLiteral("bmp"),
+                                       QStringLiteral("gif") };
+
+// Names the fixes use for their own folders while they work.
+bool isOwnTemporary(const QString &name)
+{
+    return name.startsWith(QLatin1String(".cantorel-"));
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * kMiB)
+        return QString::number(double(bytes) / double(1024 * kMiB), 'f', 1) + QStringLiteral(" GB");
+    if (bytes >= kMiB)
+        return QString::number(double(bytes) / double(kMiB), 'f', 1) + QStringLiteral(" MB");
+    return QString::number(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" KB");
+}
+
+QString extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+QString join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The encodings players treat as one.
+QString encodingFamily(const QString &encoding)
+{
+    const QString e = encoding.trimmed().toUpper();
+    if (e == QLatin1String("GB2312") || e == QLatin1String("GBK") || e == QLatin1String("GB18030")
+        || e == QLatin1String("CP936") || e == QLatin1String("HZ-GB-2312"))
+        return QStringLiteral("GBK");
+    if (e == QLatin1String("UTF8") || e == QLatin1String("UTF-8"))
+        return QStringLiteral("UTF-8");
+    if (e.startsWith(QLatin1String("BIG5")) || e == QLatin1String("CP950"))
+        return QStringLiteral("BIG5");
+    return e;
+}
+
+struct MusicItem
+{
+    QString path;
+    QString extension;
+    bool probe = false; // read its tag area (mp3, flac); else its size only
+    MediaFacts facts;
+};
+
+struct PlaylistItem
+{
+    QString path;
+    QString extension;
+};
+
+// The entries of a playlist's text as its format writes them.
+QStringList entriesOf(const QString &text, const QString &extension)
+{
+    QStringList entries;
+    if (extension == QLatin1String("wpl")) {
+        static const QRegularExpression media(QStringLiteral("<media\\s[^>]*src\\s*=\\s*\"([^\"]*)\""),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (auto it = media.globalMatch(text); it.hasNext();)
+            entries.append(it.next().captured(1));
+        return entries;
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (extension == QLatin1String("pls")) {
+            if (line.startsWith(QLatin1String("File"), Qt::CaseInsensitive)) {
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                if (eq > 4)
+                    entries.append(line.mid(eq + 1).trimmed());
+            }
+            continue;
+        }
+        if (!line.startsWith(QLatin1Char('#')))
+            entries.append(line);
+    }
+    return entries;
+}
+
+bool isUrl(const QString &entry)
+{
+    const qsizetype colon = entry.indexOf(QLatin1String("://"));
+    return colon > 1;
+}
+
+// Probes the music files on every core; the calling thread works too and
+// reports the progress.
+bool probeAll(std::vector<MusicItem> &items, const CheckProgress &progress)
+{
+    const int total = int(items.size());
+    std::atomic<int> next { 0 };
+    std::atomic<int> done { 0 };
+    std::atomic<bool> cancel { false };
+    auto work = [&]() {
+        for (;;) {
+            if (cancel.load(std::memory_order_relaxed))
+                return;
+            const int i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= total)
+                return;
+            MusicItem &item = items[size_t(i)];
+            if (item.probe) {
+                item.facts = MediaProbe::probe(item.path, item.extension);
+            } else {
+                const QFileInfo info(item.path);
+                item.facts.readable = info.exists();
+                item.facts.fileBytes = info.size();
+            }
+            done.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 16) - 1;
+    std::vector<std::thread> pool;
+    if (total > 64) {
+        for (int i = 0; i < threads; ++i)
+            pool.emplace_back(work);
+    }
+    // The caller's own share, with progress between items.
+    for (;;) {
+        if (cancel.load())
+            break;
+        const int i = next.fetch_add(1);
+        if (i >= total)
+            break;
+        MusicItem &item = items[size_t(i)];
+        if (item.probe) {
+            item.facts = MediaProbe::probe(item.path, item.extension);
+        } else {
+            const QFileInfo info(item.path);
+            item.facts.readable = info.exists();
+            item.facts.fileBytes = info.size();
+        }
+        const int d = done.fetch_add(1) + 1;
+        if (progress && (d % 256 == 0)
+            && !progress(d, total, QStringLiteral("正在读取音乐文件…")))
+            cancel = true;
+    }
+    for (std::thread &t : pool)
+        t.join();
+    return !cancel.load();
+}
+
+class Walk
+{
+public:
+    Walk(const CheckProfile &profile, CheckReport &report, const CheckProgress &progress)
+        : m_profile(profile)
+        , m_report(report)
+        , m_progress(progress)
+        , m_orderMatters(profile.directoryOrder
+                         && StickCheck::keepsDirectoryOrder(report.fileSystem))
+    {
+    }
+
+    bool run(const QString &root)
+    {
+        QString error;
+        std::unique_ptr<ListedFolder> top = ListedFolder::open(root, &error);
+        if (!top) {
+            m_report.error = QStringLiteral("无法打开“%1”：%2").arg(root, error);
+            return false;
+        }
+        struct Pending
+        {
+            std::unique_ptr<ListedFolder> folder;
+            QString path;
+            int depth;
+        };
+        std::vector<Pending> stack;
+        stack.push_back({ std::move(top), root, 0 });
+        int walked = 0;
+        while (!stack.empty()) {
+            Pending current = std::move(stack.back());
+            stack.pop_back();
+            QList<FolderEntry> entries;
+            if (!current.folder->read(entries, &error)) {
+                // A folder that cannot be read is left out, not the check.
+                qWarning().noquote() << "设备检查：无法读取" << current.path << error;
+                continue;
+            }
+            QStringList musicNames;
+            int files = 0;
+            for (const FolderEntry &entry : std::as_const(entries)) {
+                const QString name = entry.displayName();
+                if (isOwnTemporary(name))
+                    continue;
+                const QString path = join(current.path, name);
+                checkName(path, name);
+                if (entry.kind == FolderEntry::Folder) {
+                    ++m_report.folders;
+                    const int depth = current.depth + 1;
+                    if (m_profile.maxDepth > 0 && depth == m_profile.maxDepth + 1)
+                        add(StickCheck::STR_RULE_DEPTH, path,
+                            QStringLiteral("文件夹位于第 %1 层，播放器最多读 %2 层：请把它移到较浅的位置")
+                                .arg(depth)
+                                .arg(m_profile.maxDepth));
+                    std::unique_ptr<ListedFolder> child = current.folder->openChild(entry, &error);
+                    if (child)
+                        stack.push_back({ std::move(child), path, depth });
+                    continue;
+                }
+                if (entry.kind != FolderEntry::File)
+                    continue;
+                ++files;
+                const QString ext = extensionOf(name);
+                if (isMusic(ext)) {
+                    musicNames.append(name);
+                    checkMusicFormat(path, ext);
+                    music.push_back({ path, ext,
+                                      ext == QLatin1String("mp3") || ext == QLatin1String("flac"),
+                                      {} });
+                } else if (MainConstant::STRS_PLAYLIST_EXTENSIONS.contains(ext)) {
+                    playlists.push_back({ path, ext });
+                } else if (kImageExtensions.contains(ext)) {
+                    images.push_back(path);
+                }
+            }
+            m_report.files += files;
+            if (m_profile.maxFilesPerFolder > 0 && files > m_profile.maxFilesPerFolder)
+                add(StickCheck::STR_RULE_FILES_PER_FOLDER, current.path,
+                    QStringLiteral("文件夹中有 %1 个文件，播放器最多读 %2 个：请分到几个文件夹中")
+                        .arg(files)
+                        .arg(m_profile.maxFilesPerFolder));
+            if (m_orderMatters)
+                checkOrder(current.path, musicNames);
+            ++walked;
+            if (m_progress && walked % 64 == 0
+                && !m_progress(walked, 0, QStringLiteral("正在读取文件夹：") + current.path)) {
+                m_report.cancelled = true;
+                return false;
+            }
+        }
+        if (m_profile.maxFolders > 0 && m_report.folders > m_profile.maxFolders)
+            add(StickCheck::STR_RULE_FOLDERS, root,
+                QStringLiteral("设备上有 %1 个文件夹，播放器最多读 %2 个：请合并一些文件夹")
+                    .arg(m_report.folders)
+                    .arg(m_profile.maxFolders));
+        return true;
+    }
+
+    void add(const QString &rule, const QString &path, const QString &detail, bool fixable)
+    {
+        m_report.problems.append({ rule, path, detail, fixable });
+    }
+    void add(const QString &rule, const QString &path, const QString &detail)
+    {
+        add(rule, path, detail, StickCheck::isFixable(rule));
+    }
+
+    std::vector<MusicItem> music;
+    std::vector<PlaylistItem> playlists;
+    QStringList images;
+
+private:
+    static bool isMusic(const QString &ext)
+    {
+        return MainConstant::STRS_MUSIC_EXTENSIONS1.contains(ext)
+            || MainConstant::STRS_MUSIC_EXTENSIONS2.contains(ext);
+    }
+
+    void checkName(const QString &path, const QString &name)
+    {
+        if (m_profile.maxNameChars > 0 && name.size() > m_profile.maxNameChars) {
+            add(StickCheck::STR_RULE_NAME_LENGTH, path,
+                QStringLiteral("名称有 %1 个字符，播放器最多读 %2 个：可缩短名称")
+                    .arg(name.size())
+                    .arg(m_profile.maxNameChars));
+            return;
+        }
+        if (m_profile.maxNameBytes <= 0)
+            return;
+        const QString encoding = m_profile.playlistEncoding.isEmpty()
+            ? QStringLiteral("UTF-8")
+            : m_profile.playlistEncoding;
+        bool ok = true;
+        const QByteArray bytes = TextCodec::encode(name, encoding, &ok);
+        if (!ok) {
+            add(StickCheck::STR_RULE_NAME_LENGTH, path,
+                QStringLiteral("名称中有 %1 无法表示的字符，播放器会显示乱码：请改名").arg(encoding),
+                false);
+        } else if (bytes.size() > m_profile.maxNameBytes) {
+            add(StickCheck::STR_RULE_NAME_LENGTH, path,
+                QStringLiteral("名称在 %1 中有 %2 字节，播放器最多读 %3 字节：可缩短名称")
+                    .arg(encoding)
+                    .arg(bytes.size())
+                    .arg(m_profile.maxNameBytes));
+        }
+    }
+
+    void checkMusicFormat(const QString &path, const QString &ext)
+    {
+        if (m_profile.musicFormats.isEmpty() || m_profile.musicFormats.contains(ext))
+            return;
+        add(StickCheck::STR_RULE_MUSIC_FORMAT, path,
+            QStringLiteral("播放器不能播放 %1 格式，只能播放 %2：请用转码软件转换后再放入")
+                .arg(ext, m_profile.musicFormats.join(QStringLiteral("、"))));
+    }
+
+    void checkOrder(const QString &folder, const QStringList &names)
+    {
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            if (StickCheck::nameLess(names.at(i), names.at(i - 1))) {
+                add(StickCheck::STR_RULE_DIRECTORY_ORDER, folder,
+                    QStringLiteral("目录中“%1”排在“%2”之前，播放器会按目录顺序播放：可按文件名重排")
+                        .arg(names.at(i - 1), names.at(i)));
+                return;
+            }
+        }
+    }
+
+    const CheckProfile &m_profile;
+    CheckReport &m_report;
+    const CheckProgress &m_progress;
+    const bool m_orderMatters;
+};
+
+void checkMusicFacts(const CheckProfile &profile, std::vector<MusicItem> &music,
+                     CheckReport &report)
+{
+    for (const MusicItem &item : music) {
+        qint64 pictureBytes = 0;
+        int worstSide = 0;
+        qint64 worstBytes = 0;
+        bool progressive = false;
+        for (const PictureFacts &p : item.facts.pictures) {
+            pictureBytes += p.bytes;
+            worstSide = std::max({ worstSide, p.width, p.height });
+            worstBytes = std::max(worstBytes, p.bytes);
+            progressive = progressive || p.progressive;
+        }
+        report.space.covers += pictureBytes;
+        report.space.musicByFormat[item.extension] += std::max<qint64>(0, item.facts.fileBytes - pictureBytes);
+        if (profile.maxId3Version > 0 && item.facts.id3Major > profile.maxId3Version)
+            report.problems.append({ StickCheck::STR_RULE_ID3_VERSION, item.path,
+                                     QStringLiteral("标签为 ID3v2.%1，播放器只读到 ID3v2.%2：可改写为 ID3v2.%2")
+                                         .arg(item.facts.id3Major)
+                                         .arg(profile.maxId3Version),
+                                     true });
+        if (profile.maxCoverPixels > 0 && worstSide > profile.maxCoverPixels)
+            report.problems.append({ StickCheck::STR_RULE_COVER_SIZE, item.path,
+                                     QStringLiteral("封面有 %1 像素宽或高，播放器最多显示 %2 像素：可缩小封面")
+                                         .arg(worstSide)
+                                         .arg(profile.maxCoverPixels),
+                                     true });
+        if (profile.maxCoverBytes > 0 && worstBytes > profile.maxCoverBytes)
+            report.problems.append({ StickCheck::STR_RULE_COVER_BYTES, item.path,
+                                     QStringLiteral("封面有 %1，播放器最多读 %2：可缩小封面")
+                                         .arg(sizeText(worstBytes), sizeText(profile.maxCoverBytes)),
+                                     true });
+        if (!profile.progressiveJpeg && progressive)
+            report.problems.append({ StickCheck::STR_RULE_PROGRESSIVE_JPEG, item.path,
+                                     QStringLiteral("封面是渐进式 JPEG，播放器显示时会卡住：可改存为普通 JPEG"),
+                                     true });
+    }
+}
+
+void checkPlaylists(const CheckProfile &profile, const std::vector<PlaylistItem> &playlists,
+                    CheckReport &report)
+{
+    for (const PlaylistItem &item : playlists) {
+        QFile file(item.path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        report.space.playlists += file.size();
+        if (!profile.playlistFormats.isEmpty() && !profile.playlistFormats.contains(item.extension))
+            report.problems.append({ StickCheck::STR_RULE_PLAYLIST_FORMAT, item.path,
+                                     QStringLiteral("播放器不读 %1 播放列表，只读 %2：可改写为 %3")
+                                         .arg(item.extension,
+                                              profile.playlistFormats.join(QStringLiteral("、")),
+                                              profile.playlistFormats.first()),
+                                     true });
+        if (file.size() > kMaxPlaylistBytes)
+            continue;
+        const QByteArray bytes = file.readAll();
+        const QString encoding = TextCodec::detect(bytes);
+        bool ok = true;
+        const QString text = TextCodec::decode(bytes, encoding, &ok);
+        const QStringList entries = entriesOf(text, item.extension);
+        if (!profile.separator.isEmpty()) {
+            const QChar wrong = profile.separator == QLatin1String("\\") ? QLatin1Char('/')
+                                                                         : QLatin1Char('\\');
+            for (const QString &entry : entries) {
+                if (entry.contains(wrong) && !isUrl(entry)) {
+                    report.problems.append({ StickCheck::STR_RULE_PLAYLIST_SEPARATOR, item.path,
+                                             QStringLiteral("条目用“%1”分隔，播放器只认“%2”：可改写播放列表")
+                                                 .arg(wrong)
+                                                 .arg(profile.separator),
+                                             true });
+                    break;
+                }
+            }
+        }
+        // m3u8 is UTF-8 by its definition and wpl is XML; the code page
+        // matters for the plain text formats.
+        const bool codePageFormat = item.extension == QLatin1String("m3u")
+            || item.extension == QLatin1String("pls");
+        if (!profile.playlistEncoding.isEmpty() && codePageFormat) {
+            bool ascii = true;
+            for (const char c : bytes) {
+                if (uchar(c) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            }
+            if (!ascii && encodingFamily(encoding) != encodingFamily(profile.playlistEncoding))
+                report.problems.append({ StickCheck::STR_RULE_PLAYLIST_ENCODING, item.path,
+                                         QStringLiteral("播放列表的编码是 %1，播放器只读 %2：可改写播放列表")
+                                             .arg(encoding.isEmpty() ? QStringLiteral("未知") : encoding,
+                                                  profile.playlistEncoding),
+                                         true });
+        }
+    }
+}
+
+} // namespace
+
+int CheckReport::count(const QString &rule) const
+{
+    return int(std::count_if(problems.cbegin(), problems.cend(),
+                             [&](const CheckProblem &p) { return p.rule == rule; }));
+}
+
+QStringList StickCheck::rules()
+{
+    return { STR_RULE_FILESYSTEM,        STR_RULE_CAPACITY,          STR_RULE_DEPTH,
+             STR_RULE_FOLDERS,           STR_RULE_FILES_PER_FOLDER,  STR_RULE_NAME_LENGTH,
+             STR_RULE_MUSIC_FORMAT,      STR_RULE_PLAYLIST_FORMAT,   STR_RULE_PLAYLIST_SEPARATOR,
+             STR_RULE_PLAYLIST_ENCODING, STR_RULE_COVER_SIZE,        STR_RULE_COVER_BYTES,
+             STR_RULE_PROGRESSIVE_JPEG,  STR_RULE_ID3_VERSION,       STR_RULE_DIRECTORY_ORDER };
+}
+
+QString StickCheck::ruleTitle(const QString &rule)
+{
+    static const QHash<QString, QString> titles = {
+        { STR_RULE_FILESYSTEM, QStringLiteral("文件系统") },
+        { STR_RULE_CAPACITY, QStringLiteral("容量") },
+        { STR_RULE_DEPTH, QStringLiteral("文件夹层数") },
+        { STR_RULE_FOLDERS, QStringLiteral("文件夹数量") },
+        { STR_RULE_FILES_PER_FOLDER, QStringLiteral("每个文件夹的文件数") },
+        { STR_RULE_NAME_LENGTH, QStringLiteral("名称长度") },
+        { STR_RULE_MUSIC_FORMAT, QStringLiteral("音乐格式") },
+        { STR_RULE_PLAYLIST_FORMAT, QStringLiteral("播放列表格式") },
+        { STR_RULE_PLAYLIST_SEPARATOR, QStringLiteral("播放列表分隔符") },
+        { STR_RULE_PLAYLIST_ENCODING, QStringLiteral("播放列表编码") },
+        { STR_RULE_COVER_SIZE, QStringLiteral("封面尺寸") },
+        { STR_RULE_COVER_BYTES, QStringLiteral("封面大小") },
+        { STR_RULE_PROGRESSIVE_JPEG, QStringLiteral("渐进式 JPEG 封面") },
+        { STR_RULE_ID3_VERSION, QStringLiteral("ID3 版本") },
+        { STR_RULE_DIRECTORY_ORDER, QStringLiteral("目录顺序") },
+    };
+    return titles.value(rule, rule);
+}
+
+bool StickCheck::isFixable(const QString &rule)
+{
+    return rule == STR_RULE_NAME_LENGTH || rule == STR_RULE_PLAYLIST_FORMAT
+        || rule == STR_RULE_PLAYLIST_SEPARATOR || rule == STR_RULE_PLAYLIST_ENCODING
+        || rule == STR_RULE_COVER_SIZE || rule == STR_RULE_COVER_BYTES
+        || rule == STR_RULE_PROGRESSIVE_JPEG || rule == STR_RULE_ID3_VERSION
+        || rule == STR_RULE_DIRECTORY_ORDER;
+}
+
+QString StickCheck::fileSystemName(const QString &path)
+{
+    const QStorageInfo storage(path);
+    const QString type = QString::fromLatin1(storage.fileSystemType()).toLower();
+    if (type == QLatin1String("vfat") || type == QLatin1String("msdos")
+        || type == QLatin1String("fat") || type == QLatin1String("fat32")
+        || type == QLatin1String("fuse.fusefat") || type == QLatin1String("umsdos"))
+        return QStringLiteral("FAT32");
+    if (type == QLatin1String("exfat") || type == QLatin1String("fuse.exfat")
+        || type == QLatin1String("fuse.exfat-fuse"))
+        return QStringLiteral("exFAT");
+    if (type == QLatin1String("ntfs") || type == QLatin1String("ntfs3")
+        || type == QLatin1String("fuse.ntfs-3g"))
+        return QStringLiteral("NTFS");
+    if (type == QLatin1String("fuseblk")) {
+        // ntfs-3g and exfat-fuse both mount as "fuseblk": the boot sector
+        // of the device tells them apart, where it can be read.
+        QFile device(QString::fromLocal8Bit(storage.device()));
+        if (device.open(QIODevice::ReadOnly)) {
+            const QByteArray boot = device.read(512);
+            if (boot.mid(3, 8) == "EXFAT   ")
+                return QStringLiteral("exFAT");
+            if (boot.mid(3, 8) == "NTFS    ")
+                return QStringLiteral("NTFS");
+            if (boot.mid(82, 5) == "FAT32" || boot.mid(54, 3) == "FAT")
+                return QStringLiteral("FAT32");
+        }
+        return QStringLiteral("fuseblk");
+    }
+    return QString::fromLatin1(storage.fileSystemType());
+}
+
+bool StickCheck::keepsDirectoryOrder(const QString &fileSystem)
+{
+    return fileSystem == QLatin1String("FAT32") || fileSystem == QLatin1String("exFAT");
+}
+
+bool StickCheck::nameLess(const QString &a, const QString &b)
+{
+    thread_local QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a, b) < 0;
+}
+
+CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile,
+                            const CheckProgress &progress)
+{
+    CheckReport report;
+    QString root = QDir::cleanPath(QDir::fromNativeSeparators(rootPath));
+    report.root = root;
+    report.profile = profile.name;
+    if (!QFileInfo(root).isDir()) {
+        report.error = QStringLiteral("“%1”不是文件夹").arg(rootPath);
+        return report;
+    }
+    const QStorageInfo storage(root);
+    report.fileSystem = fileSystemName(root);
+    report.space.total = storage.bytesTotal();
+    report.space.free = storage.bytesAvailable();
+
+    if (!profile.fileSystems.isEmpty()
+        && !profile.fileSystems.contains(report.fileSystem, Qt::CaseInsensitive))
+        report.problems.append({ STR_RULE_FILESYSTEM, root,
+                                 QStringLiteral("文件系统是 %1，播放器只读 %2：请备份后把设备格式化为 %3")
+                                     .arg(report.fileSystem.isEmpty() ? QStringLiteral("未知")
+                                                                      : report.fileSystem,
+                                          profile.fileSystems.join(QStringLiteral("、")),
+                                          profile.fileSystems.first()),
+                                 false });
+    if (profile.maxCapacityMiB > 0 && report.space.total > profile.maxCapacityMiB * kMiB)
+        report.problems.append({ STR_RULE_CAPACITY, root,
+                                 QStringLiteral("设备容量 %1，播放器最多支持 %2：请换用较小的设备或分区")
+                                     .arg(sizeText(report.space.total),
+                                          sizeText(profile.maxCapacityMiB * kMiB)),
+                                 false });
+
+    Walk walk(profile, report, progress);
+    if (!walk.run(root))
+        return report;
+    if (!probeAll(walk.music, progress)) {
+        report.cancelled = true;
+        return report;
+    }
+    checkMusicFacts(profile, walk.music, report);
+    checkPlaylists(profile, walk.playlists, report);
+    for (const QString &image : std::as_const(walk.images))
+        report.space.covers += QFileInfo(image).size();
+
+    qint64 known = report.space.covers + report.space.playlists;
+    for (auto it = report.space.musicByFormat.cbegin(); it != report.space.musicByFormat.cend(); ++it)
+        known += it.value();
+    report.space.other = std::max<qint64>(0, report.space.total - report.space.free - known);
+
+    // Grouped by rule, in the rules' order, by path within a rule.
+    const QStringList order = rules();
+    std::stable_sort(report.problems.begin(), report.problems.end(),
+                     [&](const CheckProblem &a, const CheckProblem &b) {
+                         const qsizetype ra = order.indexOf(a.rule);
+                         const qsizetype rb = order.indexOf(b.rule);
+                         return ra != rb ? ra < rb : a.path < b.path;
+                     });
+    return report;
+}
+
+QString StickCheck::reportText(const CheckReport &report)
+{
+    QString text = QStringLiteral("设备检查：%1\n配置：%2\n文件系统：%3\n文件夹 %4 个，文件 %5 个\n")
+                       .arg(report.root, report.profile,
+                            report.fileSystem.isEmpty() ? QStringLiteral("未知") : report.fileSystem)
+                       .arg(report.folders)
+                       .arg(report.files);
+    if (!report.error.isEmpty())
+        return text + QStringLiteral("检查失败：") + report.error + QLatin1Char('\n');
+    if (report.problems.isEmpty())
+        return text + QStringLiteral("没有发现问题。\n");
+    text += QStringLiteral("发现 %1 个问题。\n").arg(report.problems.size());
+    for (const QString &rule : rules()) {
+        const int n = report.count(rule);
+        if (n == 0)
+            continue;
+        text += QStringLiteral("\n【%1】%2 项%3\n")
+                    .arg(ruleTitle(rule))
+                    .arg(n)
+                    .arg(isFixable(rule) ? QStringLiteral("（可修复）") : QString());
+        for (const CheckProblem &p : report.problems) {
+            if (p.rule == rule)
+                text += QStringLiteral("  %1：%2\n").arg(QDir::toNativeSeparators(p.path), p.detail);
+        }
+    }
+    return text;
+}
