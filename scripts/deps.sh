@@ -20,7 +20,7 @@ PACKAGES=(
   python3 python3-mutagen python3-gi gir1.2-totemplparser-1.0
   lame flac vorbis-tools ffmpeg sox
   dosfstools exfatprogs ntfs-3g e2fsprogs util-linux dbus-daemon
-  fusefat
+  mtools fusefat exfat-fuse
 )
 
 # scripts/test-windows also needs the Windows cross compiler and Wine.

@@ -35,7 +35,7 @@ private Q_SLOTS:
         for (const char *a : {"action_NewPlaylist", "action_openPlaylist", "action_renamePlaylist",
                               "action_DeletePlaylist", "action_repairMusic", "action_convertPlaylist",
                               "action_play", "action_copyPlaylist", "action_hidden", "action_show",
-                              "action_label", "action_sort", "action_codeManager", "action_refresh",
+                              "action_label", "action_checkDevice", "action_sort", "action_codeManager", "action_refresh",
                               "action_analysisPath", "action_setup", "action_welcome", "action_about",
                               "action_addIndex", "action_deleteIndex", "action_bottom", "action_up",
                               "action_down", "action_top", "action_lower", "action_higher"})

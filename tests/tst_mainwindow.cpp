@@ -441,21 +441,25 @@ private Q_SLOTS:
         QTest::newRow("removable") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << QStringLiteral("-")
                                    << always + QStringList{QStringLiteral("action_analysisPath"),
                                                            QStringLiteral("action_NewPlaylist"),
-                                                           QStringLiteral("action_label")};
+                                                           QStringLiteral("action_label"),
+                                                           QStringLiteral("action_checkDevice")};
         QTest::newRow("fixed, analysed") << SystemConstant::INT_ITEM_TYPE_FIXED << QStringLiteral("7")
                                          << always + QStringList{QStringLiteral("action_analysisPath"),
                                                                  QStringLiteral("action_NewPlaylist"),
                                                                  QStringLiteral("action_label"),
+                                                                 QStringLiteral("action_checkDevice"),
                                                                  QStringLiteral("action_sort")};
         QTest::newRow("cd-rom") << SystemConstant::INT_ITEM_TYPE_CDROM << QStringLiteral("3")
                                 << always + QStringList{QStringLiteral("action_analysisPath"),
                                                         QStringLiteral("action_sort")};
         QTest::newRow("folder without music") << SystemConstant::INT_ITEM_TYPE_FOLDER << QStringLiteral("0")
                                               << always + QStringList{QStringLiteral("action_analysisPath"),
-                                                                      QStringLiteral("action_NewPlaylist")};
+                                                                      QStringLiteral("action_NewPlaylist"),
+                                                                      QStringLiteral("action_checkDevice")};
         QTest::newRow("network") << SystemConstant::INT_ITEM_TYPE_NETWORK << QStringLiteral("-")
                                  << always + QStringList{QStringLiteral("action_analysisPath"),
-                                                         QStringLiteral("action_NewPlaylist")};
+                                                         QStringLiteral("action_NewPlaylist"),
+                                                         QStringLiteral("action_checkDevice")};
         QTest::newRow("none") << -1 << QString() << always;
     }
     void enablingRules()
@@ -513,15 +517,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("count");
         QTest::addColumn<QList<int>>("rows");
         QTest::newRow("playlist") << SystemConstant::INT_ITEM_TYPE_PLAYLIST << QStringLiteral("5")
-                                  << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 11, 15, 17, 18};
+                                  << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 11, 16, 18, 19};
         QTest::newRow("removable, analysed") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << QStringLiteral("5")
-                                             << QList<int>{2, 11, 12, 13, 14, 17, 18, 19};
+                                             << QList<int>{2, 11, 12, 13, 14, 15, 18, 19, 20};
         QTest::newRow("cd-rom, not analysed") << SystemConstant::INT_ITEM_TYPE_CDROM << QStringLiteral("-")
-                                              << QList<int>{11, 12, 17, 18, 19};
+                                              << QList<int>{11, 12, 18, 19, 20};
         QTest::newRow("folder") << SystemConstant::INT_ITEM_TYPE_FOLDER << QStringLiteral("0")
-                                << QList<int>{2, 11, 12, 17, 18};
+                                << QList<int>{2, 11, 12, 15, 18, 19};
         QTest::newRow("network") << SystemConstant::INT_ITEM_TYPE_NETWORK << QStringLiteral("2")
-                                 << QList<int>{2, 11, 12, 13, 17, 18};
+                                 << QList<int>{2, 11, 12, 13, 15, 18, 19};
     }
     void treePopupMenu()
     {
@@ -539,7 +543,7 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(w.buildTreeMenu());
         QVERIFY(menu);
         const QList<QAction *> actions = menu->actions();
-        QCOMPARE(actions.size(), 19);
+        QCOMPARE(actions.size(), 20);
         QList<int> on;
         for (int i = 0; i < actions.size(); ++i) {
             if (actions.at(i)->isEnabled())
@@ -547,7 +551,8 @@ private Q_SLOTS:
         }
         QCOMPARE(on, rows);
         QCOMPARE(actions.at(0)->text(), QStringLiteral("打开播放列表"));
-        QCOMPARE(actions.at(18)->text(), QStringLiteral("添加为“收藏卷标”"));
+        QCOMPARE(actions.at(14)->text(), QStringLiteral("设备检查"));
+        QCOMPARE(actions.at(19)->text(), QStringLiteral("添加为“收藏卷标”"));
     }
 
     void treePanelHideAndShow()

@@ -131,11 +131,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QList<int>>("rows");
-        QTest::newRow("playlist") << "lists/a.m3u" << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 11, 15, 17, 18};
-        QTest::newRow("removable drive") << "stick" << QList<int>{2, 11, 12, 14, 17, 18, 19};
-        QTest::newRow("cd-rom") << "cd" << QList<int>{11, 12, 17, 18, 19};
-        QTest::newRow("fixed disk") << "disk" << QList<int>{2, 11, 12, 14, 17, 18, 19};
-        QTest::newRow("folder") << "lists" << QList<int>{2, 11, 12, 17, 18};
+        QTest::newRow("playlist") << "lists/a.m3u" << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 11, 16, 18, 19};
+        QTest::newRow("removable drive") << "stick" << QList<int>{2, 11, 12, 14, 15, 18, 19, 20};
+        QTest::newRow("cd-rom") << "cd" << QList<int>{11, 12, 18, 19, 20};
+        QTest::newRow("fixed disk") << "disk" << QList<int>{2, 11, 12, 14, 15, 18, 19, 20};
+        QTest::newRow("folder") << "lists" << QList<int>{2, 11, 12, 15, 18, 19};
     }
     void popupRows()
     {
@@ -145,7 +145,7 @@ private Q_SLOTS:
             Command::OpenPlaylist, Command::NewPlaylist, Command::RenamePlaylist, Command::DeletePlaylist,
             Command::Refresh, Command::RepairPlaylist, Command::ConvertPlaylist, Command::PlayPlaylist,
             Command::NotepadPlaylist, Command::Refresh, Command::Refresh, Command::Analyse,
-            Command::SortWindow, Command::Label, Command::CopyPlaylist, Command::Refresh,
+            Command::SortWindow, Command::Label, Command::CheckDevice, Command::CopyPlaylist, Command::Refresh,
             Command::ExcludePath, Command::LikePath, Command::LikeLabel};
         Fixture f([](const QString &s) { writeLists(s, {QStringLiteral("a.m3u")}); });
         // The commands of the tree itself are all there.
@@ -160,9 +160,9 @@ private Q_SLOTS:
         QVERIFY(item);
         f.tree()->setCurrentItem(item);
         std::unique_ptr<QMenu> menu(f.w->buildTreeMenu());
-        QCOMPARE(menu->actions().size(), 19);
-        for (int i = 0; i < 19; ++i) {
-            const bool separator = i == 4 || i == 9 || i == 15;
+        QCOMPARE(menu->actions().size(), 20);
+        for (int i = 0; i < 20; ++i) {
+            const bool separator = i == 4 || i == 9 || i == 16;
             const bool expected = !separator && rows.contains(i + 1) && f.w->hasCommand(rowCommands.at(i));
             QVERIFY2(menu->actions().at(i)->isEnabled() == expected, qPrintable(QString::number(i + 1)));
         }

@@ -70,6 +70,7 @@ const QList<QPair<Command, const char *>> &actionNames()
         {Command::HideTree, "action_hidden"},
         {Command::ShowTree, "action_show"},
         {Command::Label, "action_label"},
+        {Command::CheckDevice, "action_checkDevice"},
         {Command::SortWindow, "action_sort"},
         {Command::CodeManager, "action_codeManager"},
         {Command::Refresh, "action_refresh"},
@@ -120,6 +121,8 @@ bool toolbarRule(Command c, int type, const QString &countText)
         return type != TYPE_NONE && !isPlaylist(type);
     case Command::Label:
         return isDiskForLabel(type);
+    case Command::CheckDevice:
+        return type != TYPE_NONE && !isPlaylist(type) && type != SystemConstant::INT_ITEM_TYPE_CDROM;
     case Command::SortWindow:
         return type != TYPE_NONE && !isPlaylist(type) && countText != QLatin1String("-")
             && countText != QLatin1String("0") && !countText.isEmpty();
@@ -168,6 +171,7 @@ const QList<MenuRow> &treeMenuRows()
         {"分析音乐情况", "analysis.png", Command::Analyse},
         {"音乐名排序", "sort.png", Command::SortWindow},
         {"修改磁盘卷标", "label.png", Command::Label},
+        {"设备检查", "check.png", Command::CheckDevice},
         {"复制歌单音乐", "copyPl.png", Command::CopyPlaylist},
         {"-", "", Command::Refresh},
         {"添加为“排除路径”", "expPath.png", Command::ExcludePath},

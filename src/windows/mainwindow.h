@@ -63,7 +63,8 @@ public:
         NewPlaylist, OpenPlaylist, RenamePlaylist, DeletePlaylist, RepairPlaylist,
         ConvertPlaylist, PlayPlaylist, CopyPlaylist, NotepadPlaylist, HideTree, ShowTree,
         Label, SortWindow, CodeManager, Refresh, Analyse, Setup, Welcome, About, AddIndex,
-        DeleteIndex, Top, Up, Down, Bottom, Lower, Higher, ExcludePath, LikePath, LikeLabel
+        DeleteIndex, Top, Up, Down, Bottom, Lower, Higher, ExcludePath, LikePath, LikeLabel,
+        CheckDevice
     };
 
     explicit MainWindow(QWidget *parent = nullptr);

@@ -4,9 +4,9 @@
 #include "folderlister.h"
 #include "mainconstant.h"
 #include "mediaprobe.h"
+#include "stringcorrelation.h"
 #include "textcodec.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
+#include <deque>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -70,18 +71,23 @@ QString encodingFamily(const QString &encoding)
     return e;
 }
 
-struct MusicItem
+// A file the walk found that has to be read: a music file (its tag area
+// for mp3 and flac, its size for the others), a playlist (its text) or a
+// picture file (its size). Workers fill in what they read.
+struct WorkItem
 {
+    enum Kind { Music, Playlist, Image };
+    Kind kind = Music;
     QString path;
     QString extension;
-    bool probe = false; // read its tag area (mp3, flac); else its size only
-    MediaFacts facts;
-};
-
-struct PlaylistItem
-{
-    QString path;
-    QString extension;
+    MediaFacts facts; // music
+    // playlists
+    qint64 bytes = 0;
+    bool read = false; // opened, and small enough to be read
+    bool ascii = true;
+    QString encoding; // detected; empty when unknown
+    bool slashEntry = false; // an entry (not a URL) holds "/"
+    bool backslashEntry = false;
 };
 
 // The entries of a playlist's text as its format writes them.
@@ -120,68 +126,151 @@ bool isUrl(const QString &entry)
     return colon > 1;
 }
 
-// Probes the music files on every core; the calling thread works too and
-// reports the progress.
-bool probeAll(std::vector<MusicItem> &items, const CheckProgress &progress)
+bool isAscii(const QByteArray &bytes)
 {
-    const int total = int(items.size());
-    std::atomic<int> next { 0 };
-    std::atomic<int> done { 0 };
-    std::atomic<bool> cancel { false };
-    auto work = [&]() {
-        for (;;) {
-            if (cancel.load(std::memory_order_relaxed))
-                return;
-            const int i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= total)
-                return;
-            MusicItem &item = items[size_t(i)];
-            if (item.probe) {
-                item.facts = MediaProbe::probe(item.path, item.extension);
-            } else {
-                const QFileInfo info(item.path);
-                item.facts.readable = info.exists();
-                item.facts.fileBytes = info.size();
-            }
-            done.fetch_add(1, std::memory_order_relaxed);
-        }
-    };
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 16) - 1;
-    std::vector<std::thread> pool;
-    if (total > 64) {
-        for (int i = 0; i < threads; ++i)
-            pool.emplace_back(work);
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80)
+            return false;
     }
-    // The caller's own share, with progress between items.
-    for (;;) {
-        if (cancel.load())
-            break;
-        const int i = next.fetch_add(1);
-        if (i >= total)
-            break;
-        MusicItem &item = items[size_t(i)];
-        if (item.probe) {
+    return true;
+}
+
+void readItem(WorkItem &item)
+{
+    switch (item.kind) {
+    case WorkItem::Music:
+        if (item.extension == QLatin1String("mp3") || item.extension == QLatin1String("flac")) {
             item.facts = MediaProbe::probe(item.path, item.extension);
         } else {
             const QFileInfo info(item.path);
             item.facts.readable = info.exists();
             item.facts.fileBytes = info.size();
         }
-        const int d = done.fetch_add(1) + 1;
-        if (progress && (d % 256 == 0)
-            && !progress(d, total, QStringLiteral("正在读取音乐文件…")))
-            cancel = true;
+        return;
+    case WorkItem::Image:
+        item.bytes = QFileInfo(item.path).size();
+        return;
+    case WorkItem::Playlist: {
+        QFile file(item.path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        item.bytes = file.size();
+        if (item.bytes > kMaxPlaylistBytes)
+            return;
+        const QByteArray bytes = file.readAll();
+        item.read = true;
+        item.ascii = isAscii(bytes);
+        // ASCII text reads the same in every encoding: no detection needed.
+        bool ok = true;
+        QString text;
+        if (item.ascii) {
+            text = QString::fromLatin1(bytes);
+        } else {
+            item.encoding = TextCodec::detect(bytes);
+            text = TextCodec::decode(bytes, item.encoding, &ok);
+        }
+        for (const QString &entry : entriesOf(text, item.extension)) {
+            if (isUrl(entry))
+                continue;
+            item.slashEntry = item.slashEntry || entry.contains(QLatin1Char('/'));
+            item.backslashEntry = item.backslashEntry || entry.contains(QLatin1Char('\\'));
+        }
+        return;
     }
-    for (std::thread &t : pool)
-        t.join();
-    return !cancel.load();
+    }
 }
+
+// Reads the files the walk found, on every core once the walk is done.
+// Items keep their places (a deque does not move its elements), so a worker
+// works on its items without the lock.
+class ReadPool
+{
+public:
+    ReadPool() = default;
+    ~ReadPool() { finish({}); }
+    ReadPool(const ReadPool &) = delete;
+    ReadPool &operator=(const ReadPool &) = delete;
+
+    void add(WorkItem item)
+    {
+        m_items.push_back(std::move(item));
+    }
+
+    // No more items: the calling thread helps until all are read. False
+    // when the progress cancelled.
+    bool finish(const CheckProgress &progress)
+    {
+        // The reading starts once the walk is done: reading while the walk
+        // lists folders only makes both wait on the file system's locks.
+        const int threads = m_items.size() < 256 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 8) - 1;
+        for (int t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] {
+                for (;;) {
+                    const auto [first, count] = take(kBatch);
+                    if (count == 0)
+                        return;
+                    for (size_t i = 0; i < count; ++i)
+                        readItem(*first[i]);
+                }
+            });
+        for (;;) {
+            const auto [first, count] = take(kBatch);
+            if (count == 0)
+                break;
+            for (size_t i = 0; i < count; ++i)
+                readItem(*first[i]);
+            if (progress && !progress(taken(), int(m_items.size()), QStringLiteral("正在读取音乐文件…")))
+                cancel();
+        }
+        for (std::thread &t : m_threads)
+            t.join();
+        m_threads.clear();
+        return !m_cancelled;
+    }
+
+    void cancel()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_cancelled = true;
+    }
+
+    std::deque<WorkItem> &items() { return m_items; }
+
+private:
+    static constexpr size_t kBatch = 64;
+
+    int taken()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return int(m_next);
+    }
+
+    // Up to `most` items to read, as pointers (taken under the lock, used
+    // after it).
+    std::pair<WorkItem **, size_t> take(size_t most)
+    {
+        thread_local std::vector<WorkItem *> batch;
+        batch.clear();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        while (!m_cancelled && m_next < m_items.size() && batch.size() < most)
+            batch.push_back(&m_items[m_next++]);
+        return { batch.data(), batch.size() };
+    }
+
+    std::mutex m_mutex;
+    std::deque<WorkItem> m_items;
+    size_t m_next = 0;
+    bool m_cancelled = false;
+    std::vector<std::thread> m_threads;
+};
 
 class Walk
 {
 public:
-    Walk(const CheckProfile &profile, CheckReport &report, const CheckProgress &progress)
-        : m_profile(profile)
+    Walk(const CheckProfile &profile, CheckReport &report, const CheckProgress &progress,
+         ReadPool &pool)
+        : m_pool(pool)
+        , m_profile(profile)
         , m_report(report)
         , m_progress(progress)
         , m_orderMatters(profile.directoryOrder
@@ -240,17 +329,21 @@ public:
                     continue;
                 ++files;
                 const QString ext = extensionOf(name);
+                WorkItem item;
                 if (isMusic(ext)) {
                     musicNames.append(name);
                     checkMusicFormat(path, ext);
-                    music.push_back({ path, ext,
-                                      ext == QLatin1String("mp3") || ext == QLatin1String("flac"),
-                                      {} });
+                    item.kind = WorkItem::Music;
                 } else if (MainConstant::STRS_PLAYLIST_EXTENSIONS.contains(ext)) {
-                    playlists.push_back({ path, ext });
+                    item.kind = WorkItem::Playlist;
                 } else if (kImageExtensions.contains(ext)) {
-                    images.push_back(path);
+                    item.kind = WorkItem::Image;
+                } else {
+                    continue;
                 }
+                item.path = path;
+                item.extension = ext;
+                m_pool.add(std::move(item));
             }
             m_report.files += files;
             if (m_profile.maxFilesPerFolder > 0 && files > m_profile.maxFilesPerFolder)
@@ -284,10 +377,6 @@ public:
         add(rule, path, detail, StickCheck::isFixable(rule));
     }
 
-    std::vector<MusicItem> music;
-    std::vector<PlaylistItem> playlists;
-    QStringList images;
-
 private:
     static bool isMusic(const QString &ext)
     {
@@ -306,6 +395,22 @@ private:
         }
         if (m_profile.maxNameBytes <= 0)
             return;
+        // ASCII names have as many bytes as characters in every encoding.
+        bool ascii = true;
+        for (const QChar c : name) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            if (name.size() > m_profile.maxNameBytes)
+                add(StickCheck::STR_RULE_NAME_LENGTH, path,
+                    QStringLiteral("名称有 %1 字节，播放器最多读 %2 字节：可缩短名称")
+                        .arg(name.size())
+                        .arg(m_profile.maxNameBytes));
+            return;
+        }
         const QString encoding = m_profile.playlistEncoding.isEmpty()
             ? QStringLiteral("UTF-8")
             : m_profile.playlistEncoding;
@@ -345,108 +450,83 @@ private:
         }
     }
 
+    ReadPool &m_pool;
     const CheckProfile &m_profile;
     CheckReport &m_report;
     const CheckProgress &m_progress;
     const bool m_orderMatters;
 };
 
-void checkMusicFacts(const CheckProfile &profile, std::vector<MusicItem> &music,
-                     CheckReport &report)
+void checkMusic(const CheckProfile &profile, const WorkItem &item, CheckReport &report)
 {
-    for (const MusicItem &item : music) {
-        qint64 pictureBytes = 0;
-        int worstSide = 0;
-        qint64 worstBytes = 0;
-        bool progressive = false;
-        for (const PictureFacts &p : item.facts.pictures) {
-            pictureBytes += p.bytes;
-            worstSide = std::max({ worstSide, p.width, p.height });
-            worstBytes = std::max(worstBytes, p.bytes);
-            progressive = progressive || p.progressive;
-        }
-        report.space.covers += pictureBytes;
-        report.space.musicByFormat[item.extension] += std::max<qint64>(0, item.facts.fileBytes - pictureBytes);
-        if (profile.maxId3Version > 0 && item.facts.id3Major > profile.maxId3Version)
-            report.problems.append({ StickCheck::STR_RULE_ID3_VERSION, item.path,
-                                     QStringLiteral("标签为 ID3v2.%1，播放器只读到 ID3v2.%2：可改写为 ID3v2.%2")
-                                         .arg(item.facts.id3Major)
-                                         .arg(profile.maxId3Version),
-                                     true });
-        if (profile.maxCoverPixels > 0 && worstSide > profile.maxCoverPixels)
-            report.problems.append({ StickCheck::STR_RULE_COVER_SIZE, item.path,
-                                     QStringLiteral("封面有 %1 像素宽或高，播放器最多显示 %2 像素：可缩小封面")
-                                         .arg(worstSide)
-                                         .arg(profile.maxCoverPixels),
-                                     true });
-        if (profile.maxCoverBytes > 0 && worstBytes > profile.maxCoverBytes)
-            report.problems.append({ StickCheck::STR_RULE_COVER_BYTES, item.path,
-                                     QStringLiteral("封面有 %1，播放器最多读 %2：可缩小封面")
-                                         .arg(sizeText(worstBytes), sizeText(profile.maxCoverBytes)),
-                                     true });
-        if (!profile.progressiveJpeg && progressive)
-            report.problems.append({ StickCheck::STR_RULE_PROGRESSIVE_JPEG, item.path,
-                                     QStringLiteral("封面是渐进式 JPEG，播放器显示时会卡住：可改存为普通 JPEG"),
-                                     true });
+    qint64 pictureBytes = 0;
+    int worstSide = 0;
+    qint64 worstBytes = 0;
+    bool progressive = false;
+    for (const PictureFacts &p : item.facts.pictures) {
+        pictureBytes += p.bytes;
+        worstSide = std::max({ worstSide, p.width, p.height });
+        worstBytes = std::max(worstBytes, p.bytes);
+        progressive = progressive || p.progressive;
     }
+    report.space.covers += pictureBytes;
+    report.space.musicByFormat[item.extension] += std::max<qint64>(0, item.facts.fileBytes - pictureBytes);
+    if (profile.maxId3Version > 0 && item.facts.id3Major > profile.maxId3Version)
+        report.problems.append({ StickCheck::STR_RULE_ID3_VERSION, item.path,
+                                 QStringLiteral("标签为 ID3v2.%1，播放器只读到 ID3v2.%2：可改写为 ID3v2.%2")
+                                     .arg(item.facts.id3Major)
+                                     .arg(profile.maxId3Version),
+                                 true });
+    if (profile.maxCoverPixels > 0 && worstSide > profile.maxCoverPixels)
+        report.problems.append({ StickCheck::STR_RULE_COVER_SIZE, item.path,
+                                 QStringLiteral("封面有 %1 像素宽或高，播放器最多显示 %2 像素：可缩小封面")
+                                     .arg(worstSide)
+                                     .arg(profile.maxCoverPixels),
+                                 true });
+    if (profile.maxCoverBytes > 0 && worstBytes > profile.maxCoverBytes)
+        report.problems.append({ StickCheck::STR_RULE_COVER_BYTES, item.path,
+                                 QStringLiteral("封面有 %1，播放器最多读 %2：可缩小封面")
+                                     .arg(sizeText(worstBytes), sizeText(profile.maxCoverBytes)),
+                                 true });
+    if (!profile.progressiveJpeg && progressive)
+        report.problems.append({ StickCheck::STR_RULE_PROGRESSIVE_JPEG, item.path,
+                                 QStringLiteral("封面是渐进式 JPEG，播放器显示时会卡住：可改存为普通 JPEG"),
+                                 true });
 }
 
-void checkPlaylists(const CheckProfile &profile, const std::vector<PlaylistItem> &playlists,
-                    CheckReport &report)
+void checkPlaylist(const CheckProfile &profile, const WorkItem &item, CheckReport &report)
 {
-    for (const PlaylistItem &item : playlists) {
-        QFile file(item.path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        report.space.playlists += file.size();
-        if (!profile.playlistFormats.isEmpty() && !profile.playlistFormats.contains(item.extension))
-            report.problems.append({ StickCheck::STR_RULE_PLAYLIST_FORMAT, item.path,
-                                     QStringLiteral("播放器不读 %1 播放列表，只读 %2：可改写为 %3")
-                                         .arg(item.extension,
-                                              profile.playlistFormats.join(QStringLiteral("、")),
-                                              profile.playlistFormats.first()),
-                                     true });
-        if (file.size() > kMaxPlaylistBytes)
-            continue;
-        const QByteArray bytes = file.readAll();
-        const QString encoding = TextCodec::detect(bytes);
-        bool ok = true;
-        const QString text = TextCodec::decode(bytes, encoding, &ok);
-        const QStringList entries = entriesOf(text, item.extension);
-        if (!profile.separator.isEmpty()) {
-            const QChar wrong = profile.separator == QLatin1String("\\") ? QLatin1Char('/')
-                                                                         : QLatin1Char('\\');
-            for (const QString &entry : entries) {
-                if (entry.contains(wrong) && !isUrl(entry)) {
-                    report.problems.append({ StickCheck::STR_RULE_PLAYLIST_SEPARATOR, item.path,
-                                             QStringLiteral("条目用“%1”分隔，播放器只认“%2”：可改写播放列表")
-                                                 .arg(wrong)
-                                                 .arg(profile.separator),
-                                             true });
-                    break;
-                }
-            }
-        }
-        // m3u8 is UTF-8 by its definition and wpl is XML; the code page
-        // matters for the plain text formats.
-        const bool codePageFormat = item.extension == QLatin1String("m3u")
-            || item.extension == QLatin1String("pls");
-        if (!profile.playlistEncoding.isEmpty() && codePageFormat) {
-            bool ascii = true;
-            for (const char c : bytes) {
-                if (uchar(c) >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-            }
-            if (!ascii && encodingFamily(encoding) != encodingFamily(profile.playlistEncoding))
-                report.problems.append({ StickCheck::STR_RULE_PLAYLIST_ENCODING, item.path,
-                                         QStringLiteral("播放列表的编码是 %1，播放器只读 %2：可改写播放列表")
-                                             .arg(encoding.isEmpty() ? QStringLiteral("未知") : encoding,
-                                                  profile.playlistEncoding),
-                                         true });
-        }
-    }
+    report.space.playlists += item.bytes;
+    if (!profile.playlistFormats.isEmpty() && !profile.playlistFormats.contains(item.extension))
+        report.problems.append({ StickCheck::STR_RULE_PLAYLIST_FORMAT, item.path,
+                                 QStringLiteral("播放器不读 %1 播放列表，只读 %2：可改写为 %3")
+                                     .arg(item.extension,
+                                          profile.playlistFormats.join(QStringLiteral("、")),
+                                          profile.playlistFormats.first()),
+                                 true });
+    if (!item.read)
+        return;
+    const bool wrong = profile.separator == QLatin1String("\\") ? item.slashEntry
+        : profile.separator == QLatin1String("/")                ? item.backslashEntry
+                                                                 : false;
+    if (wrong)
+        report.problems.append({ StickCheck::STR_RULE_PLAYLIST_SEPARATOR, item.path,
+                                 QStringLiteral("条目用“%1”分隔，播放器只认“%2”：可改写播放列表")
+                                     .arg(profile.separator == QLatin1String("/") ? QStringLiteral("\\")
+                                                                                  : QStringLiteral("/"),
+                                          profile.separator),
+                                 true });
+    // m3u8 is UTF-8 by its definition and wpl is XML; the code page
+    // matters for the plain text formats.
+    const bool codePageFormat = item.extension == QLatin1String("m3u")
+        || item.extension == QLatin1String("pls");
+    if (!profile.playlistEncoding.isEmpty() && codePageFormat && !item.ascii
+        && encodingFamily(item.encoding) != encodingFamily(profile.playlistEncoding))
+        report.problems.append({ StickCheck::STR_RULE_PLAYLIST_ENCODING, item.path,
+                                 QStringLiteral("播放列表的编码是 %1，播放器只读 %2：可改写播放列表")
+                                     .arg(item.encoding.isEmpty() ? QStringLiteral("未知") : item.encoding,
+                                          profile.playlistEncoding),
+                                 true });
 }
 
 } // namespace
@@ -536,13 +616,7 @@ bool StickCheck::keepsDirectoryOrder(const QString &fileSystem)
 
 bool StickCheck::nameLess(const QString &a, const QString &b)
 {
-    thread_local QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator.compare(a, b) < 0;
+    return StringCorrelation::naturalLess(a, b);
 }
 
 CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile,
@@ -577,17 +651,25 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
                                           sizeText(profile.maxCapacityMiB * kMiB)),
                                  false });
 
-    Walk walk(profile, report, progress);
-    if (!walk.run(root))
+    ReadPool pool;
+    Walk walk(profile, report, progress, pool);
+    if (!walk.run(root)) {
+        pool.cancel();
+        pool.finish({});
         return report;
-    if (!probeAll(walk.music, progress)) {
+    }
+    if (!pool.finish(progress)) {
         report.cancelled = true;
         return report;
     }
-    checkMusicFacts(profile, walk.music, report);
-    checkPlaylists(profile, walk.playlists, report);
-    for (const QString &image : std::as_const(walk.images))
-        report.space.covers += QFileInfo(image).size();
+    for (const WorkItem &item : pool.items()) {
+        if (item.kind == WorkItem::Music)
+            checkMusic(profile, item, report);
+        else if (item.kind == WorkItem::Playlist)
+            checkPlaylist(profile, item, report);
+        else
+            report.space.covers += item.bytes;
+    }
 
     qint64 known = report.space.covers + report.space.playlists;
     for (auto it = report.space.musicByFormat.cbegin(); it != report.space.musicByFormat.cend(); ++it)

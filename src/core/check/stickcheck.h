@@ -87,8 +87,8 @@ public:
     // Whether folders of this file system play in directory order (the FAT
     // family: there the directory order is the order entries were written).
     static bool keepsDirectoryOrder(const QString &fileSystem);
-    // Music files of a folder in the order a Windows copy writes them:
-    // names compared case-insensitively, with numbers as numbers.
+    // The name order music should have in a folder: the order a Windows
+    // user sees in Explorer (letter case ignored, numbers as numbers).
     static bool nameLess(const QString &a, const QString &b);
 
     // The report as text for people, grouped by rule.

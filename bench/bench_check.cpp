@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The device check of a drive of 100,000 files in 5,000 folders (music with
+// small ID3 tags, covers, playlists) against the folder analysis of the
+// same tree to its full depth, both in process with a warm cache, run
+// interleaved; the check must stay within twice the analysis.
+#include "checkprofile.h"
+#include "databasecorrelation.h"
+#include "detachedtree.h"
+#include "folderanalysis.h"
+#include "programfolder.h"
+#include "stickcheck.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int TOPS = 50;
+constexpr int FOLDERS_PER_TOP = 99; // each top folder and 99 below it: 5,000 folders
+constexpr int FILES_PER_FOLDER = 20;
+
+// An ID3v2.3 tag with one title frame, as taggers write them.
+QByteArray smallTag()
+{
+    QByteArray frame("TIT2");
+    const QByteArray title = QByteArray("\x00", 1) + "Song title";
+    frame += QByteArray(3, '\0') + char(title.size()) + QByteArray(2, '\0') + title;
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    const int size = int(frame.size()) + 64; // some padding
+    tag += char((size >> 21) & 0x7f);
+    tag += char((size >> 14) & 0x7f);
+    tag += char((size >> 7) & 0x7f);
+    tag += char(size & 0x7f);
+    return tag + frame + QByteArray(64, '\0') + QByteArray(256, '\xff');
+}
+
+int g_files = 0;
+int g_folders = 0;
+
+void makeFolder(const QByteArray &path, const QByteArray &tag)
+{
+    ::mkdir(path.constData(), 0755);
+    ++g_folders;
+    for (int i = 0; i < FILES_PER_FOLDER; ++i) {
+        QByteArray name;
+        if (i < 14)
+            name = "song " + QByteArray::number(i) + ".mp3";
+        else if (i < 16)
+            name = "track " + QByteArray::number(i) + ".flac";
+        else if (i == 16)
+            name = "cover.jpg";
+        else if (i == 17)
+            name = "list.m3u";
+        else
+            name = "notes " + QByteArray::number(i) + ".txt";
+        const int fd = ::open((path + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0)
+            continue;
+        if (name.endsWith(".mp3"))
+            (void)!::write(fd, tag.constData(), size_t(tag.size()));
+        else if (name.endsWith(".flac"))
+            (void)!::write(fd, "fLaC\x80\x00\x00\x22", 8);
+        else if (name == "list.m3u")
+            (void)!::write(fd, "song 0.mp3\r\nsong 1.mp3\r\n", 24);
+        ::close(fd);
+        ++g_files;
+    }
+}
+
+void buildTree(const QByteArray &root)
+{
+    const QByteArray tag = smallTag();
+    for (int t = 0; t < TOPS; ++t) {
+        const QByteArray top = root + "/T" + QByteArray::number(t);
+        makeFolder(top, tag);
+        // Nested ten deep, ten chains: 99 folders below the top.
+        for (int c = 0; c < 11; ++c) {
+            QByteArray p = top + "/C" + QByteArray::number(c);
+            for (int d = 0; d < 9; ++d) {
+                makeFolder(p, tag);
+                p += "/D" + QByteArray::number(d);
+            }
+        }
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    ProgramFolder::setProgramFolderForTests(folder.path());
+    DataBaseCorrelation::createTables();
+    DataBaseCorrelation::setSetting(Setting::ExcludePath, QString());
+
+    const QString root = folder.path() + QStringLiteral("/drive");
+    QDir().mkpath(root);
+    buildTree(QFile::encodeName(root));
+    std::printf("tree: %d files in %d folders\n", g_files, g_folders);
+
+    CheckProfile profile;
+    CheckProfiles::find(CheckProfiles::STR_CAR_STRICT, &profile);
+    std::vector<double> analyses, checks;
+    int problems = 0;
+    QString count;
+    for (int run = 0; run < 6; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        DetachedTree tree(root);
+        FolderAnalysis::analysisPathMusic(tree, tree.root(), 12, 1, {});
+        const double a = clock.nsecsElapsed() / 1e6;
+        count = tree.root()->count;
+        clock.restart();
+        const CheckReport report = StickCheck::run(root, profile);
+        const double c = clock.nsecsElapsed() / 1e6;
+        problems = int(report.problems.size());
+        if (run > 0) { // the first run warms the cache
+            analyses.push_back(a);
+            checks.push_back(c);
+        }
+    }
+    const double a = median(analyses);
+    const double c = median(checks);
+    std::printf("folder analysis to full depth: %.1f ms (median of 5), music counted: %s\n", a,
+                qPrintable(count));
+    std::printf("device check (%s): %.1f ms (median of 5), %d problems\n",
+                qPrintable(profile.name), c, problems);
+    std::printf("ratio check / analysis: %.2f (target <= 2.0) %s\n", c / a,
+                c / a <= 2.0 ? "ok" : "MISSED");
+    return 0;
+}
