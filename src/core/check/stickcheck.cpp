@@ -12,13 +12,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QMutex>
 #include <QThread>
 
 #include <algorithm>
 #include <deque>
-#include <mutex>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -185,6 +184,23 @@ void readItem(WorkItem &item)
 // works on its items without the lock.
 class ReadPool
 {
+    // Qt's threads, as the Windows toolchain has neither std::thread nor
+    // std::async.
+    class Reader : public QThread
+    {
+    public:
+        explicit Reader(ReadPool *pool)
+            : m_pool(pool)
+        {
+        }
+
+    protected:
+        void run() override { m_pool->readAll(); }
+
+    private:
+        ReadPool *m_pool;
+    };
+
 public:
     ReadPool() = default;
     ~ReadPool() { finish({}); }
@@ -203,16 +219,10 @@ public:
         // The reading starts once the walk is done: reading while the walk
         // lists folders only makes both wait on the file system's locks.
         const int threads = m_items.size() < 256 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 8) - 1;
-        for (int t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] {
-                for (;;) {
-                    const auto [first, count] = take(kBatch);
-                    if (count == 0)
-                        return;
-                    for (size_t i = 0; i < count; ++i)
-                        readItem(*first[i]);
-                }
-            });
+        for (int t = 0; t < threads; ++t) {
+            m_threads.push_back(std::make_unique<Reader>(this));
+            m_threads.back()->start();
+        }
         for (;;) {
             const auto [first, count] = take(kBatch);
             if (count == 0)
@@ -222,15 +232,15 @@ public:
             if (progress && !progress(taken(), int(m_items.size()), QStringLiteral("正在读取音乐文件…")))
                 cancel();
         }
-        for (std::thread &t : m_threads)
-            t.join();
+        for (const std::unique_ptr<Reader> &t : m_threads)
+            t->wait();
         m_threads.clear();
         return !m_cancelled;
     }
 
     void cancel()
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
+        const QMutexLocker lock(&m_mutex);
         m_cancelled = true;
     }
 
@@ -239,9 +249,20 @@ public:
 private:
     static constexpr size_t kBatch = 64;
 
+    void readAll()
+    {
+        for (;;) {
+            const auto [first, count] = take(kBatch);
+            if (count == 0)
+                return;
+            for (size_t i = 0; i < count; ++i)
+                readItem(*first[i]);
+        }
+    }
+
     int taken()
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
+        const QMutexLocker lock(&m_mutex);
         return int(m_next);
     }
 
@@ -251,17 +272,17 @@ private:
     {
         thread_local std::vector<WorkItem *> batch;
         batch.clear();
-        const std::lock_guard<std::mutex> lock(m_mutex);
+        const QMutexLocker lock(&m_mutex);
         while (!m_cancelled && m_next < m_items.size() && batch.size() < most)
             batch.push_back(&m_items[m_next++]);
         return { batch.data(), batch.size() };
     }
 
-    std::mutex m_mutex;
+    QMutex m_mutex;
     std::deque<WorkItem> m_items;
     size_t m_next = 0;
     bool m_cancelled = false;
-    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<Reader>> m_threads;
 };
 
 class Walk
