@@ -600,6 +600,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("problems") << QStringList { "check", "ROOT" } << 5;
         QTest::newRow("no problem") << QStringList { "check", "ROOT/many", "--profile", "无限制" } << 0;
+        QTest::newRow("profile with =") << QStringList { "check", "ROOT/many", "--profile=无限制" } << 0;
+        QTest::newRow("unknown option") << QStringList { "check", "ROOT", "--prof", "x" } << 2;
         QTest::newRow("missing root") << QStringList { "check", "ROOT/none" } << 1;
         QTest::newRow("unknown profile") << QStringList { "check", "ROOT", "--profile", "x" } << 1;
         QTest::newRow("unknown rule") << QStringList { "check", "ROOT", "--fix", "colour" } << 2;
