@@ -134,6 +134,9 @@ void StickCheckWindow::bindingSignal()
         for (QPushButton *b : { pushButton_saveProfile, pushButton_deleteProfile,
                                 pushButton_importProfile, pushButton_exportProfile })
             b->setVisible(on);
+        // Folded, the box is its title alone and the problems get the room.
+        groupBox_profile->setMaximumHeight(on ? QWIDGETSIZE_MAX
+                                              : groupBox_profile->fontMetrics().height() + 12);
     });
     groupBox_profile->toggled(false);
 }

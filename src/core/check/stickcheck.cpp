@@ -703,7 +703,7 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
                      [&](const CheckProblem &a, const CheckProblem &b) {
                          const qsizetype ra = order.indexOf(a.rule);
                          const qsizetype rb = order.indexOf(b.rule);
-                         return ra != rb ? ra < rb : a.path < b.path;
+                         return ra != rb ? ra < rb : StringCorrelation::naturalLess(a.path, b.path);
                      });
     return report;
 }
