@@ -295,7 +295,8 @@ private Q_SLOTS:
         QVERIFY(w->isSaveTip);
         QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("播放列表保存失败！！！"));
         QCOMPARE(lastAsked(QStringLiteral("information")),
-                 QStringLiteral("保存播放列表|播放列表“a.m3u”保存失败！！！请检查软件权限。"));
+                 QStringLiteral("保存播放列表|播放列表“a.m3u”保存失败！！！"
+                                "文本含有无法以 GBK 编码保存的字符"));
         Dialogs::answer(QVariant::fromValue(QMessageBox::No));
         QVERIFY(w->close());
     }

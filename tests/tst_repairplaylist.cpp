@@ -438,7 +438,9 @@ private Q_SLOTS:
         // The stick was pulled: the playlist's folder is gone.
         QVERIFY(QDir(f.env.file(QStringLiteral("lists"))).removeRecursively());
         f.w->savePlaylist();
-        QCOMPARE(f.status(), QStringLiteral("播放列表保存失败，请检查是否为软件的操作权限导致！"));
+        // The reason is the system's: the folder is gone.
+        QVERIFY2(f.status().startsWith(QStringLiteral("播放列表保存失败：")), qPrintable(f.status()));
+        QVERIFY2(f.status().contains(QStringLiteral("No such file")), qPrintable(f.status()));
         QCOMPARE(f.state(0), int(RP::Repaired));
         QCOMPARE(f.w->repairMusics.size(), 1);
         QVERIFY(!f.w->isSave);

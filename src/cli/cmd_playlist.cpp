@@ -266,7 +266,8 @@ int run(const QStringList &words)
         if (!merged.refusal.isEmpty())
             return cli::fail(QStringLiteral("playlist merge: ") + merged.refusal);
         if (!merged.saved)
-            return cli::fail(QStringLiteral("playlist merge: could not write ") + target);
+            return cli::fail(QStringLiteral("playlist merge: could not write ") + target
+                             + QStringLiteral(": ") + merged.error);
         return cli::Ok;
     }
     if (cmd == QLatin1String("move")) {
@@ -278,7 +279,8 @@ int run(const QStringList &words)
             return cli::fail(reason);
         if (!QFileInfo(FileCorrelation::nativePath(dir)).isDir())
             return cli::fail(QStringLiteral("playlist move: no such folder: ") + dir);
-        const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(file, dir);
+        QString error;
+        const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(file, dir, &error);
         if (!moved) {
             cli::out(QStringLiteral("same-folder"));
             return cli::Ok;
@@ -286,7 +288,8 @@ int run(const QStringList &words)
         const QString target = FileCorrelation::nativePath(
             FileCorrelation::getFullPath(QFileInfo(file).fileName(), dir));
         if (!*moved)
-            return cli::fail(QStringLiteral("playlist move: could not write ") + target);
+            return cli::fail(QStringLiteral("playlist move: could not write ") + target
+                             + QStringLiteral(": ") + error);
         cli::out(target);
         return cli::Ok;
     }

@@ -98,8 +98,27 @@ int runCopy(const QStringList &words)
                              !a.flag(QStringLiteral("--flat")));
     for (const CopyCorrelation::Music &m : CopyCorrelation::readMusics(playlist))
         run.copy(m.path);
+    // Every music not copied as asked is named on standard error; a failed
+    // write or a refused path makes the run a failure.
+    for (const CopyCorrelation::Note &n : run.notes()) {
+        switch (n.kind) {
+        case CopyCorrelation::Note::Failed:
+            cli::fail(QStringLiteral("copy: not copied: ") + n.music + QStringLiteral(": ") + n.reason);
+            break;
+        case CopyCorrelation::Note::LeavesVolume:
+            cli::fail(QStringLiteral("copy: refused (its path leaves the target's drive): ") + n.music);
+            break;
+        case CopyCorrelation::Note::Renamed:
+            cli::fail(QStringLiteral("copy: the name was taken in this copy; written as ") + n.target
+                     + QStringLiteral(": ") + n.music);
+            break;
+        case CopyCorrelation::Note::Missing:
+        case CopyCorrelation::Note::OwnTarget:
+            break;
+        }
+    }
     cli::out(QString::number(run.copied()));
-    return cli::Ok;
+    return run.hasFailures() ? cli::Failed : cli::Ok;
 }
 
 } // namespace

@@ -47,9 +47,9 @@ int run(const QStringList &words)
     if (cmd == QLatin1String("set")) {
         if (p.size() < 3)
             return cli::usage(QStringLiteral("settings set KEY VALUE"));
-        DataBaseCorrelation::updateDbSetup(p.at(1), p.at(2));
-        if (DataBaseCorrelation::getDatabSetup(p.at(1), QVariant()).toString() != p.at(2))
-            return cli::fail(QStringLiteral("settings: the value could not be stored"));
+        if (!DataBaseCorrelation::updateDbSetup(p.at(1), p.at(2)))
+            return cli::fail(QStringLiteral("settings: the value could not be stored in ")
+                             + DataBaseCorrelation::databasePath());
         return cli::Ok;
     }
     if (cmd == QLatin1String("templates")) {

@@ -121,7 +121,8 @@ int playlistConvert(const QStringList &words)
     const qsizetype cut = qMax(native.lastIndexOf(QLatin1Char('/')), native.lastIndexOf(QLatin1Char('\\'))) + 1;
     const qsizetype dot = native.lastIndexOf(QLatin1Char('.'));
     const QString target = (dot > cut ? native.left(dot) : native) + QLatin1Char('.') + ext;
-    switch (PlaylistOrganiser::convertPlaylist(file, target, ext)) {
+    QString error;
+    switch (PlaylistOrganiser::convertPlaylist(file, target, ext, &error)) {
     case PlaylistOrganiser::ConvertResult::Ok:
         cli::out(target);
         return cli::Ok;
@@ -132,7 +133,8 @@ int playlistConvert(const QStringList &words)
     case PlaylistOrganiser::ConvertResult::WriteFailed:
         break;
     }
-    return cli::fail(QStringLiteral("playlist convert: could not write ") + target);
+    return cli::fail(QStringLiteral("playlist convert: could not write ") + target
+                     + QStringLiteral(": ") + error);
 }
 
 int playlistNumber(const QStringList &words)

@@ -176,7 +176,8 @@ int main(int argc, char **argv)
     QGuiApplication app(guiArgc, argv);
     SystemCorrelation::installVolumeRootProvider();
 
-    if (words.size() >= 2 && words.first() == QLatin1String("--db")) {
+    const bool dbGiven = words.size() >= 2 && words.first() == QLatin1String("--db");
+    if (dbGiven) {
         DataBaseCorrelation::setDefaultDatabase(QDir::current().absoluteFilePath(words.at(1)));
         words = words.mid(2);
     }
@@ -199,6 +200,13 @@ int main(int argc, char **argv)
     if (rest.contains(QStringLiteral("--help"))) {
         cli::out(it->help);
         return cli::Ok;
+    }
+    // A database named on the command line that cannot be used is an error,
+    // not an empty answer.
+    if (dbGiven) {
+        const QString reason = DataBaseCorrelation::openError();
+        if (!reason.isEmpty())
+            return cli::fail(QStringLiteral("--db: the database cannot be opened: ") + reason);
     }
     DataBaseCorrelation::createTables();
     return it->run(rest);

@@ -305,6 +305,26 @@ void CopyMusics::onStart()
     if (progress)
         progress->closeWindow();
 
+    // Musics that could not be copied as asked are named, with the reason:
+    // a full or read-only drive, a path leaving the drive, a name taken.
+    QStringList lines;
+    for (const CopyCorrelation::Note &n : run.notes()) {
+        if (n.kind == CopyCorrelation::Note::Failed
+            || n.kind == CopyCorrelation::Note::LeavesVolume
+            || n.kind == CopyCorrelation::Note::Renamed)
+            lines << tr("“%1”：%2").arg(FileCorrelation::nativePath(n.music), n.reason);
+    }
+    if (!lines.isEmpty()) {
+        const int shown = 20;
+        QString text = lines.mid(0, shown).join(QLatin1Char('\n'));
+        if (lines.size() > shown)
+            text += QLatin1Char('\n') + tr("……等共%1首").arg(lines.size());
+        const QString summary = run.hasFailures()
+            ? tr("已复制%1首音乐，以下音乐未能复制：").arg(run.copied())
+            : tr("已复制%1首音乐，以下音乐另存为其他文件名：").arg(run.copied());
+        Dialogs::warning(this, tr("复制音乐"), summary + QLatin1Char('\n') + text);
+    }
+
     DataBaseCorrelation::setSetting(Setting::CopyPath, target);
     DataBaseCorrelation::setSetting(Setting::CopyMode, keep ? 1 : 0);
     isOK = true;

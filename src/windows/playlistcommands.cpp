@@ -404,13 +404,16 @@ void PlaylistCommands::dragPlaylist(QTreeWidgetItem *dragged, QTreeWidgetItem *t
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
             return;
-        if (PlaylistCorrelation::mergePlaylists(into, from, 1).saved) {
+        const PlaylistCorrelation::MergeResult merged
+            = PlaylistCorrelation::mergePlaylists(into, from, 1);
+        if (merged.saved) {
             main->showMessage(
                 tr("已成功将“%1”中的音乐追加到“%2”歌单中！").arg(fileNameOf(from), fileNameOf(into)));
             updatePlaylistInfo(target, QString(), PlaylistCorrelation::getMusicCountFromPlaylist(into));
         } else {
-            main->showMessage(
-                tr("未能将“%1”中的音乐追加到“%2”歌单中！").arg(fileNameOf(from), fileNameOf(into)));
+            Dialogs::warning(main, tr("追加音乐"),
+                             tr("未能将“%1”中的音乐追加到“%2”歌单中：%3")
+                                 .arg(fileNameOf(from), fileNameOf(into), merged.error));
         }
         return;
     }
@@ -447,9 +450,14 @@ bool PlaylistCommands::movePlaylist(QTreeWidgetItem *item, QTreeWidgetItem *targ
         Dialogs::warning(main, tr("移动播放列表"), tr("目标位置已存在“%1”文件！").arg(fileName));
         return false;
     }
-    const std::optional<bool> written = PlaylistCorrelation::movePlaylists(oldPath, folder);
-    if (written && !*written)
+    QString error;
+    const std::optional<bool> written = PlaylistCorrelation::movePlaylists(oldPath, folder, &error);
+    if (written && !*written) {
+        // The old playlist stays where it was: nothing is deleted.
+        Dialogs::warning(main, tr("移动播放列表"),
+                         tr("播放列表“%1”移动失败：%2").arg(fileName, error));
         return false;
+    }
 
     QTreeWidgetItem *parent = item->parent();
     parent->takeChild(parent->indexOfChild(item));

@@ -108,7 +108,8 @@ void PlaylistRename::onOK()
         return;
     }
 
-    switch (PlaylistOrganiser::convertPlaylist(path, target, extension)) {
+    QString error;
+    switch (PlaylistOrganiser::convertPlaylist(path, target, extension, &error)) {
     case PlaylistOrganiser::ConvertResult::NoTemplate:
         Dialogs::warning(this, tr("播放列表转换"),
                          tr("“%1”格式模板不存在，请尝试转换其他格式，或到代码管理窗口添加该格式模板！")
@@ -118,6 +119,7 @@ void PlaylistRename::onOK()
         Dialogs::warning(this, title, tr("“%1”文件已存在，请尝试其他文件名！").arg(target));
         return;
     case PlaylistOrganiser::ConvertResult::WriteFailed:
+        Dialogs::warning(this, tr("播放列表转换"), tr("“%1”写入失败：%2").arg(target, error));
         finish(false);
         return;
     case PlaylistOrganiser::ConvertResult::Ok:

@@ -174,11 +174,14 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
         renderInto(path);
 
     const QString name = QFileInfo(playlist).fileName();
+    QString error;
     if (!FileCorrelation::saveTextFile(playlist, plainTextEdit->toPlainText(),
-                                       DataBaseCorrelation::getSetting(Setting::TextCode))) {
+                                       DataBaseCorrelation::getSetting(Setting::TextCode), &error)) {
+        // The reason tells text the encoding cannot hold apart from a full
+        // or read-only drive; the file on disk is unchanged either way.
         showMessage(tr("播放列表保存失败！！！"));
         Dialogs::information(this, tr("保存播放列表"),
-                             tr("播放列表“%1”保存失败！！！请检查软件权限。").arg(name));
+                             tr("播放列表“%1”保存失败！！！%2").arg(name, error));
         return false;
     }
     showMessage(tr("播放列表保存成功！"));

@@ -737,8 +737,13 @@ void RepairPlaylist::savePlaylist()
 
     bool ok = false;
     const QString text = newPlaylistText(&ok);
-    if (!ok || !FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(playlist), text)) {
+    QString error;
+    if (!ok) {
         showMessage(tr("播放列表保存失败，请检查是否为软件的操作权限导致！"));
+        return;
+    }
+    if (!FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(playlist), text, QString(), &error)) {
+        showMessage(tr("播放列表保存失败：%1").arg(error));
         return;
     }
 

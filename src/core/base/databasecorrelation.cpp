@@ -34,6 +34,8 @@ bool validIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
+constexpr int INT_BUSY_TIMEOUT_MS = 30000;
+
 // One connection for one operation.
 class Connection
 {
@@ -49,7 +51,9 @@ public:
             close();
             return;
         }
-        sqlite3_busy_timeout(m_db, 2000);
+        // The GUI and any number of command-line runs share one file:
+        // a writer waits for the others instead of failing.
+        sqlite3_busy_timeout(m_db, INT_BUSY_TIMEOUT_MS);
     }
     ~Connection() { close(); }
     Connection(const Connection &) = delete;
@@ -141,16 +145,10 @@ void report(const QString &what, const QString &sql, const QString &reason)
     qWarning().noquote() << "database:" << what << "failed:" << reason << "| statement:" << sql;
 }
 
-// Runs one statement. Rows are collected when `rows` is given. The whole run
-// is one transaction: either everything is committed or nothing is.
-bool run(const QString &sql, const QVariantList &values, const QString &dbName, SqlRows *rows)
+// Runs one statement on an open connection. Rows are collected when `rows`
+// is given.
+bool runOn(Connection &db, const QString &sql, const QVariantList &values, SqlRows *rows)
 {
-    const QString path = DataBaseCorrelation::databasePath(dbName);
-    Connection db(path);
-    if (!db.isOpen()) {
-        report(QStringLiteral("open ") + path, sql, db.error());
-        return false;
-    }
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt, nullptr)
@@ -185,6 +183,19 @@ bool run(const QString &sql, const QVariantList &values, const QString &dbName, 
     if (ok && rows)
         *rows = result;
     return ok;
+}
+
+// Runs one statement on its own connection. The whole run is one
+// transaction: either everything is committed or nothing is.
+bool run(const QString &sql, const QVariantList &values, const QString &dbName, SqlRows *rows)
+{
+    const QString path = DataBaseCorrelation::databasePath(dbName);
+    Connection db(path);
+    if (!db.isOpen()) {
+        report(QStringLiteral("open ") + path, sql, db.error());
+        return false;
+    }
+    return runOn(db, sql, values, rows);
 }
 
 } // namespace
@@ -239,25 +250,40 @@ QVariant DataBaseCorrelation::getDatabSetup(const QString &name, const QVariant 
     return QVariant(rows.first().first().toString());
 }
 
-void DataBaseCorrelation::updateDbSetup(const QString &name, const QVariant &value,
+bool DataBaseCorrelation::updateDbSetup(const QString &name, const QVariant &value,
                                         const QString &table)
 {
     const QString t = table.isEmpty() ? DataBaseConstant::STR_SYSTEM_TALBE_NAME : table;
     if (!validIdentifier(t)) {
         report(QStringLiteral("write setting"), t, QStringLiteral("invalid table name"));
-        return;
+        return false;
     }
     const QString text = value.toString();
+    const QString path = databasePath();
+    Connection db(path);
+    if (!db.isOpen()) {
+        report(QStringLiteral("open ") + path, QStringLiteral("write setting"), db.error());
+        return false;
+    }
+    // Looking for the row and adding it is one write transaction, taken
+    // before the look: two programs setting a new key at once cannot both
+    // find it missing and add a row each.
+    if (!runOn(db, QStringLiteral("BEGIN IMMEDIATE"), {}, nullptr))
+        return false;
     SqlRows existing;
-    if (!run(QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(t), {name}, QString(),
-             &existing))
-        return;
-    if (!existing.isEmpty())
-        setDatabFromSQL(QStringLiteral("UPDATE %1 SET value = ? WHERE name = ?").arg(t),
-                        {text, name});
-    else
-        setDatabFromSQL(QStringLiteral("INSERT INTO %1 (name, value) VALUES (?, ?)").arg(t),
-                        {name, text});
+    bool ok = runOn(db, QStringLiteral("SELECT id FROM %1 WHERE name = ? LIMIT 1").arg(t), {name},
+                    &existing);
+    if (ok && !existing.isEmpty())
+        ok = runOn(db, QStringLiteral("UPDATE %1 SET value = ? WHERE name = ?").arg(t),
+                   {text, name}, nullptr);
+    else if (ok)
+        ok = runOn(db, QStringLiteral("INSERT INTO %1 (name, value) VALUES (?, ?)").arg(t),
+                   {name, text}, nullptr);
+    if (ok)
+        ok = runOn(db, QStringLiteral("COMMIT"), {}, nullptr);
+    if (!ok)
+        runOn(db, QStringLiteral("ROLLBACK"), {}, nullptr);
+    return ok;
 }
 
 QString DataBaseCorrelation::sqlEscapeCharacter(const QVariant &value)
@@ -339,6 +365,17 @@ bool DataBaseCorrelation::createTables(const QString &dbName)
         return false;
     }
     return true;
+}
+
+QString DataBaseCorrelation::openError(const QString &dbName)
+{
+    const QString path = databasePath(dbName);
+    Connection db(path);
+    if (!db.isOpen())
+        return path + QStringLiteral(": ") + db.error();
+    if (!runOn(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, nullptr))
+        return path + QStringLiteral(": ") + db.error();
+    return QString();
 }
 
 bool DataBaseCorrelation::insertDefaultTemplates(const QString &dbName)

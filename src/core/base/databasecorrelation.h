@@ -30,7 +30,10 @@ public:
 
     static QVariant getDatabSetup(const QString &name, const QVariant &def = QString(),
                                   const QString &table = QString());
-    static void updateDbSetup(const QString &name, const QVariant &value,
+    // Updates the row of `name` or adds it when there is none, in one
+    // transaction, so programs writing one key at once leave one row.
+    // False when the value could not be stored.
+    static bool updateDbSetup(const QString &name, const QVariant &value,
                               const QString &table = QString());
 
     static QString sqlEscapeCharacter(const QVariant &value);
@@ -47,6 +50,9 @@ public:
     // Creates the `setup` and `format` tables when missing. False when the
     // database cannot be opened or written: settings will not be saved.
     static bool createTables(const QString &dbName = QString());
+    // Why the database cannot be used at all (cannot be opened, is no
+    // database); empty when it can be read.
+    static QString openError(const QString &dbName = QString());
     // Inserts the seven default templates in one statement.
     static bool insertDefaultTemplates(const QString &dbName = QString());
 

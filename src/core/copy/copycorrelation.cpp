@@ -4,6 +4,8 @@
 #include "filecorrelation.h"
 #include "playlistcorrelation.h"
 #include "playlistpaths.h"
+#include "safefile.h"
+#include "volumeroots.h"
 
 #include <QDebug>
 #include <QDir>
@@ -35,9 +37,52 @@ CopyCorrelation::Music CopyCorrelation::splitMusic(const QString &path)
     return m;
 }
 
-QString CopyCorrelation::targetPath(const QString &music, const QString &playlistFolder,
-                                    const QString &target, bool keepLayout)
+namespace {
+
+// The mount point (POSIX) or drive ("F:/") a native full path lies on.
+QString volumeOf(const QString &path)
 {
+    if (FileCorrelation::isPosixFullPath(path))
+        return QDir::cleanPath(VolumeRoots::rootOf(path));
+    return FileCorrelation::nativePath(FileCorrelation::splitDrivePath(path).first);
+}
+
+QString joinParts(const QString &volume, const QStringList &parts)
+{
+    QString base = volume;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + parts.join(QLatin1Char('/'));
+}
+
+QString comparable(const QString &path)
+{
+    // FAT sticks ignore letter case: "A.mp3" and "a.mp3" are one file there.
+    return QDir::cleanPath(path).toLower();
+}
+
+bool taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString CopyCorrelation::withTwo(const QString &path)
+{
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= cut + 1)
+        return path + QStringLiteral(" 2");
+    return path.left(dot) + QStringLiteral(" 2") + path.mid(dot);
+}
+
+QString CopyCorrelation::targetPath(const QString &music, const QString &playlistFolder,
+                                    const QString &target, bool keepLayout, bool *refused)
+{
+    if (refused)
+        *refused = false;
     const Music m = splitMusic(music);
     if (m.fileName.isEmpty() || target.isEmpty())
         return QString();
@@ -48,21 +93,33 @@ QString CopyCorrelation::targetPath(const QString &music, const QString &playlis
     const QString relative = FileCorrelation::getRelativePath(music, playlistFolder);
     if (FileCorrelation::isFullPath(relative))
         return QString(); // another volume: there is no layout to keep
-    // Only the steps below the playlist's folder are kept: a playlist (from
-    // someone else's stick) must not be able to send files anywhere outside
-    // the folder the user chose.
-    QStringList parts;
-    for (const QString &part : FileCorrelation::nativePath(relative).split(QLatin1Char('/'),
-                                                                             Qt::SkipEmptyParts)) {
-        if (part != QLatin1String("..") && part != QLatin1String("."))
-            parts << part;
+    // The steps are taken from the target's place on its volume: ".." climbs
+    // one folder up, but never above the volume's root, so a playlist (from
+    // someone else's stick) cannot send files onto another drive.
+    const QString volume = volumeOf(root);
+    if (volume.isEmpty() || !(root + QLatin1Char('/')).startsWith(
+            volume.endsWith(QLatin1Char('/')) ? volume : volume + QLatin1Char('/')))
+        return QString();
+    QStringList parts = root.mid(volume.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList steps
+        = FileCorrelation::nativePath(relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (steps.isEmpty())
+        return QString();
+    for (const QString &step : steps) {
+        if (step == QLatin1String("."))
+            continue;
+        if (step == QLatin1String("..")) {
+            if (parts.isEmpty()) {
+                if (refused)
+                    *refused = true;
+                return QString();
+            }
+            parts.removeLast();
+            continue;
+        }
+        parts << step;
     }
-    if (parts.isEmpty())
-        return QString();
-    const QString path = QDir::cleanPath(root + QLatin1Char('/') + parts.join(QLatin1Char('/')));
-    if (!path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
-        return QString();
-    return path;
+    return joinParts(volume, parts);
 }
 
 CopyCorrelation::Run::Run(const QString &playlistFolder, const QString &target, bool keepLayout)
@@ -72,28 +129,60 @@ CopyCorrelation::Run::Run(const QString &playlistFolder, const QString &target, 
 {
 }
 
+bool CopyCorrelation::Run::note(Note::Kind kind, const QString &music, const QString &target,
+                                const QString &reason)
+{
+    qWarning().noquote() << "copy:" << music << ":" << reason;
+    m_notes.append(Note{kind, music, target, reason});
+    return kind == Note::Renamed;
+}
+
+bool CopyCorrelation::Run::hasFailures() const
+{
+    return std::any_of(m_notes.cbegin(), m_notes.cend(), [](const Note &n) {
+        return n.kind == Note::Failed || n.kind == Note::LeavesVolume;
+    });
+}
+
 bool CopyCorrelation::Run::copy(const QString &music)
 {
-    const QString to = targetPath(music, m_playlistFolder, m_target, m_keepLayout);
-    if (to.isEmpty()) {
-        qWarning().noquote() << "copy: not copied (another volume):" << music;
-        return false;
-    }
+    bool refused = false;
+    QString to = targetPath(music, m_playlistFolder, m_target, m_keepLayout, &refused);
+    if (refused)
+        return note(Note::LeavesVolume, music, QString(),
+                    QStringLiteral("其“..”路径超出了目标所在的磁盘，未复制"));
+    if (to.isEmpty())
+        return note(Note::OwnTarget, music, QString(), QStringLiteral("位于其他磁盘，未复制"));
     const QString from = FileCorrelation::nativePath(music);
     const QFileInfo source(from);
-    if (!source.isFile()) {
-        qWarning().noquote() << "copy: the music is missing:" << music;
-        return false;
-    }
+    if (!source.isFile())
+        return note(Note::Missing, music, to, QStringLiteral("音乐文件不存在"));
     const QFileInfo existing(to);
-    if (existing.exists() && existing.canonicalFilePath() == source.canonicalFilePath()) {
-        qWarning().noquote() << "copy: the music is its own target:" << music;
-        return false;
+    if (existing.exists() && existing.canonicalFilePath() == source.canonicalFilePath())
+        return note(Note::OwnTarget, music, to, QStringLiteral("音乐已在目标位置"));
+
+    // A name an earlier music of this run took is not written over.
+    bool renamed = false;
+    while (m_written.contains(comparable(to))) {
+        if (m_written.value(comparable(to)) == source.absoluteFilePath())
+            return true; // the same music listed twice: copied already
+        to = withTwo(to);
+        while (taken(to) && !m_written.contains(comparable(to)))
+            to = withTwo(to);
+        renamed = true;
     }
-    if (!FileCorrelation::copyFileWithDirs(from, to))
-        return false;
-    if (m_written.contains(to))
-        qWarning().noquote() << "copy: two musics of the same name, the later one kept:" << to;
-    m_written.insert(to);
+
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!m_cleaned.contains(folder)) {
+        m_cleaned.insert(folder);
+        SafeFile::removeLeftovers(folder);
+    }
+    QString error;
+    if (!FileCorrelation::copyFileWithDirs(from, to, &error))
+        return note(Note::Failed, music, to, error);
+    m_written.insert(comparable(to), source.absoluteFilePath());
+    if (renamed)
+        return note(Note::Renamed, music, to,
+                    QStringLiteral("同名文件已由本次复制写入，另存为“%1”").arg(QFileInfo(to).fileName()));
     return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -30,29 +31,59 @@ public:
     static Music splitMusic(const QString &path);
 
     // Where `music` goes. Keeping the layout, the music's folder relative to
-    // the playlist's folder is kept below the target; steps above the
-    // playlist's folder ("..") are dropped, so nothing is ever written
-    // outside the target. Empty when the music is not to be copied: it lies
-    // on another volume (it would be its own target).
+    // the playlist's folder is kept below the target, and each ".." step
+    // above the playlist's folder climbs one folder above the target. Empty
+    // when the music is not to be copied: it lies on another volume (it
+    // would be its own target), or its steps would climb above the target's
+    // volume (`refused` is then set: that is reported, not passed over).
     static QString targetPath(const QString &music, const QString &playlistFolder,
-                              const QString &target, bool keepLayout);
+                              const QString &target, bool keepLayout, bool *refused = nullptr);
+    // `path` with " 2" put before its extension.
+    static QString withTwo(const QString &path);
 
-    // One copy run. `copied` counts the distinct files this run has written
-    // into the target: a music whose target an earlier one of the run
-    // already took replaces that file and does not count twice.
+    // Why a music was not copied, or copied under another name.
+    struct Note
+    {
+        enum Kind {
+            Missing,      // not there or not a file: passed over
+            OwnTarget,    // on another volume or already at its target: passed over
+            LeavesVolume, // its ".." steps climb off the target's volume: refused
+            Failed,       // reading or writing failed (full or read-only drive ...)
+            Renamed,      // copied, under a free name: its own was taken in this run
+        };
+        Kind kind = Failed;
+        QString music;
+        QString target;
+        QString reason;
+    };
+
+    // One copy run. Two musics of one run never end as one file: a music
+    // whose target an earlier one of the run took is written under the
+    // first free name with " 2" before the extension (" 2 2" ...). The same
+    // music listed twice is copied once. `copied` counts the files really
+    // written. Before the first copy into a folder, the temporary files of
+    // an earlier copy that was broken off are removed from it.
     class Run
     {
     public:
         Run(const QString &playlistFolder, const QString &target, bool keepLayout);
-        // Copies one music; false when it was passed over (missing, not
-        // readable, its own target, on another volume) or the copy failed.
+        // Copies one music; false when it was passed over, refused or the
+        // copy failed (see notes()).
         bool copy(const QString &music);
         int copied() const { return int(m_written.size()); }
+        const QList<Note> &notes() const { return m_notes; }
+        // A refused music or a failed write: the run did not do all it should.
+        bool hasFailures() const;
 
     private:
+        bool note(Note::Kind kind, const QString &music, const QString &target,
+                  const QString &reason);
+
         QString m_playlistFolder;
         QString m_target;
         bool m_keepLayout;
-        QSet<QString> m_written;
+        QHash<QString, QString> m_written; // compared target -> source
+        QSet<QString> m_cleaned;           // folders freed of leftovers
+        QList<Note> m_notes;
     };
 };

@@ -3,6 +3,7 @@
 
 #include "databasecorrelation.h"
 #include "programfolder.h"
+#include "safefile.h"
 #include "stringcorrelation.h"
 #include "systemconstant.h"
 #include "textcodec.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -124,23 +124,6 @@ QString toLineFeeds(const QString &text)
             *to++ = *from;
         }
         ++from;
-    }
-    out.truncate(to - out.constData());
-    return out;
-}
-
-// Every line feed that has no carriage return before it gets one.
-QString toCrLf(const QString &text)
-{
-    const qsizetype feeds = text.count(QLatin1Char('\n'));
-    QString out(text.size() + feeds, Qt::Uninitialized);
-    QChar *to = out.data();
-    const QChar *from = text.constData();
-    const QChar *const end = from + text.size();
-    for (const QChar *p = from; p < end; ++p) {
-        if (*p == QLatin1Char('\n') && (p == from || p[-1] != QLatin1Char('\r')))
-            *to++ = QLatin1Char('\r');
-        *to++ = *p;
     }
     out.truncate(to - out.constData());
     return out;
@@ -429,8 +412,15 @@ QString FileCorrelation::readTextFile(const QString &path, const QString &encodi
 }
 
 bool FileCorrelation::saveTextFile(const QString &path, const QString &text,
-                                   const QString &encoding)
+                                   const QString &encoding, QString *error)
 {
+    const auto failed = [&](const QString &reason) {
+        qWarning().noquote() << QStringLiteral("保存文本文件：") + path + QStringLiteral("：")
+                + reason;
+        if (error)
+            *error = reason;
+        return false;
+    };
     QString code = encoding;
     if (code.isEmpty())
         code = DataBaseCorrelation::getSetting(Setting::TextCode);
@@ -443,32 +433,12 @@ bool FileCorrelation::saveTextFile(const QString &path, const QString &text,
 
     // Line ends already written as CR LF are not doubled.
     bool ok = false;
-    const QByteArray bytes = TextCodec::encode(toCrLf(text), code, &ok);
-    if (!ok) {
-        qWarning().noquote() << QStringLiteral("保存文本文件：") + path
-                + QStringLiteral("：文本无法以 %1 编码").arg(code);
-        return false;
-    }
-
-    QSaveFile file(nativePath(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("保存文本文件：") + path + QStringLiteral("：")
-                + file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        qWarning().noquote() << QStringLiteral("保存文本文件：") + path + QStringLiteral("：")
-                + reason;
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("保存文本文件：") + path + QStringLiteral("：")
-                + file.errorString();
-        return false;
-    }
+    const QByteArray bytes = TextCodec::encodeCrLf(text, code, &ok);
+    if (!ok)
+        return failed(QStringLiteral("文本含有无法以 %1 编码保存的字符").arg(code));
+    QString reason;
+    if (!SafeFile::writeFile(nativePath(path), bytes, &reason))
+        return failed(reason);
     return true;
 }
 
@@ -521,10 +491,13 @@ QString FileCorrelation::removePathPrefixesNumber(const QString &path)
     return folder + StringCorrelation::removePrefixesNumber(name) + extension;
 }
 
-bool FileCorrelation::copyFileWithDirs(const QString &source, const QString &target)
+bool FileCorrelation::copyFileWithDirs(const QString &source, const QString &target,
+                                       QString *error)
 {
-    const auto failed = [](const QString &reason) {
+    const auto failed = [&](const QString &reason) {
         qWarning().noquote() << QStringLiteral("复制文件（可创建目录）：") + reason;
+        if (error)
+            *error = reason;
         return false;
     };
     const QString from = nativePath(source);
@@ -545,29 +518,24 @@ bool FileCorrelation::copyFileWithDirs(const QString &source, const QString &tar
 
     // Written beside the target and renamed over it at the end, so a copy that
     // breaks off (full or pulled stick) never leaves a truncated file.
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return failed(target + QStringLiteral("：") + out.errorString());
+    SafeFile out(to);
+    if (!out.open())
+        return failed(out.errorString());
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
         if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
             break;
-        if (out.write(buffer) != buffer.size()) {
-            const QString reason = out.errorString();
-            out.cancelWriting();
-            out.commit();
-            return failed(target + QStringLiteral("：") + reason);
-        }
+        if (!out.write(buffer))
+            return failed(out.errorString());
     }
     if (in.error() != QFileDevice::NoError) {
         const QString reason = in.errorString();
-        out.cancelWriting();
-        out.commit();
+        out.cancel();
         return failed(source + QStringLiteral("：") + reason);
     }
     if (!out.commit())
-        return failed(target + QStringLiteral("：") + out.errorString());
+        return failed(out.errorString());
 
     QFile copied(to);
     // Times before permissions: a read-only source makes the copy read-only.

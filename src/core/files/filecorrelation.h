@@ -26,7 +26,8 @@
 // (nativePath), so a playlist entry written with backslashes reaches the
 // right file on Linux.
 //
-// Stateless; failures are reported by the result and a console line.
+// Stateless; failures are reported by the result, a console line and, for
+// the writers, the reason handed back to the caller.
 class FileCorrelation
 {
 public:
@@ -90,10 +91,12 @@ public:
     static QString readTextFile(const QString &path, const QString &encoding = QString());
     // Writes `text` with CR LF line ends in `encoding` (empty: the setting
     // "TextCode"; an .m3u8 file is always UTF-8). The text is encoded
-    // completely first and written through a
-    // temporary file in the same folder, so on any failure the old file stays.
+    // completely first and written through a temporary file in the same
+    // folder (SafeFile), so on any failure the old file stays byte for byte;
+    // `error` then receives the reason (text the encoding cannot hold, a
+    // full or read-only drive).
     static bool saveTextFile(const QString &path, const QString &text,
-                             const QString &encoding = QString());
+                             const QString &encoding = QString(), QString *error = nullptr);
 
     // ---- temporary files, number prefixes, copying ----
 
@@ -105,8 +108,10 @@ public:
     // "E:\lists\03 Pop.m3u" -> "E:\lists\Pop.m3u".
     static QString removePathPrefixesNumber(const QString &path);
     // Copies content, time stamps and permission bits, creating the target's
-    // folders; an existing target is replaced only once the copy is complete.
-    static bool copyFileWithDirs(const QString &source, const QString &target);
+    // folders; an existing target is replaced only once the copy is complete
+    // and flushed (SafeFile). `error` receives the reason on failure.
+    static bool copyFileWithDirs(const QString &source, const QString &target,
+                                 QString *error = nullptr);
 
     // ---- platform path rules ----
 

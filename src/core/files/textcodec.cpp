@@ -122,6 +122,138 @@ QByteArray encodeGb2312(const QString &text, bool *ok)
     return out;
 }
 
+bool isGbk(const QString &encoding)
+{
+    const QString e = encoding.trimmed().toUpper();
+    return e == QLatin1String("GBK") || e == QLatin1String("CP936");
+}
+
+bool isUtf8(const QString &encoding)
+{
+    const QString e = encoding.trimmed().toUpper();
+    return e == QLatin1String("UTF-8") || e == QLatin1String("UTF8");
+}
+
+// The GBK bytes of every character of the Basic Multilingual Plane as ICU's
+// converter writes them, one at a time: high byte first, 0 where GBK has no
+// character. GBK is stateless, so writing a text character by character
+// from this table gives exactly the converter's bytes.
+const quint16 *gbkTable()
+{
+    static const std::unique_ptr<quint16[]> table = [] {
+        std::unique_ptr<quint16[]> t(new quint16[0x10000]());
+        const Converter cnv = openConverter(QStringLiteral("GBK"));
+        if (!cnv)
+            return t;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_setFromUCallBack(cnv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                              &err);
+        for (uint c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            const UChar unit = UChar(c);
+            char bytes[4];
+            err = U_ZERO_ERROR;
+            ucnv_resetFromUnicode(cnv.get());
+            const int32_t length = ucnv_fromUChars(cnv.get(), bytes, sizeof bytes, &unit, 1, &err);
+            if (U_FAILURE(err))
+                continue;
+            if (length == 1)
+                t[c] = quint16(uchar(bytes[0]));
+            else if (length == 2)
+                t[c] = quint16((uchar(bytes[0]) << 8) | uchar(bytes[1]));
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+QByteArray encodeUtf8CrLf(const QString &text, bool *ok)
+{
+    *ok = false;
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    // At most three bytes per code unit (a surrogate pair: four for two),
+    // and at most one more for a carriage return put before a line feed.
+    QByteArray out(text.size() * 3 + text.count(QLatin1Char('\n')) + 1, Qt::Uninitialized);
+    uchar *to = reinterpret_cast<uchar *>(out.data());
+    const uchar *const start = to;
+    for (const QChar *p = begin; p < end; ++p) {
+        const char16_t u = p->unicode();
+        if (u < 0x80) {
+            if (u == '\n' && (p == begin || p[-1] != QLatin1Char('\r')))
+                *to++ = '\r';
+            *to++ = uchar(u);
+        } else if (u < 0x800) {
+            *to++ = uchar(0xC0 | (u >> 6));
+            *to++ = uchar(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u)) {
+            if (p + 1 >= end || !p[1].isLowSurrogate())
+                return QByteArray();
+            const char32_t c = QChar::surrogateToUcs4(u, p[1].unicode());
+            ++p;
+            *to++ = uchar(0xF0 | (c >> 18));
+            *to++ = uchar(0x80 | ((c >> 12) & 0x3F));
+            *to++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *to++ = uchar(0x80 | (c & 0x3F));
+        } else if (QChar::isLowSurrogate(u)) {
+            return QByteArray();
+        } else {
+            *to++ = uchar(0xE0 | (u >> 12));
+            *to++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *to++ = uchar(0x80 | (u & 0x3F));
+        }
+    }
+    out.truncate(to - start);
+    *ok = true;
+    return out;
+}
+
+QByteArray encodeGbkCrLf(const QString &text, bool *ok)
+{
+    *ok = false;
+    const quint16 *const table = gbkTable();
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    QByteArray out(text.size() * 2 + text.count(QLatin1Char('\n')) + 1, Qt::Uninitialized);
+    uchar *to = reinterpret_cast<uchar *>(out.data());
+    const uchar *const start = to;
+    for (const QChar *p = begin; p < end; ++p) {
+        const char16_t u = p->unicode();
+        if (u < 0x80) {
+            if (u == '\n' && (p == begin || p[-1] != QLatin1Char('\r')))
+                *to++ = '\r';
+            *to++ = uchar(u);
+            continue;
+        }
+        const quint16 code = table[u];
+        if (code == 0)
+            return QByteArray(); // no GBK character, lone or paired surrogates included
+        if (code > 0xFF)
+            *to++ = uchar(code >> 8);
+        *to++ = uchar(code & 0xFF);
+    }
+    out.truncate(to - start);
+    *ok = true;
+    return out;
+}
+
+QString withCrLf(const QString &text)
+{
+    const qsizetype feeds = text.count(QLatin1Char('\n'));
+    QString out(text.size() + feeds, Qt::Uninitialized);
+    QChar *to = out.data();
+    const QChar *from = text.constData();
+    const QChar *const end = from + text.size();
+    for (const QChar *p = from; p < end; ++p) {
+        if (*p == QLatin1Char('\n') && (p == from || p[-1] != QLatin1Char('\r')))
+            *to++ = QLatin1Char('\r');
+        *to++ = *p;
+    }
+    out.truncate(to - out.constData());
+    return out;
+}
+
 bool isValidUtf8(const QByteArray &bytes)
 {
     const Converter cnv = openConverter(QStringLiteral("UTF-8"));
@@ -263,6 +395,18 @@ QByteArray TextCodec::encode(const QString &text, const QString &encoding, bool 
     out.truncate(written);
     *ok = true;
     return out;
+}
+
+QByteArray TextCodec::encodeCrLf(const QString &text, const QString &encoding, bool *ok)
+{
+    bool dummy = false;
+    if (!ok)
+        ok = &dummy;
+    if (isUtf8(encoding))
+        return encodeUtf8CrLf(text, ok);
+    if (isGbk(encoding))
+        return encodeGbkCrLf(text, ok);
+    return encode(withCrLf(text), encoding, ok);
 }
 
 QString TextCodec::decodeUtf8Lenient(const QByteArray &bytes)

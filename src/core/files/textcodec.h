@@ -32,6 +32,11 @@ public:
     // the encoding is unknown.
     static QByteArray encode(const QString &text, const QString &encoding, bool *ok);
 
+    // The same as encode() of `text` with every line feed not already
+    // preceded by a carriage return made CR LF, in one pass for UTF-8 and
+    // GBK (the encodings whole playlists are saved in).
+    static QByteArray encodeCrLf(const QString &text, const QString &encoding, bool *ok);
+
     // `bytes` as UTF-8, leaving out every byte that is not part of a valid
     // sequence. Never fails.
     static QString decodeUtf8Lenient(const QByteArray &bytes);

@@ -525,14 +525,16 @@ PlaylistCorrelation::mergePlaylists(const QString &original, const QString &appe
                                         getPlaylistName(original), templ.writing);
     if (save == 1) {
         result.saved
-            = FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(original), result.text);
+            = FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(original), result.text,
+                                            QString(), &result.error);
         if (!result.saved)
             qWarning().noquote() << "mergePlaylists: could not write" << original;
     }
     return result;
 }
 
-std::optional<bool> PlaylistCorrelation::movePlaylists(const QString &playlist, const QString &path)
+std::optional<bool> PlaylistCorrelation::movePlaylists(const QString &playlist, const QString &path,
+                                                       QString *error)
 {
     const QString source = PlaylistPaths::nativeOf(playlist);
     const QString sourceFolder = PlaylistPaths::folderOf(playlist);
@@ -544,14 +546,17 @@ std::optional<bool> PlaylistCorrelation::movePlaylists(const QString &playlist, 
     if (comparableFolder(sourceFolder) == comparableFolder(path) || sameFile(source, target))
         return std::nullopt;
     const PlaylistMusics read = getMusicsListFromPlaylist(playlist, 1, 0);
-    if (!read.refusal.isEmpty())
+    if (!read.refusal.isEmpty()) {
+        if (error)
+            *error = read.refusal;
         return false; // the caller deletes the source after a move
+    }
     PlaylistTemplate templ = derivedTemplate(playlist);
     if (templ.text.isEmpty() && !read.entries.isEmpty())
         templ = rewriteTemplate(playlist);
     const QString text = createPlaylistContent(read.entries, templ.text, path,
                                                getPlaylistName(playlist), templ.writing);
-    if (!FileCorrelation::saveTextFile(target, text)) {
+    if (!FileCorrelation::saveTextFile(target, text, QString(), error)) {
         qWarning().noquote() << "movePlaylists: could not write" << target;
         return false;
     }

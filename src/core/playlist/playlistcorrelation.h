@@ -42,6 +42,7 @@ public:
         // Why nothing was merged (a playlist that could not be read); empty
         // otherwise.
         QString refusal;
+        QString error; // why saving failed
     };
 
     // mode 0: entries as written, 1: resolved full paths. range 0: all
@@ -68,8 +69,10 @@ public:
     static MergeResult mergePlaylists(const QString &original, const QString &append, int save = 0);
     // Writes the playlist into the folder `path` with its relative entries
     // recomputed. No value when `path` is the playlist's own folder (nothing
-    // is written), else whether writing succeeded. The old file stays.
-    static std::optional<bool> movePlaylists(const QString &playlist, const QString &path);
+    // is written), else whether writing succeeded; `error` receives the
+    // reason of a failure. The old file stays.
+    static std::optional<bool> movePlaylists(const QString &playlist, const QString &path,
+                                             QString *error = nullptr);
 
     // Renders `templ` for the musics: `path` is the base folder of relative
     // paths, `name` the playlist name. An empty `reader` reads tags with

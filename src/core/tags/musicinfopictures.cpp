@@ -4,6 +4,7 @@
 #include "musicinfo.h"
 
 #include "musicformats.h"
+#include "safefile.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <taglib/attachedpictureframe.h>
 
@@ -223,9 +223,9 @@ bool musicInfo::picture_to_file(const MusicPicture &picture, const QString &file
     }
     // Encoded completely first, then written whole, so an old file stays
     // intact when writing fails.
-    QSaveFile out(filePath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-        qWarning().noquote() << "保存图片：写入失败：" << filePath;
+    QString error;
+    if (!SafeFile::writeFile(filePath, data, &error)) {
+        qWarning().noquote() << "保存图片：写入失败：" << error;
         return false;
     }
     return QFileInfo::exists(filePath);

@@ -4,6 +4,7 @@
 #include "filecorrelation.h"
 #include "folderlister.h"
 #include "playlistconstant.h"
+#include "playlistorganiser.h"
 #include "tagconstant.h"
 
 #include <QDebug>
@@ -69,6 +70,24 @@ int Run::analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QStrin
     if (!dir || !dir->read(entries, &error)) {
         qWarning().noquote() << "analysis: cannot list" << path << ":" << error;
         return 0;
+    }
+    // A batch rename killed halfway left playlists under temporary names:
+    // they get their names back before the folder is shown.
+    for (const FolderEntry &e : entries) {
+        if (e.kind == FolderEntry::File
+            && (e.name.isEmpty() ? PlaylistOrganiser::isRenameLeftover(QByteArrayView(e.rawName))
+                                 : PlaylistOrganiser::isRenameLeftover(e.name))) {
+            if (PlaylistOrganiser::recoverRenames(path) > 0) {
+                entries.clear();
+                std::unique_ptr<ListedFolder> again = ListedFolder::open(path, &error);
+                if (!again || !again->read(entries, &error)) {
+                    qWarning().noquote() << "analysis: cannot list" << path << ":" << error;
+                    return 0;
+                }
+                dir = std::move(again);
+            }
+            break;
+        }
     }
     const QByteArray identity = dir->identity();
     if (!identity.isEmpty() && chain.contains(identity)) {
