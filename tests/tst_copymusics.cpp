@@ -92,41 +92,53 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("music");
         QTest::addColumn<bool>("keep");
+        QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("keep, sub-folder") << "/v/lists/pop/x.mp3" << true << "/t/copy/pop/x.mp3";
-        QTest::newRow("keep, playlist's folder") << "/v/lists/x.mp3" << true << "/t/copy/x.mp3";
-        QTest::newRow("keep, above stays inside") << "/v/music/rock/x.mp3" << true << "/t/copy/music/rock/x.mp3";
-        QTest::newRow("keep, far above stays inside") << "/v/x.mp3" << true << "/t/copy/x.mp3";
-        QTest::newRow("flat") << "/v/lists/pop/x.mp3" << false << "/t/copy/x.mp3";
-        QTest::newRow("flat, above") << "/v/a/b/x.mp3" << false << "/t/copy/x.mp3";
-        QTest::newRow("keep, windows drive") << "E:\\lists\\pop\\x.mp3" << true << "";
+        QTest::addColumn<bool>("refused");
+        const QString lists = QStringLiteral("/v/lists");
+        QTest::newRow("keep, sub-folder") << "/v/lists/pop/x.mp3" << true << lists << "/t/copy/pop/x.mp3" << false;
+        QTest::newRow("keep, playlist's folder") << "/v/lists/x.mp3" << true << lists << "/t/copy/x.mp3" << false;
+        // Each ".." climbs one folder above the target, as above the playlist.
+        QTest::newRow("keep, one step up") << "/v/music/rock/x.mp3" << true << lists << "/t/music/rock/x.mp3" << false;
+        QTest::newRow("keep, one step up, file") << "/v/x.mp3" << true << lists << "/t/x.mp3" << false;
+        QTest::newRow("keep, two steps up to the root") << "/v/x.mp3" << true << "/v/lists/a" << "/x.mp3" << false;
+        // Three steps from /t/copy would leave the volume ("/" here).
+        QTest::newRow("keep, above the volume is refused") << "/v/x.mp3" << true << "/v/lists/a/b" << "" << true;
+        QTest::newRow("flat") << "/v/lists/pop/x.mp3" << false << lists << "/t/copy/x.mp3" << false;
+        QTest::newRow("flat, above") << "/v/a/b/x.mp3" << false << lists << "/t/copy/x.mp3" << false;
+        QTest::newRow("keep, windows drive") << "E:\\lists\\pop\\x.mp3" << true << "F:\\lists" << "" << false;
     }
 
     void targetPaths()
     {
         QFETCH(QString, music);
         QFETCH(bool, keep);
+        QFETCH(QString, base);
         QFETCH(QString, expected);
-        const QString base = music.startsWith(QLatin1Char('/')) ? QStringLiteral("/v/lists")
-                                                                : QStringLiteral("F:\\lists");
-        QCOMPARE(CopyCorrelation::targetPath(music, base, QStringLiteral("/t/copy"), keep), expected);
+        QFETCH(bool, refused);
+        bool wasRefused = !refused;
+        QCOMPARE(CopyCorrelation::targetPath(music, base, QStringLiteral("/t/copy"), keep, &wasRefused),
+                 expected);
+        QCOMPARE(wasRefused, refused);
     }
 
-    // Keeping the layout, flat, and flat with two musics of one name from
-    // different folders: one file (the later one), counted once. A missing
-    // music and the same music twice are not counted twice.
+    // Keeping the layout (".." climbing above the target), flat, and flat
+    // with two musics of one name from different folders: the second gets
+    // " 2" and both count, nothing is written over. A missing music and the
+    // same music twice are not counted twice.
     void copyLayouts_data()
     {
         QTest::addColumn<bool>("keep");
         QTest::addColumn<QStringList>("expectedFiles");
         QTest::addColumn<int>("copied");
         QTest::newRow("keep") << true
-                              << QStringList{QStringLiteral("a.mp3"), QStringLiteral("pop/a.mp3"),
-                                             QStringLiteral("pop/b.mp3"), QStringLiteral("store/c.mp3")}
+                              << QStringList{QStringLiteral("copy/a.mp3"), QStringLiteral("copy/pop/a.mp3"),
+                                             QStringLiteral("copy/pop/b.mp3"), QStringLiteral("store/c.mp3")}
                               << 4;
         QTest::newRow("flat") << false
-                              << QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}
-                              << 3;
+                              << QStringList{QStringLiteral("copy/a 2.mp3"), QStringLiteral("copy/a.mp3"),
+                                             QStringLiteral("copy/b.mp3"), QStringLiteral("copy/c.mp3")}
+                              << 4;
     }
 
     void copyLayouts()
@@ -143,12 +155,12 @@ private Q_SLOTS:
         const QString playlist = env.writeFile(
             QStringLiteral("v/lists/pl.m3u"),
             "a.mp3\r\npop\\a.mp3\r\npop\\b.mp3\r\n..\\store\\c.mp3\r\ngone.mp3\r\npop\\b.mp3\r\n");
-        QDir().mkpath(env.file(QStringLiteral("t")));
+        QDir().mkpath(env.file(QStringLiteral("t/copy")));
         int reported = -1;
         auto *w = new CopyMusics(nullptr, playlist, [&reported](int n) { reported = n; });
         QVERIFY(w->formLoaded());
         QPointer<CopyMusics> guard(w);
-        w->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(env.file(QStringLiteral("t")));
+        w->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(env.file(QStringLiteral("t/copy")));
         w->findChild<QRadioButton *>(QString::fromLatin1(keep ? "radioButton_keep" : "radioButton_unification"))->setChecked(true);
         ProgressSpy spy;
         w->onStart();
@@ -162,8 +174,14 @@ private Q_SLOTS:
             files << QDir(env.file(QStringLiteral("t"))).relativeFilePath(it.next());
         files.sort();
         QCOMPARE(files, expectedFiles);
-        if (!keep)
-            QCOMPARE(readAll(env.file(QStringLiteral("t/a.mp3"))), QByteArray("second a"));
+        if (!keep) {
+            QCOMPARE(readAll(env.file(QStringLiteral("t/copy/a.mp3"))), QByteArray("first a"));
+            QCOMPARE(readAll(env.file(QStringLiteral("t/copy/a 2.mp3"))), QByteArray("second a"));
+            // The user is told which music went under another name.
+            QCOMPARE(Dialogs::asked().last().kind, QStringLiteral("warning"));
+            QVERIFY2(Dialogs::asked().last().text.contains(QStringLiteral("a 2.mp3")),
+                     qPrintable(Dialogs::asked().last().text));
+        }
         // No temporary file is left behind.
         QDirIterator all(env.file(QStringLiteral("t")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
@@ -172,8 +190,8 @@ private Q_SLOTS:
             all.next();
             ++entries;
         }
-        QCOMPARE(entries, int(expectedFiles.size()) + (keep ? 2 : 0));
-        QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyPath), env.file(QStringLiteral("t")));
+        QCOMPARE(entries, int(expectedFiles.size()) + (keep ? 3 : 1));
+        QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyPath), env.file(QStringLiteral("t/copy")));
         QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyMode), keep ? 1 : 0);
     }
 

@@ -34,7 +34,7 @@ bool validIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
-constexpr int INT_BUSY_TIMEOUT_MS = 30000;
+constexpr int INT_BUSY_TIMEOUT_MS = 5000;
 
 // One connection for one operation.
 class Connection
@@ -372,8 +372,6 @@ QString DataBaseCorrelation::openError(const QString &dbName)
     const QString path = databasePath(dbName);
     Connection db(path);
     if (!db.isOpen())
-        return path + QStringLiteral(": ") + db.error();
-    if (!runOn(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, nullptr))
         return path + QStringLiteral(": ") + db.error();
     return QString();
 }

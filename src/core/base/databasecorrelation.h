@@ -50,8 +50,9 @@ public:
     // Creates the `setup` and `format` tables when missing. False when the
     // database cannot be opened or written: settings will not be saved.
     static bool createTables(const QString &dbName = QString());
-    // Why the database cannot be used at all (cannot be opened, is no
-    // database); empty when it can be read.
+    // Why the database file cannot be opened at all (its folder is missing,
+    // no right to it, a folder of that name); empty when it opens. A file
+    // that opens but holds no database gives the readers' defaults instead.
     static QString openError(const QString &dbName = QString());
     // Inserts the seven default templates in one statement.
     static bool insertDefaultTemplates(const QString &dbName = QString());
