@@ -12,9 +12,11 @@
 #include "mainwindow.h"
 #include "progresswindow.h"
 #include "repaircommands.h"
+#include "smallvolume.h"
 #include "testenv.h"
 #include "wrentreewidget.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
@@ -23,6 +25,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -414,6 +418,195 @@ private Q_SLOTS:
         const auto bad = env.cli({QStringLiteral("copy"), playlist, env.file(QStringLiteral("nowhere"))});
         QCOMPARE(bad.exitCode, 1);
         QVERIFY(!bad.err.isEmpty());
+    }
+
+    // A full or read-only stick: the command fails with the system's reason,
+    // prints the number really copied, and the file there before stays.
+    void cliCopyOntoFaultyDrive_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full") << false << QStringLiteral("No space left on device");
+        QTest::newRow("read-only") << true << QStringLiteral("Read-only file system");
+    }
+    void cliCopyOntoFaultyDrive()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        SmallVolume volume(QStringLiteral("256k"));
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.why()));
+        TestEnv env;
+        env.writeFile(QStringLiteral("lists/x.mp3"), QByteArray(8000, 'x'));
+        env.writeFile(QStringLiteral("lists/y.mp3"), QByteArray(20000, 'y'));
+        const QString playlist = env.writeFile(QStringLiteral("lists/a.m3u"), "x.mp3\r\ny.mp3\r\n");
+        const QString before = volume.write(QStringLiteral("x.mp3"), "the old x");
+        if (readOnly)
+            QVERIFY(volume.remountReadOnly());
+        else
+            volume.fill();
+        const auto r = env.cli({QStringLiteral("copy"), playlist, volume.path()});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QByteArray("0"));
+        QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
+        QVERIFY2(r.err.contains("x.mp3") && r.err.contains("y.mp3"), r.err.constData());
+        QCOMPARE(readAll(before), QByteArray("the old x"));
+        QVERIFY(!QFileInfo::exists(volume.file(QStringLiteral("y.mp3"))));
+    }
+
+    // Keeping the layout, ".." climbs above the target as above the playlist,
+    // so "music\z.mp3" and "..\music\z.mp3" stay two files; a step above the
+    // target's volume is refused and named. Flat, two alike names both land.
+    void cliCopyNamesAndSteps_data()
+    {
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<QStringList>("files"); // below the target's parent, with content
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("layout climbs")
+            << false
+            << QStringList{QStringLiteral("copy/music/z.mp3=inner"), QStringLiteral("music/z.mp3=outer")}
+            << QStringLiteral("2") << 0 << QString();
+        QTest::newRow("flat gets a free name")
+            << true
+            << QStringList{QStringLiteral("copy/z.mp3=inner"), QStringLiteral("copy/z 2.mp3=outer")}
+            << QStringLiteral("2") << 0 << QStringLiteral("z 2.mp3");
+    }
+    void cliCopyNamesAndSteps()
+    {
+        QFETCH(bool, flat);
+        QFETCH(QStringList, files);
+        QFETCH(QString, printed);
+        QFETCH(int, exitCode);
+        QFETCH(QString, told);
+        TestEnv env;
+        env.writeFile(QStringLiteral("v/lists/music/z.mp3"), "inner");
+        env.writeFile(QStringLiteral("v/music/z.mp3"), "outer");
+        const QString playlist
+            = env.writeFile(QStringLiteral("v/lists/a.m3u"), "music\\z.mp3\r\n..\\music\\z.mp3\r\n");
+        QDir().mkpath(env.file(QStringLiteral("t/copy")));
+        QStringList args{QStringLiteral("copy"), playlist, env.file(QStringLiteral("t/copy"))};
+        if (flat)
+            args << QStringLiteral("--flat");
+        const auto r = env.cli(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(QString::fromUtf8(r.out), printed);
+        if (!told.isEmpty())
+            QVERIFY2(QString::fromUtf8(r.err).contains(told), r.err.constData());
+        QStringList found;
+        QDirIterator it(env.file(QStringLiteral("t")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            found << QDir(env.file(QStringLiteral("t"))).relativeFilePath(path) + QLatin1Char('=')
+                    + QString::fromUtf8(readAll(path));
+        }
+        found.sort();
+        QStringList expected = files;
+        expected.sort();
+        QCOMPARE(found, expected);
+    }
+
+    void cliCopyRefusesLeavingTheVolume()
+    {
+        TestEnv env;
+        // Six steps up from the playlist's folder reach the root; from the
+        // target (three folders deep) they would climb off the volume.
+        const QString playlist = env.writeFile(
+            QStringLiteral("lists/a/b/c/a.m3u"),
+            "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x.mp3\r\nok.mp3\r\n");
+        env.writeFile(QStringLiteral("lists/a/b/c/ok.mp3"), "ok");
+        QDir().mkpath(env.file(QStringLiteral("t")));
+        QCOMPARE(QDir::cleanPath(env.file(QStringLiteral("t"))).count(QLatin1Char('/')), 3);
+        const auto r = env.cli({QStringLiteral("copy"), playlist, env.file(QStringLiteral("t"))});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QByteArray("1"));
+        QVERIFY2(r.err.contains("refused") && r.err.contains("x.mp3"), r.err.constData());
+        QCOMPARE(readAll(env.file(QStringLiteral("t/ok.mp3"))), QByteArray("ok"));
+    }
+
+    // The window names musics it could not copy, with the reason, and
+    // reports only what was really copied.
+    void windowReportsFailedCopies()
+    {
+        SmallVolume volume(QStringLiteral("256k"));
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.why()));
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("l/a.mp3"), QByteArray(5000, 'a'));
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "a.mp3\r\n");
+        volume.fill();
+        int reported = -1;
+        auto *w = new CopyMusics(nullptr, playlist, [&reported](int n) { reported = n; });
+        QVERIFY(w->formLoaded());
+        QPointer<CopyMusics> guard(w);
+        w->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(volume.path());
+        w->onStart();
+        QCOMPARE(reported, 0);
+        QCOMPARE(Dialogs::asked().last().kind, QStringLiteral("warning"));
+        QVERIFY2(Dialogs::asked().last().text.contains(QStringLiteral("No space left on device")),
+                 qPrintable(Dialogs::asked().last().text));
+        QVERIFY(Dialogs::asked().last().text.contains(QStringLiteral("a.mp3")));
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // kill -9 in the middle of a copy of large files: every music on the
+    // target is either missing or whole (same checksum), and the next copy
+    // into the folder removes the temporary file the killed one left.
+    void killedCopyLeavesNoPartialFile_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        for (int ms : {20, 60, 120, 200, 300})
+            QTest::addRow("%d ms", ms) << ms;
+    }
+    void killedCopyLeavesNoPartialFile()
+    {
+        QFETCH(int, delayMs);
+        TestEnv env;
+        QStringList names;
+        QList<QByteArray> sums;
+        QByteArray lines;
+        for (int i = 0; i < 3; ++i) {
+            QByteArray bytes(40 * 1024 * 1024, char('a' + i));
+            bytes[i] = 'x';
+            const QString name = QStringLiteral("m%1.flac").arg(i);
+            env.writeFile(QStringLiteral("l/") + name, bytes);
+            names << name;
+            sums << QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+            lines += name.toUtf8() + "\r\n";
+        }
+        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), lines);
+        const QString target = env.file(QStringLiteral("t"));
+        QDir().mkpath(target);
+        QProcess p;
+        p.start(TestEnv::cliPath(), {QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
+                                     QStringLiteral("copy"), playlist, target, QStringLiteral("--flat")});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(delayMs);
+        const qint64 pid = p.processId();
+        if (pid > 0 && p.state() == QProcess::Running)
+            ::kill(pid_t(pid), SIGKILL);
+        p.waitForFinished();
+        const auto check = [&] {
+            for (int i = 0; i < names.size(); ++i) {
+                const QString copy = target + QLatin1Char('/') + names.at(i);
+                if (QFileInfo::exists(copy))
+                    QCOMPARE(QCryptographicHash::hash(readAll(copy), QCryptographicHash::Md5), sums.at(i));
+            }
+        };
+        check();
+        // Only our temporary names besides the musics.
+        for (const QString &name : QDir(target).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(names.contains(name) || name.startsWith(QLatin1String(".cantorel-")), qPrintable(name));
+
+        const auto r = env.cli({QStringLiteral("copy"), playlist, target, QStringLiteral("--flat")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("3"));
+        check();
+        QStringList all = QDir(target).entryList(QDir::Files | QDir::Hidden);
+        all.sort();
+        QCOMPARE(all, names);
     }
 };
 
