@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -311,12 +312,20 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
     // The journal of each folder, with the entries whose file lies there.
     QHash<QString, QList<int>> byFolder;
     QStringList folders;
+    QSet<QString> recovered;
     for (int i = 0; i < renames.size(); ++i) {
         const auto &[from, to] = renames.at(i);
+        const QString folder = splitNative(from).first;
+        // What an earlier batch left here is put back first (also where
+        // this batch has nothing to do), so its temporary names and this
+        // batch's never meet.
+        if (!recovered.contains(folder)) {
+            recovered.insert(folder);
+            recoverRenames(folder);
+        }
         results.append(Rename{from, to, from == to && exists(from)});
         if (from == to)
             continue;
-        const QString folder = splitNative(from).first;
         if (!byFolder.contains(folder))
             folders.append(folder);
         byFolder[folder].append(i);
@@ -324,9 +333,6 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
 
     std::vector<std::unique_ptr<Journal>> journals;
     for (const QString &folder : folders) {
-        // What an earlier batch left here is put back first, so its
-        // temporary names and this batch's never meet.
-        recoverRenames(folder);
         auto journal = std::make_unique<Journal>(folder);
         const QString batch = randomTag();
         QByteArray lines;
