@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing a large playlist-like text file, each against the bare
 // work underneath it measured in the same run: reading against QFile::readAll
-// plus QString::fromUtf8, writing against one QFile::write of bytes encoded
-// beforehand. Prints the time of each and the ratio ours/baseline.
+// plus QString::fromUtf8, writing against writing the same bytes, encoded
+// beforehand, with one write() and the same fsync() the safe write makes (so
+// the flush to the disk is in both). Prints the time of each and the ratio
+// ours/baseline; saving has a target of at most 2.
 #include "filecorrelation.h"
 #include "textcodec.h"
 
@@ -13,6 +15,9 @@
 
 #include <cstdio>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,10 +33,32 @@ double bestMs(const std::function<void()> &run, int rounds = 3)
     return best;
 }
 
-void report(const char *what, double ours, double base)
+void report(const char *what, double ours, double base, double target = 0)
 {
-    std::printf("%-28s ours %9.1f ms   baseline %9.1f ms   ratio %.2f\n", what, ours, base,
+    std::printf("%-28s ours %9.1f ms   baseline %9.1f ms   ratio %.2f", what, ours, base,
                 ours / base);
+    if (target > 0)
+        std::printf("   target <= %.1f %s", target, ours / base <= target ? "ok" : "MISSED");
+    std::printf("\n");
+}
+
+// The bare write: one write() of the bytes and an fsync(), checked.
+void plainWrite(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (fd >= 0 && left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n <= 0)
+            break;
+        data += n;
+        left -= n;
+    }
+    if (fd < 0 || left != 0 || ::fsync(fd) != 0)
+        std::printf("baseline write failed\n");
+    if (fd >= 0)
+        ::close(fd);
 }
 
 } // namespace
@@ -58,13 +85,14 @@ int main(int argc, char **argv)
         const QByteArray bytes = TextCodec::encode(crlf, code, &ok);
         std::printf("%s, %.1f MB on disk\n", qPrintable(code), bytes.size() / 1048576.0);
 
-        const double save = bestMs([&] { FileCorrelation::saveTextFile(path, text, code); });
-        const double write = bestMs([&] {
-            QFile f(dir.filePath(QStringLiteral("plain")));
-            f.open(QIODevice::WriteOnly);
-            f.write(bytes);
+        const double save = bestMs([&] {
+            if (!FileCorrelation::saveTextFile(path, text, code))
+                std::printf("saveTextFile failed\n");
         });
-        report("saveTextFile", save, write);
+        const double write = bestMs([&] { plainWrite(dir.filePath(QStringLiteral("plain")), bytes); });
+        report("saveTextFile", save, write, 2.0);
+        if (FileCorrelation::readTextFile(path, code) != text)
+            std::printf("saveTextFile wrote other text\n");
 
         qsizetype sink = 0;
         const double read = bestMs([&] { sink += FileCorrelation::readTextFile(path).size(); });

@@ -431,14 +431,26 @@ bool FileCorrelation::saveTextFile(const QString &path, const QString &text,
     if (getFileExtension(path, 1) == QLatin1String("m3u8"))
         code = QStringLiteral("UTF-8");
 
-    // Line ends already written as CR LF are not doubled.
-    bool ok = false;
-    const QByteArray bytes = TextCodec::encodeCrLf(text, code, &ok);
-    if (!ok)
+    // Line ends already written as CR LF are not doubled. The text is
+    // encoded piece by piece straight into the temporary file: a character
+    // the encoding cannot hold drops that file, and the old one was never
+    // touched.
+    SafeFile file(nativePath(path));
+    if (!file.open())
+        return failed(file.errorString());
+    bool written = true;
+    const bool encoded = TextCodec::encodeCrLf(text, code, [&](const QByteArray &piece) {
+        written = file.write(piece);
+        return written;
+    });
+    if (!written)
+        return failed(file.errorString());
+    if (!encoded) {
+        file.cancel();
         return failed(QStringLiteral("文本含有无法以 %1 编码保存的字符").arg(code));
-    QString reason;
-    if (!SafeFile::writeFile(nativePath(path), bytes, &reason))
-        return failed(reason);
+    }
+    if (!file.commit())
+        return failed(file.errorString());
     return true;
 }
 

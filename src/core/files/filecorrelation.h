@@ -90,9 +90,10 @@ public:
     // UTF-8 without the invalid bytes (line ends then kept as they are).
     static QString readTextFile(const QString &path, const QString &encoding = QString());
     // Writes `text` with CR LF line ends in `encoding` (empty: the setting
-    // "TextCode"; an .m3u8 file is always UTF-8). The text is encoded
-    // completely first and written through a temporary file in the same
-    // folder (SafeFile), so on any failure the old file stays byte for byte;
+    // "TextCode"; an .m3u8 file is always UTF-8). The text is encoded into a
+    // temporary file in the same folder that replaces the old file only
+    // once all of it is encoded, written and flushed (SafeFile), so on any
+    // failure the old file stays byte for byte;
     // `error` then receives the reason (text the encoding cannot hold, a
     // full or read-only drive).
     static bool saveTextFile(const QString &path, const QString &text,

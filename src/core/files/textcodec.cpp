@@ -168,74 +168,69 @@ const quint16 *gbkTable()
     return table.get();
 }
 
-QByteArray encodeUtf8CrLf(const QString &text, bool *ok)
+// Encodes [from, to) of a text that starts at `begin` (a line feed's
+// carriage return is looked for before it) into `out`, which is resized to
+// the bytes written. False at a character the encoding cannot hold.
+bool encodeUtf8CrLf(const QChar *begin, const QChar *from, const QChar *to, QByteArray &out)
 {
-    *ok = false;
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
     // At most three bytes per code unit (a surrogate pair: four for two),
-    // and at most one more for a carriage return put before a line feed.
-    QByteArray out(text.size() * 3 + text.count(QLatin1Char('\n')) + 1, Qt::Uninitialized);
-    uchar *to = reinterpret_cast<uchar *>(out.data());
-    const uchar *const start = to;
-    for (const QChar *p = begin; p < end; ++p) {
+    // and four for a carriage return and line feed.
+    out.resize((to - from) * 4 + 4);
+    uchar *o = reinterpret_cast<uchar *>(out.data());
+    const uchar *const start = o;
+    for (const QChar *p = from; p < to; ++p) {
         const char16_t u = p->unicode();
         if (u < 0x80) {
             if (u == '\n' && (p == begin || p[-1] != QLatin1Char('\r')))
-                *to++ = '\r';
-            *to++ = uchar(u);
+                *o++ = '\r';
+            *o++ = uchar(u);
         } else if (u < 0x800) {
-            *to++ = uchar(0xC0 | (u >> 6));
-            *to++ = uchar(0x80 | (u & 0x3F));
+            *o++ = uchar(0xC0 | (u >> 6));
+            *o++ = uchar(0x80 | (u & 0x3F));
         } else if (QChar::isHighSurrogate(u)) {
-            if (p + 1 >= end || !p[1].isLowSurrogate())
-                return QByteArray();
+            if (p + 1 >= to || !p[1].isLowSurrogate())
+                return false;
             const char32_t c = QChar::surrogateToUcs4(u, p[1].unicode());
             ++p;
-            *to++ = uchar(0xF0 | (c >> 18));
-            *to++ = uchar(0x80 | ((c >> 12) & 0x3F));
-            *to++ = uchar(0x80 | ((c >> 6) & 0x3F));
-            *to++ = uchar(0x80 | (c & 0x3F));
+            *o++ = uchar(0xF0 | (c >> 18));
+            *o++ = uchar(0x80 | ((c >> 12) & 0x3F));
+            *o++ = uchar(0x80 | ((c >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (c & 0x3F));
         } else if (QChar::isLowSurrogate(u)) {
-            return QByteArray();
+            return false;
         } else {
-            *to++ = uchar(0xE0 | (u >> 12));
-            *to++ = uchar(0x80 | ((u >> 6) & 0x3F));
-            *to++ = uchar(0x80 | (u & 0x3F));
+            *o++ = uchar(0xE0 | (u >> 12));
+            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
+            *o++ = uchar(0x80 | (u & 0x3F));
         }
     }
-    out.truncate(to - start);
-    *ok = true;
-    return out;
+    out.truncate(o - start);
+    return true;
 }
 
-QByteArray encodeGbkCrLf(const QString &text, bool *ok)
+bool encodeGbkCrLf(const QChar *begin, const QChar *from, const QChar *to, QByteArray &out)
 {
-    *ok = false;
     const quint16 *const table = gbkTable();
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
-    QByteArray out(text.size() * 2 + text.count(QLatin1Char('\n')) + 1, Qt::Uninitialized);
-    uchar *to = reinterpret_cast<uchar *>(out.data());
-    const uchar *const start = to;
-    for (const QChar *p = begin; p < end; ++p) {
+    out.resize((to - from) * 2 + 2);
+    uchar *o = reinterpret_cast<uchar *>(out.data());
+    const uchar *const start = o;
+    for (const QChar *p = from; p < to; ++p) {
         const char16_t u = p->unicode();
         if (u < 0x80) {
             if (u == '\n' && (p == begin || p[-1] != QLatin1Char('\r')))
-                *to++ = '\r';
-            *to++ = uchar(u);
+                *o++ = '\r';
+            *o++ = uchar(u);
             continue;
         }
         const quint16 code = table[u];
         if (code == 0)
-            return QByteArray(); // no GBK character, lone or paired surrogates included
+            return false; // no GBK character, lone or paired surrogates included
         if (code > 0xFF)
-            *to++ = uchar(code >> 8);
-        *to++ = uchar(code & 0xFF);
+            *o++ = uchar(code >> 8);
+        *o++ = uchar(code & 0xFF);
     }
-    out.truncate(to - start);
-    *ok = true;
-    return out;
+    out.truncate(o - start);
+    return true;
 }
 
 QString withCrLf(const QString &text)
@@ -399,14 +394,44 @@ QByteArray TextCodec::encode(const QString &text, const QString &encoding, bool 
 
 QByteArray TextCodec::encodeCrLf(const QString &text, const QString &encoding, bool *ok)
 {
-    bool dummy = false;
-    if (!ok)
-        ok = &dummy;
-    if (isUtf8(encoding))
-        return encodeUtf8CrLf(text, ok);
-    if (isGbk(encoding))
-        return encodeGbkCrLf(text, ok);
-    return encode(withCrLf(text), encoding, ok);
+    QByteArray all;
+    const bool done = encodeCrLf(text, encoding, [&all](const QByteArray &piece) {
+        all += piece;
+        return true;
+    });
+    if (ok)
+        *ok = done;
+    return done ? all : QByteArray();
+}
+
+bool TextCodec::encodeCrLf(const QString &text, const QString &encoding,
+                           const std::function<bool(const QByteArray &)> &sink)
+{
+    const bool utf8 = isUtf8(encoding);
+    if (!utf8 && !isGbk(encoding)) {
+        bool ok = false;
+        const QByteArray bytes = encode(withCrLf(text), encoding, &ok);
+        return ok && sink(bytes);
+    }
+    // Piece by piece through one small buffer: a text of many megabytes
+    // needs no second copy of itself in memory.
+    constexpr qsizetype piece = 1 << 18;
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    QByteArray out;
+    for (const QChar *from = begin; from < end || from == begin;) {
+        const QChar *to = end - from > piece ? from + piece : end;
+        if (to < end && to->isLowSurrogate())
+            ++to; // a surrogate pair stays in one piece
+        const bool encoded = utf8 ? encodeUtf8CrLf(begin, from, to, out)
+                                  : encodeGbkCrLf(begin, from, to, out);
+        if (!encoded || !sink(out))
+            return false;
+        if (to == end)
+            break;
+        from = to;
+    }
+    return true;
 }
 
 QString TextCodec::decodeUtf8Lenient(const QByteArray &bytes)

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Encoding detection, strict decoding and strict encoding of text.
 //
 // Detection asks uchardet; conversions go through ICU converters whose error
@@ -36,6 +38,12 @@ public:
     // preceded by a carriage return made CR LF, in one pass for UTF-8 and
     // GBK (the encodings whole playlists are saved in).
     static QByteArray encodeCrLf(const QString &text, const QString &encoding, bool *ok);
+    // The same bytes handed to `sink` piece by piece (one piece for the
+    // encodings without a one-pass encoder). False when a character cannot
+    // be encoded or `sink` gave false; the pieces handed over until then
+    // are no valid text.
+    static bool encodeCrLf(const QString &text, const QString &encoding,
+                           const std::function<bool(const QByteArray &)> &sink);
 
     // `bytes` as UTF-8, leaving out every byte that is not part of a valid
     // sequence. Never fails.
