@@ -14,6 +14,7 @@
 #include "playlistrename.h"
 #include "playlistwindow.h"
 #include "systemconstant.h"
+#include "smallvolume.h"
 #include "testenv.h"
 #include "wrentreewidget.h"
 
@@ -296,6 +297,46 @@ private Q_SLOTS:
         f.commands()->dragPlaylist(f.item(QStringLiteral("lists")), f.item(QStringLiteral("other")));
         QCOMPARE(f.message(), QStringLiteral("只能拖拽播放列表！"));
         QVERIFY(QFileInfo::exists(f.file(QStringLiteral("lists/t.m3u"))));
+    }
+
+    // Dropping onto a folder or a playlist on a full drive: the reason is
+    // shown, nothing is deleted or emptied, the items stay where they were.
+    void dropsOntoAFullDrive()
+    {
+        std::unique_ptr<SmallVolume> volume;
+        Fixture f([&volume](const QString &s) {
+            FixtureDrives::write(s + QStringLiteral("/lists/a.m3u"), "pop\\x.mp3\r\n");
+            FixtureDrives::write(s + QStringLiteral("/lists/keep.m3u"), "k.mp3\r\n");
+            QDir().mkpath(s + QStringLiteral("/full"));
+            volume = std::make_unique<SmallVolume>(QStringLiteral("256k"), s + QStringLiteral("/full"));
+            if (volume->isMounted())
+                volume->write(QStringLiteral("t.m3u"), "t.mp3\r\n");
+        });
+        if (!volume->isMounted())
+            QSKIP(qPrintable(volume->why()));
+        volume->fill();
+        f.w->setDragMode(true);
+        f.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")), f.item(QStringLiteral("full"))));
+        QCOMPARE(Dialogs::asked().last().title, QStringLiteral("移动播放列表"));
+        QVERIFY2(Dialogs::asked().last().text.startsWith(QStringLiteral("播放列表“a.m3u”移动失败："))
+                     && Dialogs::asked().last().text.contains(QStringLiteral("No space left on device")),
+                 qPrintable(Dialogs::asked().last().text));
+        QCOMPARE(content(f.file(QStringLiteral("lists/a.m3u"))), QByteArray("pop\\x.mp3\r\n"));
+        QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("full/a.m3u"))));
+        QVERIFY(f.item(QStringLiteral("lists/a.m3u")));
+
+        Dialogs::answer(QMessageBox::Yes);
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/keep.m3u")), f.item(QStringLiteral("full/t.m3u"))));
+        QCOMPARE(Dialogs::asked().last().title, QStringLiteral("追加音乐"));
+        QVERIFY2(Dialogs::asked().last().text.contains(QStringLiteral("No space left on device")),
+                 qPrintable(Dialogs::asked().last().text));
+        QCOMPARE(content(f.file(QStringLiteral("full/t.m3u"))), QByteArray("t.mp3\r\n"));
+        QCOMPARE(content(f.file(QStringLiteral("lists/keep.m3u"))), QByteArray("k.mp3\r\n"));
+        f.w.reset();
+        volume.reset(); // unmounted before the stick's folder goes
     }
 
     // Demote writes the playlist one folder up with its entries rewritten and

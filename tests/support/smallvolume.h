@@ -22,7 +22,9 @@
 class SmallVolume
 {
 public:
-    explicit SmallVolume(const QString &size = QStringLiteral("1m"))
+    // Mounted on `at` (an existing folder) when given, else on a new
+    // temporary folder.
+    explicit SmallVolume(const QString &size = QStringLiteral("1m"), const QString &at = QString())
     {
 #ifdef Q_OS_WIN
         m_why = QStringLiteral("no tmpfs on this system");
@@ -31,15 +33,19 @@ public:
             m_why = QStringLiteral("mounting a tmpfs needs root");
             return;
         }
-        m_dir = std::make_unique<QTemporaryDir>();
-        if (!m_dir->isValid()) {
-            m_why = QStringLiteral("no temporary folder");
-            return;
+        if (at.isEmpty()) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            if (!m_dir->isValid()) {
+                m_why = QStringLiteral("no temporary folder");
+                return;
+            }
+            m_path = m_dir->path();
+        } else {
+            m_path = at;
         }
         if (QProcess::execute(QStringLiteral("mount"),
                               { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                QStringLiteral("size=") + size, QStringLiteral("tmpfs"),
-                                m_dir->path() })
+                                QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_path })
             != 0) {
             m_why = QStringLiteral("mount -t tmpfs failed (no right to mount here?)");
             return;
@@ -50,14 +56,14 @@ public:
     ~SmallVolume()
     {
         if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_dir->path() });
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_path });
     }
     SmallVolume(const SmallVolume &) = delete;
     SmallVolume &operator=(const SmallVolume &) = delete;
 
     bool isMounted() const { return m_mounted; }
     QString why() const { return m_why; }
-    QString path() const { return m_dir ? m_dir->path() : QString(); }
+    QString path() const { return m_path; }
     QString file(const QString &relative) const { return path() + QLatin1Char('/') + relative; }
 
     QString write(const QString &relative, const QByteArray &bytes) const
@@ -92,6 +98,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
     QString m_why;
     bool m_mounted = false;
 };
