@@ -438,7 +438,7 @@ private Q_SLOTS:
         QTest::newRow("png") << false << QStringLiteral("png") << QStringLiteral("已成功导出封面图片！");
         QTest::newRow("opaque as jpg") << false << QStringLiteral("jpg") << QStringLiteral("已成功导出封面图片！");
         QTest::newRow("bmp") << false << QStringLiteral("bmp") << QStringLiteral("已成功导出封面图片！");
-        QTest::newRow("transparent as jpg") << true << QStringLiteral("jpg") << QStringLiteral("保存图片出错！");
+        QTest::newRow("transparent as jpg") << true << QStringLiteral("jpg") << QStringLiteral("保存图片出错！透明图片不能保存为 JPEG");
     }
     void exportWritesThePicture()
     {

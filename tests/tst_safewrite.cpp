@@ -137,8 +137,7 @@ private Q_SLOTS:
             MusicPicture p;
             p.mime = QStringLiteral("image/png");
             p.data = png();
-            ok = musicInfo::picture_to_file(p, picture);
-            error = QStringLiteral("(console only)");
+            ok = musicInfo::picture_to_file(p, picture, &error);
             break;
         }
         case Merge: {
@@ -169,9 +168,9 @@ private Q_SLOTS:
         }
         QVERIFY2(!ok, "a write on a full or read-only drive reported success");
         QVERIFY2(!error.isEmpty(), "the reason did not reach the caller");
-        if (fault == Full && operation != Picture)
+        if (fault == Full)
             QVERIFY2(error.contains(QStringLiteral("No space")), qPrintable(error));
-        if (fault == ReadOnly && operation != Picture)
+        if (fault == ReadOnly)
             QVERIFY2(error.contains(QStringLiteral("Read-only")), qPrintable(error));
         if (kept == list)
             QCOMPARE(readAll(list), oldList);

@@ -359,8 +359,9 @@ void MusicImageManager::exportPicture(int type)
                                                     QDir(folder).filePath(proposed), filter);
     if (target.isEmpty())
         return;
-    if (!musicInfo::picture_to_file(*picture, FileCorrelation::nativePath(target))) {
-        showMessage(tr("保存图片出错！"));
+    QString error;
+    if (!musicInfo::picture_to_file(*picture, FileCorrelation::nativePath(target), &error)) {
+        showMessage(tr("保存图片出错！%1").arg(error));
         return;
     }
     showMessage(tr("已成功导出%1图片！").arg(STRS_PICTURE_TYPE_TEXT.at(p)));

@@ -95,7 +95,9 @@ public:
     // Null image when the data does not decode.
     static QImage picture_to_image(const MusicPicture &picture);
     static QImage bytes_to_image(const QByteArray &data);
-    static bool picture_to_file(const MusicPicture &picture, const QString &filePath);
+    // Written through SafeFile; `error` receives the reason of a failure.
+    static bool picture_to_file(const MusicPicture &picture, const QString &filePath,
+                                QString *error = nullptr);
     // (0, 0) when the data does not decode.
     static QSize getImageSize_bytes(const QByteArray &data);
     static QString getExtension_picture(const MusicPicture &picture, int keepJpeg = 0);

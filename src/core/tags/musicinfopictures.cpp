@@ -200,10 +200,14 @@ QImage musicInfo::bytes_to_image(const QByteArray &data)
     return data.isEmpty() ? QImage() : QImage::fromData(data);
 }
 
-bool musicInfo::picture_to_file(const MusicPicture &picture, const QString &filePath)
+bool musicInfo::picture_to_file(const MusicPicture &picture, const QString &filePath,
+                                QString *error)
 {
+    QString dummy;
+    QString &reason = error ? *error : dummy;
     const QImage image = picture_to_image(picture);
     if (image.isNull()) {
+        reason = QStringLiteral("图片数据无法解码");
         qWarning() << "保存图片：图片数据无法解码";
         return false;
     }
@@ -213,19 +217,20 @@ bool musicInfo::picture_to_file(const MusicPicture &picture, const QString &file
     const bool jpeg = format == "jpg" || format == "jpeg";
     // JPEG cannot hold transparency; refuse rather than flatten it.
     if (jpeg && image.hasAlphaChannel()) {
+        reason = QStringLiteral("透明图片不能保存为 JPEG");
         qWarning().noquote() << "保存图片：透明图片不能保存为 JPEG：" << filePath;
         return false;
     }
     const QByteArray data = encodeImage(image, format);
     if (data.isEmpty()) {
+        reason = QStringLiteral("不支持的图片格式");
         qWarning().noquote() << "保存图片：不支持的图片格式：" << filePath;
         return false;
     }
     // Encoded completely first, then written whole, so an old file stays
     // intact when writing fails.
-    QString error;
-    if (!SafeFile::writeFile(filePath, data, &error)) {
-        qWarning().noquote() << "保存图片：写入失败：" << error;
+    if (!SafeFile::writeFile(filePath, data, &reason)) {
+        qWarning().noquote() << "保存图片：写入失败：" << reason;
         return false;
     }
     return QFileInfo::exists(filePath);
