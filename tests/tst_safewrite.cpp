@@ -185,6 +185,61 @@ private Q_SLOTS:
         QCOMPARE(leftovers(volume.file(QStringLiteral("sub"))), QStringList());
     }
 
+    // The command line on a full and a read-only stick: exit 1 with the
+    // system's reason, and the stick holds exactly what it held before.
+    void commandsOnFaultyDrive_data()
+    {
+        QTest::addColumn<QStringList>("args"); // @ is the stick, # the computer's folder
+        QTest::addColumn<int>("fault");
+        const QList<QPair<const char *, QStringList>> commands{
+            {"convert", {"playlist", "convert", "@/lists/pl.m3u", "--to", "wpl"}},
+            {"merge", {"playlist", "merge", "@/lists/pl.m3u", "#/other.m3u"}},
+            {"move", {"playlist", "move", "#/other.m3u", "@/lists"}},
+            {"number", {"playlist", "number", "@/lists/pl.m3u", "@/lists/q.m3u"}},
+            {"copy", {"copy", "#/other.m3u", "@/lists"}},
+        };
+        for (const auto &[name, args] : commands) {
+            QTest::addRow("%s, full", name) << args << int(Full);
+            QTest::addRow("%s, read-only", name) << args << int(ReadOnly);
+        }
+    }
+    void commandsOnFaultyDrive()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, fault);
+        SmallVolume volume(QStringLiteral("256k"));
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.why()));
+        TestEnv env;
+        QVERIFY(DataBaseCorrelation::createTables());
+        QVERIFY(DataBaseCorrelation::insertDefaultTemplates());
+        volume.write(QStringLiteral("lists/pl.m3u"), "a.mp3\r\nb.mp3\r\n");
+        volume.write(QStringLiteral("lists/q.m3u"), "q.mp3\r\n");
+        env.writeFile(QStringLiteral("other.m3u"), "c.mp3\r\n");
+        env.writeFile(QStringLiteral("c.mp3"), QByteArray(9000, 'c'));
+        if (fault == Full)
+            volume.fill();
+        else
+            QVERIFY(volume.remountReadOnly());
+        QMap<QString, QByteArray> before;
+        for (const QString &name : QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
+            before.insert(name, readAll(volume.file(QStringLiteral("lists/") + name)));
+
+        for (QString &a : args)
+            a.replace(QLatin1Char('@'), volume.path()).replace(QLatin1Char('#'), env.path());
+        const auto r = env.cli(args);
+        QCOMPARE(r.exitCode, 1);
+        const QString reason = fault == Full ? QStringLiteral("No space left on device")
+                                             : QStringLiteral("Read-only file system");
+        QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
+
+        QMap<QString, QByteArray> after;
+        for (const QString &name : QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
+            after.insert(name, readAll(volume.file(QStringLiteral("lists/") + name)));
+        QCOMPARE(after, before);
+        QCOMPARE(readAll(env.file(QStringLiteral("other.m3u"))), QByteArray("c.mp3\r\n"));
+    }
+
     // The same writes succeed once there is room again, with the new bytes.
     void writersSucceedWithRoom()
     {

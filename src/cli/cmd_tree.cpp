@@ -92,7 +92,7 @@ int reportRenames(const QString &command, const QStringList &files,
             else {
                 failed = true;
                 cli::fail(QStringLiteral("playlist ") + command + QStringLiteral(": could not rename ")
-                          + r.from + QStringLiteral(" to ") + r.to);
+                          + r.from + QStringLiteral(" to ") + r.to + QStringLiteral(": ") + r.error);
             }
         }
         cli::outLine(FileCorrelation::nativePath(now));

@@ -41,12 +41,14 @@ bool exists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-bool renameFile(const QString &from, const QString &to)
+bool renameFile(const QString &from, const QString &to, QString *error = nullptr)
 {
     QFile f(FileCorrelation::nativePath(from));
     if (f.rename(FileCorrelation::nativePath(to)))
         return true;
     qWarning().noquote() << "rename:" << from << "->" << to << ":" << f.errorString();
+    if (error)
+        *error = f.errorString();
     return false;
 }
 
@@ -323,7 +325,7 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
             recovered.insert(folder);
             recoverRenames(folder);
         }
-        results.append(Rename{from, to, from == to && exists(from)});
+        results.append(Rename{from, to, from == to && exists(from), QString()});
         if (from == to)
             continue;
         if (!byFolder.contains(folder))
@@ -356,12 +358,14 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
         if (!journal->isOpen() || !journal->write(lines)) {
             qWarning().noquote() << "rename: cannot write the journal in" << folder << ":"
                                  << journal->error();
+            for (int i : byFolder.value(folder))
+                results[i].error = QStringLiteral("cannot write the rename journal: ") + journal->error();
             continue;
         }
         const QList<int> &indexes = byFolder.value(folder);
         for (int k = 0; k < indexes.size(); ++k) {
             const int i = indexes.at(k);
-            if (renameFile(renames.at(i).first, temporaries.at(k)))
+            if (renameFile(renames.at(i).first, temporaries.at(k), &results[i].error))
                 parked[i] = temporaries.at(k);
         }
         journals.push_back(std::move(journal));
@@ -372,12 +376,14 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
         if (tmp.isEmpty())
             continue;
         Rename &r = results[i];
-        if (!exists(r.to) && renameFile(tmp, r.to)) {
+        if (!exists(r.to) && renameFile(tmp, r.to, &r.error)) {
             r.ok = true;
             continue;
         }
-        if (exists(r.to))
+        if (exists(r.to)) {
             qWarning().noquote() << "rename:" << r.to << "exists already";
+            r.error = QStringLiteral("the name is taken");
+        }
         if (!renameFile(tmp, r.from)) {
             qWarning().noquote() << "rename: the playlist" << r.from << "was left as" << tmp;
             stranded = true;

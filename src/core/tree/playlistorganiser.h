@@ -21,6 +21,7 @@ public:
         QString from;
         QString to;
         bool ok = false;
+        QString error; // why it kept its old name
     };
 
     // The path with the file name's number prefix replaced by `number`,
