@@ -458,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(content(f.file(QStringLiteral("dupes/d.m3u"))), QByteArray("1 d.m3u\r\n"));
         QCOMPARE(f.message(), QStringLiteral("已成功将2个播放列表的前缀序号清除！"));
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("清除前缀序号"));
-        QVERIFY(Dialogs::asked().last().text.endsWith(QStringLiteral("\n2 d.m3u")));
+        QVERIFY(Dialogs::asked().last().text.endsWith(QStringLiteral("\n2 d.m3u：目标文件名已存在")));
         QCOMPARE(f.names(QStringLiteral("dupes")), (QStringList{"d.m3u", "2 d.m3u", "e.m3u"}));
         QCOMPARE(QDir(f.file(QStringLiteral("dupes"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
     }

@@ -587,7 +587,7 @@ void PlaylistCommands::sortPlaylist()
         if (results.at(i).ok)
             updatePlaylistInfo(items.at(i), fileNameOf(results.at(i).to));
         else
-            failed << fileNameOf(results.at(i).from);
+            failed << fileNameOf(results.at(i).from) + tr("：") + results.at(i).error;
     }
     if (failed.isEmpty())
         main->showMessage(tr("已成功将播放列表按当前顺序添加前缀序号，完成歌单排序！"));
@@ -613,7 +613,7 @@ void PlaylistCommands::removePlaylistSort()
             updatePlaylistInfo(byPath.value(r.from), fileNameOf(r.to));
             ++count;
         } else {
-            failed << fileNameOf(r.from);
+            failed << fileNameOf(r.from) + tr("：") + r.error;
         }
     }
     if (count > 0)

@@ -359,7 +359,7 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
             qWarning().noquote() << "rename: cannot write the journal in" << folder << ":"
                                  << journal->error();
             for (int i : byFolder.value(folder))
-                results[i].error = QStringLiteral("cannot write the rename journal: ") + journal->error();
+                results[i].error = QStringLiteral("无法写入更名记录：") + journal->error();
             continue;
         }
         const QList<int> &indexes = byFolder.value(folder);
@@ -382,7 +382,7 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
         }
         if (exists(r.to)) {
             qWarning().noquote() << "rename:" << r.to << "exists already";
-            r.error = QStringLiteral("the name is taken");
+            r.error = QStringLiteral("目标文件名已存在");
         }
         if (!renameFile(tmp, r.from)) {
             qWarning().noquote() << "rename: the playlist" << r.from << "was left as" << tmp;
