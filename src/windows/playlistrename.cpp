@@ -103,6 +103,8 @@ void PlaylistRename::onOK()
             m_newPath = target;
             if (mainWindow)
                 mainWindow->updatePlaylistInfo_path(path, PlaylistPaths::baseName(target));
+        } else {
+            Dialogs::warning(this, title, tr("“%1”更名失败：%2").arg(path, file.errorString()));
         }
         finish(renamed);
         return;
