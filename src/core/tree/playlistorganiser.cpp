@@ -231,6 +231,8 @@ bool PlaylistOrganiser::isRenameLeftover(QByteArrayView fileName)
 
 bool PlaylistOrganiser::isRenameLeftover(const QString &fileName)
 {
+    if (!fileName.contains(QLatin1String("renaming-")))
+        return false;
     if (fileName.startsWith(kJournalPrefix) && fileName.endsWith(kJournalSuffix))
         return true;
     return oldLeftover().match(fileName).hasMatch();
