@@ -413,7 +413,8 @@ void PlaylistCommands::dragPlaylist(QTreeWidgetItem *dragged, QTreeWidgetItem *t
         } else {
             Dialogs::warning(main, tr("追加音乐"),
                              tr("未能将“%1”中的音乐追加到“%2”歌单中：%3")
-                                 .arg(fileNameOf(from), fileNameOf(into), merged.error));
+                                 .arg(fileNameOf(from), fileNameOf(into),
+                                      merged.refusal.isEmpty() ? merged.error : merged.refusal));
         }
         return;
     }
