@@ -85,11 +85,16 @@ int main(int argc, char **argv)
         const QByteArray bytes = TextCodec::encode(crlf, code, &ok);
         std::printf("%s, %.1f MB on disk\n", qPrintable(code), bytes.size() / 1048576.0);
 
-        const double save = bestMs([&] {
-            if (!FileCorrelation::saveTextFile(path, text, code))
-                std::printf("saveTextFile failed\n");
-        });
-        const double write = bestMs([&] { plainWrite(dir.filePath(QStringLiteral("plain")), bytes); });
+        // Five rounds each: the time of an fsync varies with what else the
+        // disk is doing, and the best of each side is compared.
+        const double save = bestMs(
+            [&] {
+                if (!FileCorrelation::saveTextFile(path, text, code))
+                    std::printf("saveTextFile failed\n");
+            },
+            5);
+        const double write
+            = bestMs([&] { plainWrite(dir.filePath(QStringLiteral("plain")), bytes); }, 5);
         report("saveTextFile", save, write, 2.0);
         if (FileCorrelation::readTextFile(path, code) != text)
             std::printf("saveTextFile wrote other text\n");
