@@ -417,9 +417,15 @@ private Q_SLOTS:
         Fixture f({ "m0.mp3", "m1.mp3", "m2.mp3", "m3.mp3", "m4.mp3" });
         // A row whose length cell is gone entirely counts as 0 as well.
         delete f.table()->takeItem(3, 12);
-        f.table()->item(1, 12)->setData(Qt::UserRole, 200.0);
-        f.table()->item(2, 12)->setData(Qt::UserRole, 90.0);
-        f.table()->item(4, 12)->setData(Qt::UserRole, 90.0);
+        // The lengths arrive as the background reader hands them over.
+        for (const auto &[row, length] : {std::pair{1, 200.0}, {2, 90.0}, {4, 90.0}}) {
+            MusicInfoRecord record;
+            record.path = f.table()->item(row, 0)->data(Qt::UserRole).toString();
+            record.facts.readable = true;
+            record.facts.length = length;
+            f.w->updateMusicInfos(record);
+        }
+        QCOMPARE(f.table()->item(1, 12)->data(Qt::UserRole).toDouble(), 200.0);
         f.w->sortMusicslist(12, order, 1);
         QCOMPARE(names(f.table()), expected);
     }

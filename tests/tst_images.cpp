@@ -12,6 +12,9 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 class TestImages : public QObject
 {
     Q_OBJECT
@@ -96,6 +99,99 @@ private Q_SLOTS:
         const QImage result = ImageCorrelation::image_to_QImage(image);
         image.fill(Qt::red);
         QCOMPARE(result.pixelColor(1, 1), QColor(Qt::blue));
+    }
+
+    void resampleMatchesDirectFilter_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        // Halving (the cover case in small), odd factors, a tall strip whose
+        // filter covers many rows, and enlarging, where filters overlap.
+        QTest::newRow("halve") << QSize(120, 120) << QSize(60, 60);
+        QTest::newRow("odd factors") << QSize(97, 61) << QSize(23, 17);
+        QTest::newRow("tall strip") << QSize(9, 400) << QSize(3, 7);
+        QTest::newRow("enlarge") << QSize(13, 11) << QSize(40, 35);
+        QTest::newRow("rows only") << QSize(50, 80) << QSize(50, 33);
+    }
+
+    void resampleMatchesDirectFilter()
+    {
+        // The resampler keeps only a strip of widened rows; the result must
+        // be the plain two-dimensional Lanczos-3 filter of the picture, with
+        // premultiplied alpha, to within rounding.
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QImage image(from, QImage::Format_RGBA8888);
+        quint32 seed = 12345;
+        for (int y = 0; y < from.height(); ++y) {
+            for (int x = 0; x < from.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int a = (x + y) % 5 == 0 ? 0 : int((seed >> 24) & 0xff);
+                image.setPixelColor(x, y, QColor(int((seed >> 8) & 0xff), (x * 7) & 0xff,
+                                                 (y * 11) & 0xff, a));
+            }
+        }
+        const QImage result = ImageCorrelation::resampleLanczos(image, to);
+        QCOMPARE(result.size(), to);
+
+        const auto kernel = [](double x) {
+            const auto sinc = [](double v) {
+                return v == 0.0 ? 1.0 : std::sin(v * M_PI) / (v * M_PI);
+            };
+            return std::abs(x) >= 3.0 ? 0.0 : sinc(x) * sinc(x / 3.0);
+        };
+        // Normalised weights of the source pixels of each target pixel.
+        const auto weights = [&](int source, int target) {
+            QList<QList<QPair<int, double>>> out(target);
+            const double scale = double(source) / target;
+            const double widen = std::max(scale, 1.0);
+            for (int t = 0; t < target; ++t) {
+                const double centre = (t + 0.5) * scale;
+                double total = 0.0;
+                for (int s = 0; s < source; ++s) {
+                    const double w = kernel((s + 0.5 - centre) / widen);
+                    if (w != 0.0) {
+                        out[t].append({s, w});
+                        total += w;
+                    }
+                }
+                for (auto &p : out[t])
+                    p.second /= total;
+            }
+            return out;
+        };
+        const auto wx = weights(from.width(), to.width());
+        const auto wy = weights(from.height(), to.height());
+        int worst = 0;
+        for (int ty = 0; ty < to.height(); ++ty) {
+            for (int tx = 0; tx < to.width(); ++tx) {
+                double acc[4] = {0, 0, 0, 0};
+                for (const auto &[sy, vy] : wy[ty]) {
+                    for (const auto &[sx, vx] : wx[tx]) {
+                        const QColor c = image.pixelColor(sx, sy);
+                        const double a = c.alpha() / 255.0;
+                        acc[0] += vx * vy * c.red() * a;
+                        acc[1] += vx * vy * c.green() * a;
+                        acc[2] += vx * vy * c.blue() * a;
+                        acc[3] += vx * vy * c.alpha();
+                    }
+                }
+                const double alpha = std::clamp(acc[3], 0.0, 255.0);
+                const QColor got = result.pixelColor(tx, ty);
+                worst = std::max(worst, std::abs(got.alpha() - int(std::lround(alpha))));
+                // Colour under (nearly) transparent pixels carries no
+                // information and is not compared.
+                if (alpha < 8.0)
+                    continue;
+                const int want[3] = {
+                    int(std::clamp(std::lround(acc[0] * 255.0 / alpha), 0L, 255L)),
+                    int(std::clamp(std::lround(acc[1] * 255.0 / alpha), 0L, 255L)),
+                    int(std::clamp(std::lround(acc[2] * 255.0 / alpha), 0L, 255L))};
+                worst = std::max({worst, std::abs(got.red() - want[0]),
+                                  std::abs(got.green() - want[1]), std::abs(got.blue() - want[2])});
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
     }
 
     void shrinkingAveragesFineDetail()

@@ -400,6 +400,62 @@ private Q_SLOTS:
         QCOMPARE(t->rowCount(), 6);
     }
 
+    void cacheDropsFactsOfAFileChangedWhileRead()
+    {
+        // The reader stamps a file before reading it: when the file is
+        // rewritten during the read, the facts stored under the old stamp
+        // no longer match and the new tags are read when next asked for.
+        TestEnv env;
+        MusicInfoCache::clear();
+        const QString file = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("c")), 1).first();
+        const MusicInfoCache::Stamp before = MusicInfoCache::stampOf(file);
+        QVERIFY(before.valid);
+        const MusicFacts old = MusicInfoCache::readFacts(file);
+        QCOMPARE(old.title, QStringLiteral("T0"));
+        {
+            musicInfo info(file);
+            const MusicObject m = info.openMusic(1);
+            info.writeMusic_title(m, QStringLiteral("New"));
+            QVERIFY(info.saveMusicInfo(m));
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+        f.close();
+        MusicInfoCache::store(file, before, old);
+        QCOMPARE(MusicInfoCache::facts(file).title, QStringLiteral("New"));
+        // Stored under the stamp of the file as it is, facts are kept.
+        MusicInfoCache::store(file, MusicInfoCache::stampOf(file), old);
+        QCOMPARE(MusicInfoCache::facts(file).title, QStringLiteral("T0"));
+    }
+
+    void renderFollowsTagEditsOfTheRows()
+    {
+        // Renders take the tags the rows hold; a tag written from a cell
+        // reaches the next render, in every row of that music.
+        TestEnv env;
+        prepare();
+        DataBaseCorrelation::setSetting(Setting::ReadInfo, 1);
+        MusicInfoCache::clear();
+        MusicInfoReader::setDelaysForTests(0, 50, 50);
+        const QStringList m = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 2);
+        PlaylistWindow w(nullptr, env.path(), 0);
+        w.setAddPosition(2);
+        QCOMPARE(w.addMusicToTable({m.at(0), m.at(1), m.at(0)}), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isReadingMusicInfos(), 20000);
+        w.textBrowser->setPlainText(QStringLiteral("[!Title]"));
+        QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("T0\nT1\nT0"));
+        WrenTableWidget *t = w.table_musicList;
+        t->swapRowItems(0, 1); // a move made on the table itself
+        t->item(1, 7)->setText(QStringLiteral("Renamed"));
+        QCOMPARE(t->item(1, 0)->data(Qt::UserRole).toString(), m.at(0));
+        QCOMPARE(t->item(2, 7)->text(), QStringLiteral("Renamed"));
+        QCOMPARE(MusicInfoCache::readFacts(m.at(0)).title, QStringLiteral("Renamed"));
+        w.setSaveTip();
+        QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("T1\nRenamed\nRenamed"));
+        QCOMPARE(w.getRowsFromMusicPath(m.at(0)), (Rows{1, 2}));
+    }
+
     void stoppedReaderAppliesNothing()
     {
         TestEnv env;
@@ -498,7 +554,7 @@ private Q_SLOTS:
         w.table_musicList->selectRows({2});
         QCOMPARE(w.table_musicList->rowMoveTop(), 1);
         QVERIFY(w.isSaveTip);
-        QCOMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("music\\c.mp3\nmusic\\a.mp3\nmusic\\b.mp3"));
+        QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("music\\c.mp3\nmusic\\a.mp3\nmusic\\b.mp3"));
     }
 };
 

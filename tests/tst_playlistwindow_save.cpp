@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(w->close());
     }
 
-    void templateEditRendersAtOnce()
+    void templateEditRendersAfterTheDelay()
     {
         TestEnv env;
         prepare();
@@ -321,9 +321,13 @@ private Q_SLOTS:
         w.setAddPosition(2);
         w.addMusicToTable(touch(env, {QStringLiteral("music/a.mp3"), QStringLiteral("music/b.mp3")}));
         w.textBrowser->setPlainText(QStringLiteral("[!Index]:[!FileName]|[!Count]"));
-        QCOMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3|2\n2:b.mp3|2"));
+        // A burst of keys renders once, after the last of them.
+        QVERIFY(w.isRenderPending());
+        QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3|2\n2:b.mp3|2"));
+        QVERIFY(!w.isRenderPending());
         w.setAutoUpdateContent(0);
         w.textBrowser->setPlainText(QStringLiteral("[!Path]"));
+        QVERIFY(!w.isRenderPending());
         QCOMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3|2\n2:b.mp3|2"));
         w.toolButton_create->click();
         QCOMPARE(w.plainTextEdit->toPlainText(), env.file(QStringLiteral("music/a.mp3")) + QLatin1Char('\n')

@@ -23,11 +23,11 @@ MusicFacts exampleFacts(const QString &path)
 {
     MusicFacts f;
     if (path == kA)
-        f = { true, QStringLiteral("A"), QString(), QStringLiteral("Singer"), 200.5 };
+        f = { true, QStringLiteral("A"), QString(), QStringLiteral("Singer"), 200.5, {}, {}, {} };
     else if (path == kB)
-        f = { true, QStringLiteral("B"), QString(), QStringLiteral("Other"), 100.25 };
+        f = { true, QStringLiteral("B"), QString(), QStringLiteral("Other"), 100.25, {}, {}, {} };
     else if (path.endsWith(QLatin1String("title.mp3")))
-        f = { true, QStringLiteral("Best of [!Index]"), QStringLiteral("Alb"), QString(), 3.0 };
+        f = { true, QStringLiteral("Best of [!Index]"), QStringLiteral("Alb"), QString(), 3.0, {}, {}, {} };
     return f;
 }
 
@@ -308,9 +308,9 @@ private Q_SLOTS:
             MusicFacts f;
             if (QDir::cleanPath(path) == music)
                 f = { true, QStringLiteral("A"), QStringLiteral("Gold"), QStringLiteral("Singer"),
-                      1 };
+                      1, {}, {}, {} };
             else if (path.endsWith(QLatin1String("love.mp3")))
-                f = { true, QStringLiteral("Love"), QString(), QStringLiteral("Loverboy"), 1 };
+                f = { true, QStringLiteral("Love"), QString(), QStringLiteral("Loverboy"), 1, {}, {}, {} };
             return f;
         };
         QCOMPARE(PlaylistCorrelation::createTemporaryTemplate(file, facts), expected);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QSet>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -249,12 +250,19 @@ void Id3Modifier::fillValueLists()
         const QString typed = combo->currentText();
         const bool keepTyped = !typed.isEmpty() && combo->findText(typed) < 0;
         QStringList values;
-        if (keepTyped)
+        // Distinct values in first-seen order; the set keeps this linear in
+        // the number of rows however many distinct values there are.
+        QSet<QString> seen;
+        if (keepTyped) {
             values << typed;
+            seen.insert(typed);
+        }
         for (const QStringList &info : std::as_const(infos)) {
             const QString v = field < info.size() ? info.at(field) : QString();
-            if (!v.isEmpty() && !values.contains(v))
+            if (!v.isEmpty() && !seen.contains(v)) {
+                seen.insert(v);
                 values << v;
+            }
         }
         refill(combo, values, values.isEmpty() ? -1 : 0);
         if (values.isEmpty())

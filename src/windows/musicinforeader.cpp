@@ -5,6 +5,7 @@
 #include "musicinfo.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -67,6 +68,10 @@ MusicInfoRecord readMusicInfos_threading::readRecord(const QString &path, int ic
 {
     MusicInfoRecord record;
     record.path = path;
+    // The stamp is taken before the tags are read: a file rewritten while
+    // it is read then shows a newer stamp than the cached facts and is read
+    // again when next asked for.
+    const MusicInfoCache::Stamp stamp = MusicInfoCache::stampOf(path);
     musicInfo info(path);
     const MusicObject music = info.openMusic(0);
     if (!music)
@@ -81,7 +86,7 @@ MusicInfoRecord readMusicInfos_threading::readRecord(const QString &path, int ic
         if (!image.isNull())
             record.picture = ImageCorrelation::image_to_QImage(image, iconSize, iconSize);
     }
-    MusicInfoCache::store(path, record.facts);
+    MusicInfoCache::store(path, stamp, record.facts);
     return record;
 }
 
@@ -146,10 +151,22 @@ void MusicInfoReader::request(const QStringList &paths)
 {
     if (paths.isEmpty() || m_queue->stopping.load())
         return;
-    auto reader = std::make_unique<readMusicInfos_threading>(paths, m_queue, startDelay());
-    reader->start(QThread::LowPriority);
-    m_readers.push_back(std::move(reader));
-    if (!m_timer.isActive())
+    // A long request is shared by several readers, each taking every n-th
+    // path, so that a large playlist is read in a fraction of the time and
+    // its tags still arrive roughly from the top of the table down.
+    const int n = paths.size() >= INT_PATHS_PER_EXTRA_READER
+        ? std::clamp(QThread::idealThreadCount(), 1, INT_MAX_READERS)
+        : 1;
+    for (int k = 0; k < n; ++k) {
+        QStringList share;
+        share.reserve(paths.size() / n + 1);
+        for (qsizetype i = k; i < paths.size(); i += n)
+            share << paths.at(i);
+        auto reader = std::make_unique<readMusicInfos_threading>(share, m_queue, startDelay());
+        reader->start(QThread::LowPriority);
+        m_readers.push_back(std::move(reader));
+    }
+    if (!m_timer.isActive() && m_pending.isEmpty())
         m_timer.start(firstHandOverDelay());
 }
 
@@ -164,7 +181,41 @@ bool MusicInfoReader::anyRunning() const
 
 bool MusicInfoReader::isActive() const
 {
-    return anyRunning() || m_queue->infoCount() > 0 || m_timer.isActive();
+    return anyRunning() || m_queue->infoCount() > 0 || m_timer.isActive() || !m_pending.isEmpty();
+}
+
+void MusicInfoReader::setBeforeBatch(std::function<void()> f)
+{
+    m_beforeBatch = std::move(f);
+}
+
+void MusicInfoReader::setIdleFunc(std::function<void()> f)
+{
+    m_idle = std::move(f);
+}
+
+bool MusicInfoReader::applyPending()
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (m_beforeBatch)
+        m_beforeBatch();
+    // At most one slice of time per run, so that the window stays fluid
+    // while a large playlist's tags pour in; the rest follows at once after
+    // pending events have run.
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype done = 0;
+    while (done < m_pending.size()) {
+        m_apply(m_pending.at(done));
+        ++done;
+        if (clock.elapsed() >= INT_APPLY_SLICE_MS)
+            break;
+    }
+    m_pending.remove(0, done);
+    if (m_afterBatch)
+        m_afterBatch();
+    return m_pending.isEmpty();
 }
 
 void MusicInfoReader::onTimer()
@@ -172,15 +223,18 @@ void MusicInfoReader::onTimer()
     // Whether a reader still runs is asked before the queue is emptied, so a
     // reader that ends in between has its last records in this batch.
     const bool running = anyRunning();
-    const QList<MusicInfoRecord> records = m_queue->takeAll();
-    for (const MusicInfoRecord &r : records)
-        m_apply(r);
-    if (!records.isEmpty() && m_afterBatch)
-        m_afterBatch();
+    m_pending.append(m_queue->takeAll());
+    if (!applyPending()) {
+        m_timer.stop();
+        QTimer::singleShot(0, this, &MusicInfoReader::continuePending);
+        return;
+    }
     if (!running) {
         m_readers.clear();
         if (m_queue->infoCount() == 0) {
             m_timer.stop();
+            if (m_idle)
+                m_idle();
             return;
         }
     } else {
@@ -192,6 +246,24 @@ void MusicInfoReader::onTimer()
     m_timer.setInterval(handOverDelay());
 }
 
+void MusicInfoReader::continuePending()
+{
+    if (m_queue->stopping.load())
+        return;
+    if (!applyPending()) {
+        QTimer::singleShot(0, this, &MusicInfoReader::continuePending);
+        return;
+    }
+    // The rest of this batch is in; the timer takes over again.
+    if (anyRunning() || m_queue->infoCount() > 0) {
+        m_timer.start(handOverDelay());
+    } else {
+        m_readers.clear();
+        if (m_idle)
+            m_idle();
+    }
+}
+
 void MusicInfoReader::stop()
 {
     m_queue->stopping.store(true);
@@ -200,4 +272,5 @@ void MusicInfoReader::stop()
     m_readers.clear();
     m_timer.stop();
     m_queue->clear();
+    m_pending.clear();
 }

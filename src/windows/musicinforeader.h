@@ -20,7 +20,7 @@
 struct MusicInfoRecord
 {
     QString path;
-    MusicTagFacts facts;
+    MusicFacts facts;
     // The cover for the row's icon, already reduced to icon size; null when
     // the music has no picture.
     QImage picture;
@@ -73,10 +73,14 @@ private:
     int m_startDelayMs = 0;
 };
 
-// The editor's background tag reading: one reader per request, one queue and
-// one repeating hand-over timer for them all (first run 3 s after the
-// request, then every 1 s). The apply callback runs on the GUI thread for each
-// record, oldest first; the repaint callback after each batch.
+// The editor's background tag reading: one reader per request (several for
+// a long one), one queue and one repeating hand-over timer for them all
+// (first run 3 s after the request, then every 1 s). The apply callback runs
+// on the GUI thread for each record, oldest first; the before-batch callback
+// before each slice of records, the repaint callback after it, the idle
+// callback once every record of every request has been applied. A batch
+// larger than one slice of time is applied in slices with pending events
+// run in between.
 class MusicInfoReader : public QObject
 {
     Q_OBJECT
@@ -84,8 +88,16 @@ class MusicInfoReader : public QObject
 public:
     using ApplyFunc = std::function<void(const MusicInfoRecord &)>;
 
+    // A request of this many paths or more is shared by several readers.
+    static constexpr int INT_PATHS_PER_EXTRA_READER = 2000;
+    static constexpr int INT_MAX_READERS = 4;
+    // The time one slice of a batch may take on the GUI thread.
+    static constexpr int INT_APPLY_SLICE_MS = 25;
+
     explicit MusicInfoReader(ApplyFunc apply, std::function<void()> afterBatch,
                              QObject *parent = nullptr);
+    void setBeforeBatch(std::function<void()> f);
+    void setIdleFunc(std::function<void()> f);
     ~MusicInfoReader() override;
 
     void request(const QStringList &paths);
@@ -105,10 +117,16 @@ public:
 
 private:
     void onTimer();
+    void continuePending();
+    // Applies one slice of the records taken so far; true when none is left.
+    bool applyPending();
     bool anyRunning() const;
 
     ApplyFunc m_apply;
     std::function<void()> m_afterBatch;
+    std::function<void()> m_beforeBatch;
+    std::function<void()> m_idle;
+    QList<MusicInfoRecord> m_pending;
     std::shared_ptr<MusicInfoQueue> m_queue;
     std::vector<std::unique_ptr<readMusicInfos_threading>> m_readers;
     QTimer m_timer;

@@ -136,8 +136,21 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
     if (!m_usable)
         return;
     m_infoReader = new MusicInfoReader(
-        [this](const MusicInfoRecord &r) { updateMusicInfos(r); },
+        [this](const MusicInfoRecord &r) { applyMusicInfo(r); },
         [this] { table_musicList->viewport()->update(); }, this);
+    // The settings store is read once per batch of records, not per record.
+    m_infoReader->setBeforeBatch(
+        [this] { m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo); });
+    m_renderTimer.setSingleShot(true);
+    m_renderTimer.setInterval(INT_RENDER_DELAY_MS);
+    connect(&m_renderTimer, &QTimer::timeout, this, [this] {
+        const bool notice = m_renderNotice;
+        renderInto(path);
+        toolButton_save->setEnabled(true);
+        toolButton_saveAs->setEnabled(true);
+        if (notice)
+            showMessage(tr("播放列表内容已被更新！"));
+    });
 
     // 2. The widgets.
     init_widgets();
@@ -272,6 +285,24 @@ void PlaylistWindow::init_table()
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setSectionResizeMode(0, QHeaderView::Fixed);
     t->setModifiedFunc([this] { setSaveTip(); });
+    // Rows moved, taken out or put in on the table itself make the row
+    // model's order stale; it is read back from column 0 when next needed.
+    QAbstractItemModel *m = t->model();
+    const auto stale = [this] {
+        if (m_ownChanges == 0)
+            m_orderStale = true;
+    };
+    connect(m, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(m, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(m, &QAbstractItemModel::layoutChanged, this, stale);
+    connect(m, &QAbstractItemModel::modelReset, this, stale);
+    connect(m, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &tl, const QModelIndex &, const QList<int> &roles) {
+                if (m_ownChanges == 0 && tl.column() == 0
+                    && (roles.isEmpty() || roles.contains(INT_ROW_ID_ROLE)))
+                    m_orderStale = true;
+            });
 }
 
 void PlaylistWindow::bindingSignal()
@@ -434,24 +465,7 @@ QList<int> PlaylistWindow::getSelectedMusicRows() const
 
 QStringList PlaylistWindow::getMusicsFromTable(const QList<int> &rows, int err) const
 {
-    QStringList out;
-    QList<int> wanted = rows;
-    if (wanted.isEmpty()) {
-        for (int r = 0; r < table_musicList->rowCount(); ++r)
-            wanted << r;
-    }
-    for (int r : std::as_const(wanted)) {
-        QTableWidgetItem *item = table_musicList->item(r, 0);
-        if (!item)
-            continue;
-        if (err == 0) {
-            QTableWidgetItem *status = table_musicList->item(r, 3);
-            if (status && status->data(Qt::UserRole).toInt() == INT_STATUS_MISSING)
-                continue;
-        }
-        out << item->data(Qt::UserRole).toString();
-    }
-    return out;
+    return rowModel().paths(rows, err == 0);
 }
 
 QStringList PlaylistWindow::getMusicInfos(int row) const
@@ -468,15 +482,26 @@ void PlaylistWindow::updateMusicInfos_id3(int row, const QStringList &musicInfo)
 {
     if (row < 0 || row >= table_musicList->rowCount())
         return;
-    m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo);
+    syncRowOrder();
+    if (row >= m_rows.count())
+        return;
+    // The tag tool wrote the music's file: every row of it shows the fields.
+    const QString music = m_rows.at(row).path;
+    QList<int> rows;
+    for (int i = 0; i < musicInfo.size() && i < 5; ++i)
+        rows = m_rows.setField(music, i + 1, musicInfo.at(i));
+    if (rows.isEmpty())
+        rows = {row};
     const QSignalBlocker block(table_musicList);
-    for (int i = 0; i < musicInfo.size() && 7 + i < INT_COLUMN_COUNT; ++i) {
-        const int c = 7 + i;
-        QTableWidgetItem *item = table_musicList->item(row, c);
-        if (item)
-            item->setText(musicInfo.at(i));
-        else
-            table_musicList->setItem(row, c, makeItem(c, musicInfo.at(i), false));
+    for (int r : std::as_const(rows)) {
+        for (int i = 0; i < musicInfo.size() && 7 + i < INT_COLUMN_COUNT; ++i) {
+            const int c = 7 + i;
+            QTableWidgetItem *item = table_musicList->item(r, c);
+            if (item)
+                item->setText(musicInfo.at(i));
+            else
+                table_musicList->setItem(r, c, makeItem(c, musicInfo.at(i), false));
+        }
     }
 }
 
@@ -487,33 +512,33 @@ void PlaylistWindow::updateMusicFilename(int row, const QString &filename)
     QTableWidgetItem *folder = table_musicList->item(row, 2);
     if (!name || !first || !folder)
         return;
+    syncRowOrder();
+    const QString oldPath = first->data(Qt::UserRole).toString();
+    const QString newPath = FileCorrelation::nativePath(folder->text() + QLatin1Char('/') + filename);
+    // Every row of the renamed music follows it.
+    QList<int> rows = m_rows.movePath(oldPath, newPath);
+    if (rows.isEmpty())
+        rows = {row};
     const QSignalBlocker block(table_musicList);
-    name->setText(filename);
-    name->setData(Qt::UserRole, filename);
-    first->setData(Qt::UserRole,
-                   FileCorrelation::nativePath(folder->text() + QLatin1Char('/') + filename));
+    for (int r : std::as_const(rows)) {
+        QTableWidgetItem *n = table_musicList->item(r, 1);
+        QTableWidgetItem *f = table_musicList->item(r, 0);
+        if (!n || !f)
+            continue;
+        n->setText(filename);
+        n->setData(Qt::UserRole, filename);
+        f->setData(Qt::UserRole, newPath);
+    }
 }
 
 QList<int> PlaylistWindow::getRowsFromMusicPath(const QString &musicPath) const
 {
-    QList<int> rows;
-    for (int r = 0; r < table_musicList->rowCount(); ++r) {
-        QTableWidgetItem *item = table_musicList->item(r, 0);
-        if (item && item->data(Qt::UserRole).toString() == musicPath)
-            rows << r;
-    }
-    return rows;
+    return rowModel().rowsOf(musicPath);
 }
 
 int PlaylistWindow::countErrorMusicInRows(const QList<int> &rows) const
 {
-    int n = 0;
-    for (int r : rows) {
-        QTableWidgetItem *status = table_musicList->item(r, 3);
-        if (status && status->data(Qt::UserRole).toInt() == INT_STATUS_MISSING)
-            ++n;
-    }
-    return n;
+    return rowModel().countMissing(rows);
 }
 
 bool PlaylistWindow::isColumnEditable(int column) const

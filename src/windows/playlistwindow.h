@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editorrows.h"
 #include "musicfacts.h"
 #include "musicinforeader.h"
 #include "playlistformat.h"
 
 #include <QList>
 #include <QPointer>
+#include <QHash>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -63,8 +66,15 @@ public:
                                                         150, 100, 150, 80, 80, 100, 60};
     static constexpr int INT_SIZE_COLUMN = 4;
     // Status of a row (column 3's data).
-    static constexpr int INT_STATUS_OK = 0;
-    static constexpr int INT_STATUS_MISSING = 1;
+    static constexpr int INT_STATUS_OK = EditorRow::INT_STATUS_OK;
+    static constexpr int INT_STATUS_MISSING = EditorRow::INT_STATUS_MISSING;
+    // Column 0's role that names the row's record in the row model.
+    static constexpr int INT_ROW_ID_ROLE = Qt::UserRole + 1;
+    // The code panel is rendered this long after the last change, so that a
+    // burst of keystrokes or commands renders once.
+    static constexpr int INT_RENDER_DELAY_MS = 150;
+    // Rows removed in more runs than this are first brought together.
+    static constexpr int INT_MAX_REMOVED_RUNS = 16;
 
     // `path` is a playlist file (open it with openPlaylist) or a folder (a new
     // playlist there; in mode 1 the folder to sort).
@@ -115,6 +125,10 @@ public:
 
     // ---- rendering, saving, panels ----
     void updatePlaylistContent();
+    // True while a render asked for by a change is waiting for its delay.
+    bool isRenderPending() const { return m_renderTimer.isActive(); }
+    // The rows as the table shows them now.
+    const EditorRows &rowModel() const;
     void onTextChanged();
     // True when the file was written, false when writing failed, no value
     // when nothing was written for another reason.
@@ -229,6 +243,8 @@ public:
     static bool isColumnEditable(int column, int readInfo);
     // Fills a row from a path (the row must exist), applying the column rules.
     void fillMusicRow(int row, const QString &music, bool *exists = nullptr);
+    // Puts a record's tags into every row of its music.
+    void applyMusicInfo(const MusicInfoRecord &record);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -274,8 +290,22 @@ private:
     QString playlistName() const;
     // Renders the table's musics into the code panel against `baseFolder`.
     void renderInto(const QString &baseFolder);
-    // The template engine's tag reader over the tag cache.
-    static MusicFactsReader renderReader();
+    // The template engine's tag reader: the tags the rows already hold,
+    // else the tag cache (which remembers them for later renders).
+    MusicFactsReader renderReader();
+    // A render after the delay, when automatic update is on; `notice` shows
+    // the render's status notice when it runs.
+    void scheduleRender(bool notice);
+    // Puts one row's cells from its record; the row must exist.
+    void putRowItems(int row, const EditorRow &record);
+    // The cells 7 to 13 of a row from its record's tags.
+    void showRowFacts(int row, const EditorRow &record, const QImage *picture);
+    // Reorders the table and the rows by a permutation (see EditorRows).
+    void applyOrder(const QList<int> &order);
+    // Brings the row model into the table's order after moves made on the
+    // table itself.
+    void syncRowOrder() const;
+    QIcon iconFor(const QImage &picture);
     // How the playlist's paths are written (its separator, XML escaping).
     PlaylistWriting playlistWriting();
     PlaylistWriting m_writing;
@@ -293,4 +323,21 @@ private:
     QMenu *m_sortMenu2 = nullptr;
     QList<MyMenuItem *> m_addPositionItems;
     MusicInfoReader *m_infoReader = nullptr;
+    // The rows' records in table order; the table's column 0 holds each
+    // row's id. Moves the table makes itself (keys, pushes, drags) only mark
+    // the order stale; it is read back from the table when next needed.
+    mutable EditorRows m_rows;
+    mutable bool m_orderStale = false;
+    // Above 0 while this window changes the table itself.
+    int m_ownChanges = 0;
+    struct OwnChange
+    {
+        explicit OwnChange(int &n) : count(n) { ++count; }
+        ~OwnChange() { --count; }
+        int &count;
+    };
+    QTimer m_renderTimer;
+    bool m_renderNotice = false;
+    // Icons by the picture they show: the musics of one album share one.
+    QHash<size_t, QIcon> m_icons;
 };

@@ -35,12 +35,6 @@ namespace {
 const QColor MISSING_COLOR(Qt::red);
 const QColor NOT_EDITABLE_BACKGROUND(250, 250, 250);
 
-// Seconds since the epoch of a time, 0 when unknown.
-double stampOf(const QDateTime &when)
-{
-    return when.isValid() ? double(when.toMSecsSinceEpoch()) / 1000.0 : 0.0;
-}
-
 void scanFolder(const QString &folder, bool sub, QStringList &out, QSet<QString> &visited)
 {
     // A folder reached twice through links is listed once, so a link loop
@@ -160,9 +154,30 @@ void PlaylistWindow::addMusics(int index)
 
 // ---- rows ----
 
+namespace {
+
+// Column 0's cell. Its order is the rank the editor gives it before asking
+// the table to sort by column 0, which lets the table carry out any
+// permutation of its rows in one pass, cells and selection included.
+class RowItem : public QTableWidgetItem
+{
+public:
+    static constexpr int RANK_ROLE = Qt::UserRole + 2;
+    RowItem() : QTableWidgetItem(QString(), UserType) {}
+    QTableWidgetItem *clone() const override { return new RowItem(*this); }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        return data(RANK_ROLE).toLongLong() < other.data(RANK_ROLE).toLongLong();
+    }
+};
+
+} // namespace
+
 QTableWidgetItem *PlaylistWindow::makeItem(int column, const QString &text, bool red) const
 {
-    auto *item = new QTableWidgetItem(text);
+    QTableWidgetItem *item = column == 0 ? new RowItem() : new QTableWidgetItem(text);
+    if (column == 0 && !text.isEmpty())
+        item->setText(text);
     if (!isColumnEditable(column, m_readInfo)) {
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         item->setBackground(NOT_EDITABLE_BACKGROUND);
@@ -172,57 +187,100 @@ QTableWidgetItem *PlaylistWindow::makeItem(int column, const QString &text, bool
     return item;
 }
 
-void PlaylistWindow::fillMusicRow(int row, const QString &music, bool *exists)
+const EditorRows &PlaylistWindow::rowModel() const
 {
-    const QFileInfo info(FileCorrelation::nativePath(music));
-    const bool present = info.isFile();
-    if (exists)
-        *exists = present;
-    const bool red = !present;
-    const int slash = int(std::max(music.lastIndexOf(QLatin1Char('/')),
-                                   music.lastIndexOf(QLatin1Char('\\'))));
-    const QString name = music.mid(slash + 1);
-    const QString folder = FileCorrelation::nativePath(slash >= 0 ? music.left(slash) : QString());
-    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-    const QString ext = dot >= 0 ? name.mid(dot + 1).toUpper() : QString();
+    syncRowOrder();
+    return m_rows;
+}
 
+void PlaylistWindow::syncRowOrder() const
+{
+    if (!m_orderStale)
+        return;
+    m_orderStale = false;
+    QList<quint32> ids;
+    const int n = table_musicList->rowCount();
+    ids.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        const QTableWidgetItem *item = table_musicList->item(r, 0);
+        ids << (item ? item->data(INT_ROW_ID_ROLE).toUInt() : 0u);
+    }
+    m_rows.setOrder(ids);
+}
+
+void PlaylistWindow::applyOrder(const QList<int> &order)
+{
+    syncRowOrder();
+    if (order.size() != m_rows.count() || order.size() != table_musicList->rowCount())
+        return;
+    bool moves = false;
+    for (qsizetype i = 0; i < order.size() && !moves; ++i)
+        moves = order.at(i) != i;
+    if (!moves)
+        return;
+    const OwnChange own(m_ownChanges);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (QTableWidgetItem *item = table_musicList->item(order.at(i), 0))
+            item->setData(RowItem::RANK_ROLE, qlonglong(i));
+    }
+    {
+        const QSignalBlocker block(table_musicList);
+        table_musicList->sortItems(0, Qt::AscendingOrder);
+    }
+    m_rows.permute(order);
+}
+
+void PlaylistWindow::putRowItems(int row, const EditorRow &record)
+{
+    const bool present = record.status != INT_STATUS_MISSING;
+    const bool red = !present;
     QTableWidgetItem *cells[INT_COLUMN_COUNT] = {};
     cells[0] = makeItem(0, QString(), red);
-    cells[0]->setData(Qt::UserRole, music);
-    cells[1] = makeItem(1, name, red);
-    cells[1]->setData(Qt::UserRole, name);
-    cells[2] = makeItem(2, folder, red);
-    cells[3] = makeItem(3, ext, red);
-    cells[3]->setData(Qt::UserRole, present ? INT_STATUS_OK : INT_STATUS_MISSING);
-    if (present) {
-        cells[4] = makeItem(4, FileCorrelation::autoFileSize(info.size()), red);
-        cells[4]->setData(Qt::UserRole, info.size());
-        // Creation: the birth time where the file system keeps one, else the
-        // status change time (as FileCorrelation::getFileTime).
-        QDateTime created = info.birthTime();
-        if (!created.isValid())
-            created = info.metadataChangeTime();
-        const QDateTime modified = info.lastModified();
-        cells[5] = makeItem(5, created.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")), red);
-        cells[5]->setData(Qt::UserRole, stampOf(created));
-        cells[6] = makeItem(6, modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")), red);
-        cells[6]->setData(Qt::UserRole, stampOf(modified));
-    } else {
-        for (int c : {4, 5, 6}) {
-            cells[c] = makeItem(c, QString(), red);
-            cells[c]->setData(Qt::UserRole, 0);
-        }
+    cells[0]->setData(Qt::UserRole, record.path);
+    cells[0]->setData(INT_ROW_ID_ROLE, record.id);
+    cells[1] = makeItem(1, record.diskName, red);
+    cells[1]->setData(Qt::UserRole, record.diskName);
+    cells[2] = makeItem(2, record.folder(), red);
+    cells[3] = makeItem(3, record.typeText(), red);
+    cells[3]->setData(Qt::UserRole, record.status);
+    for (int c : {4, 5, 6}) {
+        cells[c] = makeItem(c, EditorRows::text(record, c), red);
+        if (c == 4 && present)
+            cells[c]->setData(Qt::UserRole, record.size);
+        else
+            cells[c]->setData(Qt::UserRole, present ? EditorRows::value(record, c) : 0);
     }
     for (int c = 7; c < INT_COLUMN_COUNT; ++c)
-        cells[c] = makeItem(c, QString(), red);
+        cells[c] = makeItem(c, EditorRows::text(record, c), red);
     cells[12]->setData(Qt::UserRole, 0);
     for (int c = 0; c < INT_COLUMN_COUNT; ++c)
         table_musicList->setItem(row, c, cells[c]);
+    if (record.factsShown)
+        showRowFacts(row, record, nullptr);
+}
+
+void PlaylistWindow::fillMusicRow(int row, const QString &music, bool *exists)
+{
+    const OwnChange own(m_ownChanges);
+    syncRowOrder();
+    const EditorRow disk = EditorRows::fromDisk(music);
+    if (exists)
+        *exists = disk.status == INT_STATUS_OK;
+    if (row >= 0 && row < m_rows.count() && m_rows.count() == table_musicList->rowCount()) {
+        m_rows.refreshFromDisk(row, disk);
+        putRowItems(row, m_rows.at(row));
+        return;
+    }
+    // A row the model does not know (made by hand on the table).
+    EditorRow copy = disk;
+    putRowItems(row, copy);
+    m_orderStale = true;
 }
 
 int PlaylistWindow::addMusicToTable(const QStringList &musics)
 {
     m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo);
+    syncRowOrder();
     QStringList wanted;
     wanted.reserve(musics.size());
     for (const QString &m : musics) {
@@ -245,16 +303,11 @@ int PlaylistWindow::addMusicToTable(const QStringList &musics)
         progress->show();
     }
 
-    // All rows are inserted at once (inserting one by one near the top
-    // moves every row below each time); rows not filled because the user
-    // stopped are taken out again.
-    const QSignalBlocker block(table_musicList);
-    const bool sorting = table_musicList->isSortingEnabled();
-    table_musicList->setSortingEnabled(false);
-    table_musicList->setUpdatesEnabled(false);
-    if (!wanted.isEmpty())
-        table_musicList->model()->insertRows(first, int(wanted.size()));
-    int added = 0;
+    // The records first (one look at each file), then all rows are inserted
+    // into the table at once (inserting one by one near the top moves every
+    // row below each time).
+    std::vector<EditorRow> records;
+    records.reserve(size_t(wanted.size()));
     QStringList toRead;
     QSet<QString> queued;
     int done = 0;
@@ -264,10 +317,8 @@ int PlaylistWindow::addMusicToTable(const QStringList &musics)
             break;
         ++done;
         if (isMusicFile(m)) {
-            bool exists = false;
-            fillMusicRow(first + added, m, &exists);
-            ++added;
-            if (exists && !queued.contains(m)) {
+            records.push_back(EditorRows::fromDisk(m));
+            if (records.back().status == INT_STATUS_OK && !queued.contains(m)) {
                 queued.insert(m);
                 toRead << m;
             }
@@ -283,10 +334,23 @@ int PlaylistWindow::addMusicToTable(const QStringList &musics)
                 pumpClock.start();
         }
     }
-    if (added < wanted.size())
-        table_musicList->model()->removeRows(first + added, int(wanted.size()) - added);
-    table_musicList->setUpdatesEnabled(true);
-    table_musicList->setSortingEnabled(sorting);
+    const int added = int(records.size());
+    {
+        const OwnChange own(m_ownChanges);
+        const QSignalBlocker block(table_musicList);
+        const bool sorting = table_musicList->isSortingEnabled();
+        table_musicList->setSortingEnabled(false);
+        table_musicList->setUpdatesEnabled(false);
+        const quint32 firstId = m_rows.insert(first, std::move(records));
+        if (added > 0)
+            table_musicList->model()->insertRows(first, added);
+        for (int i = 0; i < added; ++i) {
+            const int row = m_rows.rowOfId(firstId + quint32(i));
+            putRowItems(row, m_rows.at(row));
+        }
+        table_musicList->setUpdatesEnabled(true);
+        table_musicList->setSortingEnabled(sorting);
+    }
     if (progress)
         progress->closeWindow();
 
@@ -348,6 +412,8 @@ void PlaylistWindow::refreshMusicInfo(int all_)
         if (!seen.contains(p)) {
             seen.insert(p);
             paths << p;
+            // Read again from the file, whatever was known of it.
+            m_rows.forgetFacts(p);
         }
     }
     startUpdateMusicInfo_threading(paths);
@@ -366,30 +432,70 @@ bool PlaylistWindow::isReadingMusicInfos() const
 
 void PlaylistWindow::updateMusicInfos(const MusicInfoRecord &record)
 {
+    m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo);
+    applyMusicInfo(record);
+}
+
+void PlaylistWindow::showRowFacts(int row, const EditorRow &record, const QImage *picture)
+{
+    const bool red = record.status == INT_STATUS_MISSING;
+    const MusicFacts &f = record.facts;
+    const QString texts[] = {f.title, f.artist, f.album, f.year, f.genre};
+    const QString length = f.readable ? OtherMethods::convertDuration(f.length) : QString();
+    if (picture && !picture->isNull()) {
+        if (QTableWidgetItem *first = table_musicList->item(row, 0))
+            first->setIcon(iconFor(*picture));
+    }
+    // Cells are changed in place where they exist: the table then keeps its
+    // items, and a batch costs a few text changes per row.
+    auto put = [&](int c, const QString &text) -> QTableWidgetItem * {
+        QTableWidgetItem *cell = table_musicList->item(row, c);
+        if (!cell) {
+            cell = makeItem(c, text, red);
+            table_musicList->setItem(row, c, cell);
+        } else {
+            cell->setText(text);
+        }
+        return cell;
+    };
+    for (int i = 0; i < 5; ++i)
+        put(7 + i, texts[i]);
+    put(12, length)->setData(Qt::UserRole, f.length);
+    put(13, f.bitrate);
+}
+
+void PlaylistWindow::applyMusicInfo(const MusicInfoRecord &record)
+{
     try {
-        const QList<int> rows = getRowsFromMusicPath(record.path);
+        syncRowOrder();
+        const QList<int> rows = m_rows.setFacts(record.path, record.facts, true);
         if (rows.isEmpty())
             return;
-        m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo);
-        const MusicTagFacts &f = record.facts;
-        const QStringList texts = {f.title, f.artist, f.album, f.year, f.genre};
-        const QString length = f.readable ? OtherMethods::convertDuration(f.length) : QString();
+        const OwnChange own(m_ownChanges);
         const QSignalBlocker block(table_musicList);
-        for (int row : rows) {
-            updateMusionIcon(row, record.picture);
-            const QTableWidgetItem *status = table_musicList->item(row, 3);
-            const bool red = status && status->data(Qt::UserRole).toInt() == INT_STATUS_MISSING;
-            for (int i = 0; i < texts.size(); ++i)
-                table_musicList->setItem(row, 7 + i, makeItem(7 + i, texts.at(i), red));
-            QTableWidgetItem *len = makeItem(12, length, red);
-            len->setData(Qt::UserRole, f.length);
-            table_musicList->setItem(row, 12, len);
-            table_musicList->setItem(row, 13, makeItem(13, f.bitrate, red));
-        }
+        for (int row : rows)
+            showRowFacts(row, m_rows.at(row), &record.picture);
     } catch (const std::exception &e) {
         OtherMethods::recordErrorInfo(QString::fromLocal8Bit(e.what()) + QLatin1Char(' ') + record.path,
                                       tr("后台读取音乐信息（更新信息）"));
     }
+}
+
+QIcon PlaylistWindow::iconFor(const QImage &picture)
+{
+    QImage img = picture;
+    if (img.width() > INT_MUSIC_ICON_SIZE || img.height() > INT_MUSIC_ICON_SIZE)
+        img = img.scaled(INT_MUSIC_ICON_SIZE, INT_MUSIC_ICON_SIZE, Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
+    // Musics of one album carry the same cover: one icon serves them all,
+    // which keeps a large playlist's memory in proportion to its covers.
+    const QByteArrayView bytes(reinterpret_cast<const char *>(img.constBits()),
+                               img.sizeInBytes());
+    const size_t key = qHashMulti(0, img.width(), img.height(), int(img.format()), qHash(bytes));
+    auto it = m_icons.constFind(key);
+    if (it == m_icons.constEnd())
+        it = m_icons.insert(key, QIcon(QPixmap::fromImage(img)));
+    return *it;
 }
 
 void PlaylistWindow::updateMusionIcon(int row, const QImage &icon)
@@ -397,11 +503,7 @@ void PlaylistWindow::updateMusionIcon(int row, const QImage &icon)
     QTableWidgetItem *item = table_musicList->item(row, 0);
     if (!item || icon.isNull())
         return;
-    QImage img = icon;
-    if (img.width() > INT_MUSIC_ICON_SIZE || img.height() > INT_MUSIC_ICON_SIZE)
-        img = img.scaled(INT_MUSIC_ICON_SIZE, INT_MUSIC_ICON_SIZE, Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation);
-    item->setIcon(QIcon(QPixmap::fromImage(img)));
+    item->setIcon(iconFor(icon));
 }
 
 void PlaylistWindow::stopReading()

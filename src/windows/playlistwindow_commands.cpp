@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -41,25 +42,61 @@ const char *deleteWord(int index)
 
 int PlaylistWindow::removeTableRows(QList<int> rows)
 {
+    syncRowOrder();
+    const int n = table_musicList->rowCount();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }),
+               rows.end());
+    if (rows.isEmpty())
+        return 0;
+    int runs = 1;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        if (rows.at(i) != rows.at(i - 1) + 1)
+            ++runs;
+    }
+    const int removed = int(rows.size());
+    if (runs > INT_MAX_REMOVED_RUNS && m_rows.count() == n) {
+        // Many scattered rows: one pass brings them to the bottom, keeping
+        // the order of the others, and they go as one block. Removing them
+        // run by run would move the rows below each run every time.
+        QList<int> order;
+        order.reserve(n);
+        qsizetype k = 0;
+        for (int r = 0; r < n; ++r) {
+            if (k < rows.size() && rows.at(k) == r)
+                ++k;
+            else
+                order << r;
+        }
+        order << rows;
+        applyOrder(order);
+        const OwnChange own(m_ownChanges);
+        const QSignalBlocker block(table_musicList);
+        table_musicList->model()->removeRows(n - removed, removed);
+        QList<int> tail;
+        tail.reserve(removed);
+        for (int r = n - removed; r < n; ++r)
+            tail << r;
+        m_rows.remove(tail);
+        return removed;
+    }
+    const OwnChange own(m_ownChanges);
     const QSignalBlocker block(table_musicList);
     // Contiguous runs are removed at once, from the bottom up, so the row
     // numbers still to remove stay valid.
-    int removed = 0;
-    int i = int(rows.size()) - 1;
+    qsizetype i = rows.size() - 1;
     while (i >= 0) {
-        int j = i;
+        qsizetype j = i;
         while (j > 0 && rows.at(j - 1) == rows.at(j) - 1)
             --j;
-        const int first = rows.at(j);
-        const int count = i - j + 1;
-        if (first >= 0 && first + count <= table_musicList->rowCount()) {
-            table_musicList->model()->removeRows(first, count);
-            removed += count;
-        }
+        table_musicList->model()->removeRows(rows.at(j), int(i - j + 1));
         i = j - 1;
     }
+    if (m_rows.count() == n)
+        m_rows.remove(rows);
+    else
+        m_orderStale = true;
     return removed;
 }
 
@@ -90,19 +127,9 @@ void PlaylistWindow::deleteMusics(int index, int event)
             return;
         }
     } else if (index == 2) {
-        for (int r = 0; r < count; ++r) {
-            if (countErrorMusicInRows({ r }) > 0)
-                rows << r;
-        }
+        rows = rowModel().missingRows();
     } else if (index == 3) {
-        QSet<QString> seen;
-        const QStringList paths = getMusicsFromTable();
-        for (int r = 0; r < paths.size(); ++r) {
-            if (seen.contains(paths.at(r)))
-                rows << r;
-            else
-                seen.insert(paths.at(r));
-        }
+        rows = rowModel().repeatedRows();
     } else if (index == 4) {
         MatchAddMusics filter(this, 1, path);
         if (!filter.formLoaded())
@@ -110,12 +137,7 @@ void PlaylistWindow::deleteMusics(int index, int event)
         Dialogs::exec(&filter);
         if (!filter.isOK)
             return;
-        const QSet<QString> wanted(filter.musics.cbegin(), filter.musics.cend());
-        const QStringList paths = getMusicsFromTable();
-        for (int r = 0; r < paths.size(); ++r) {
-            if (wanted.contains(paths.at(r)))
-                rows << r;
-        }
+        rows = rowModel().rowsWithPathIn(QSet<QString>(filter.musics.cbegin(), filter.musics.cend()));
     } else {
         for (int r = 0; r < count; ++r)
             rows << r;
@@ -133,6 +155,7 @@ void PlaylistWindow::deleteMusics(int index, int event)
             if (!QFile::remove(FileCorrelation::nativePath(music)))
                 qWarning().noquote() << "删除音乐文件失败：" << music;
             MusicInfoCache::invalidate(music);
+            m_rows.forgetFacts(music);
         }
         // Rows of the same music that stay now show it as missing.
         m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo);
@@ -165,13 +188,7 @@ void PlaylistWindow::searchMusics()
         if (filter.isOK)
             found = filter.musics;
     }
-    const QSet<QString> wanted(found.cbegin(), found.cend());
-    QList<int> rows;
-    const QStringList paths = getMusicsFromTable();
-    for (int r = 0; r < paths.size(); ++r) {
-        if (wanted.contains(paths.at(r)))
-            rows << r;
-    }
+    const QList<int> rows = rowModel().rowsWithPathIn(QSet<QString>(found.cbegin(), found.cend()));
     table_musicList->clearSelection();
     if (rows.isEmpty()) {
         showMessage(tr("未能匹配到相应的音乐！"));
@@ -188,65 +205,14 @@ void PlaylistWindow::sortMusicslist(int column, int order, int all_)
     if (column < 1 || column >= INT_COLUMN_COUNT)
         return;
     const QList<int> selected = getSelectedMusicRows();
-    QList<int> rows = selected;
-    if (all_ == 1 || rows.size() < 2) {
-        rows.clear();
-        for (int r = 0; r < table_musicList->rowCount(); ++r)
-            rows << r;
-    }
+    const QList<int> group = all_ == 1 || selected.size() < 2 ? QList<int>() : selected;
     const bool desc = order == 1;
-    QList<int> sorted; // positions into `rows` in sorted order
-    if (INTS_VALUE_COLUMN_INDEXS.contains(column)) {
-        // A value not read so far (no cell, no data) counts as 0.
-        QList<double> keys;
-        keys.reserve(rows.size());
-        for (int r : std::as_const(rows)) {
-            const QTableWidgetItem *item = table_musicList->item(r, column);
-            keys << (item ? item->data(Qt::UserRole).toDouble() : 0.0);
-        }
-        for (int i = 0; i < rows.size(); ++i)
-            sorted << i;
-        std::stable_sort(sorted.begin(), sorted.end(), [&keys, desc](int a, int b) {
-            return desc ? keys.at(a) > keys.at(b) : keys.at(a) < keys.at(b);
-        });
-    } else {
-        QStringList keys;
-        keys.reserve(rows.size());
-        for (int r : std::as_const(rows)) {
-            const QTableWidgetItem *item = table_musicList->item(r, column);
-            keys << (item ? item->text() : QString());
-        }
-        sorted = ListCorrelation::stringsSortOrder(keys, desc);
-    }
-
-    // Copies of the rows first, then written back into the same positions.
-    QList<WrenTableWidget::RowItems> copies;
-    copies.reserve(rows.size());
-    for (int r : std::as_const(rows))
-        copies << table_musicList->getItemsFromRow(r);
-    for (int i = 0; i < rows.size(); ++i)
-        table_musicList->setItemsFromRow(rows.at(i), copies.at(sorted.at(i)));
-
-    // The selection and the current row stay with their musics.
-    const QSet<int> wasSelected(selected.cbegin(), selected.cend());
-    const int current = table_musicList->currentRow();
-    QList<int> nowSelected;
-    for (int i = 0; i < rows.size(); ++i) {
-        const int from = rows.at(sorted.at(i));
-        if (wasSelected.contains(from))
-            nowSelected << rows.at(i);
-        if (from == current)
-            table_musicList->selectionModel()->setCurrentIndex(
-                table_musicList->model()->index(rows.at(i),
-                                                qMax(0, table_musicList->currentColumn())),
-                QItemSelectionModel::NoUpdate);
-    }
-    table_musicList->clearSelection();
-    table_musicList->selectRows(nowSelected);
-
+    // The table carries out the model's order in one pass; the selection and
+    // the current row stay with their musics.
+    applyOrder(rowModel().sortOrder(column, desc, group));
+    const int sorted = group.isEmpty() ? table_musicList->rowCount() : int(group.size());
     setSaveTip();
-    showMessage(
-        tr("已成功将%1首音乐项按%2排序！").arg(rows.size()).arg(desc ? tr("降序") : tr("升序")));
+    showMessage(tr("已成功将%1首音乐项按%2排序！").arg(sorted).arg(desc ? tr("降序") : tr("升序")));
 }
 
 void PlaylistWindow::onHeaderClicked(int column)
@@ -276,8 +242,14 @@ void PlaylistWindow::onMusicsOtherSort(int mode_)
     }
     if (mode_ == 1)
         std::shuffle(rows.begin(), rows.end(), *QRandomGenerator::global());
-    for (int i = 0, j = int(rows.size()) - 1; i < j; ++i, --j)
-        table_musicList->swapRowItems(rows.at(i), rows.at(j));
+    // The first and the last of the list change places, then the second
+    // and the last but one, and so on: in row order that reverses them, in
+    // shuffled order it pairs them at random.
+    QList<int> order(table_musicList->rowCount());
+    std::iota(order.begin(), order.end(), 0);
+    for (qsizetype i = 0, j = rows.size() - 1; i < j; ++i, --j)
+        std::swap(order[rows.at(i)], order[rows.at(j)]);
+    applyOrder(order);
     setSaveTip();
 }
 
@@ -437,10 +409,20 @@ void PlaylistWindow::refreshRowIcon(int row)
     const MusicPictureList pictures
         = musicInfo(FileCorrelation::nativePath(music)).getMusic_pictures();
     const std::optional<MusicPicture> picture = musicInfo::getPicture_type(pictures, 1, 0);
-    const MusicTagFacts facts = MusicInfoCache::facts(music);
+    const MusicFacts facts = MusicInfoCache::facts(music);
     const QString fields[] = { facts.title, facts.artist, facts.album, facts.year, facts.genre };
+    syncRowOrder();
+    const QList<int> rows = m_rows.rowsOf(music);
+    const EditorRow disk = EditorRows::fromDisk(music);
+    for (int r : rows) {
+        // The model follows the file, keeping what the row shows of it.
+        const bool shown = m_rows.at(r).factsShown;
+        m_rows.refreshFromDisk(r, disk);
+        if (shown)
+            m_rows.setFacts(music, facts, true);
+    }
     const QSignalBlocker block(table_musicList);
-    for (int r : getRowsFromMusicPath(music)) {
+    for (int r : rows) {
         QTableWidgetItem *cell = table_musicList->item(r, 0);
         if (!cell)
             continue;

@@ -83,8 +83,10 @@ void PlaylistWindow::moveRowsToPath(const QString &oldPath, const QString &newPa
                                     int exceptTextRow)
 {
     const QString name = newPath.mid(nameStart(newPath));
+    syncRowOrder();
+    const QList<int> rows = m_rows.movePath(oldPath, newPath);
     const QSignalBlocker block(table_musicList);
-    for (int r : getRowsFromMusicPath(oldPath)) {
+    for (int r : rows) {
         QTableWidgetItem *first = table_musicList->item(r, 0);
         QTableWidgetItem *cell = table_musicList->item(r, 1);
         if (!first || !cell)
@@ -128,7 +130,9 @@ void PlaylistWindow::onCellChanged(int row, int column)
     const QSignalBlocker block(table_musicList);
     if (saved) {
         // Other rows of the same music show the new text too.
-        for (int r : getRowsFromMusicPath(music)) {
+        syncRowOrder();
+        m_rows.forgetFacts(music);
+        for (int r : m_rows.setField(music, column - 6, text)) {
             if (QTableWidgetItem *cell = table_musicList->item(r, column))
                 cell->setText(text);
         }
@@ -137,7 +141,7 @@ void PlaylistWindow::onCellChanged(int row, int column)
     }
     // The cell goes back to what the file holds, so the table never shows
     // a tag that was not written.
-    const MusicTagFacts facts = MusicInfoCache::facts(music);
+    const MusicFacts facts = MusicInfoCache::facts(music);
     const QString values[] = { facts.title, facts.artist, facts.album, facts.year, facts.genre };
     item->setText(values[column - 7]);
     showMessage(tr("音乐信息写入失败！"));
@@ -262,8 +266,11 @@ void PlaylistWindow::exchangeMusicInfo()
 void PlaylistWindow::updateRowsTitleArtist(const QString &music, const QString &title,
                                            const QString &artist)
 {
+    syncRowOrder();
+    m_rows.forgetFacts(music);
+    m_rows.setField(music, 1, title);
     const QSignalBlocker block(table_musicList);
-    for (int r : getRowsFromMusicPath(music)) {
+    for (int r : m_rows.setField(music, 2, artist)) {
         if (QTableWidgetItem *c = table_musicList->item(r, 7))
             c->setText(title);
         if (QTableWidgetItem *c = table_musicList->item(r, 8))
@@ -310,48 +317,29 @@ void PlaylistWindow::getMusicInfoFromFilename(int mode_)
 
 int PlaylistWindow::renameMusic_index(int mode_)
 {
-    const int rows = table_musicList->rowCount();
     int start = 1;
-    int fill = 1;
+    bool fill = true;
     int width = 0;
     if (mode_ == 0) {
         start = DataBaseCorrelation::getSetting(Setting::IndexStart);
-        fill = DataBaseCorrelation::getSetting(Setting::IndexFill);
-        const int length = DataBaseCorrelation::getSetting(Setting::IndexLength);
-        width = length != 0 ? length : int(QString::number(rows).size());
+        fill = DataBaseCorrelation::getSetting(Setting::IndexFill) != 0;
+        width = DataBaseCorrelation::getSetting(Setting::IndexLength);
     }
+    syncRowOrder();
+    const QList<EditorRows::Rename> plan = m_rows.prefixPlan(mode_ == 0, start, fill, width);
     int count = 0;
-    const QSignalBlocker block(table_musicList);
-    for (int r = 0; r < rows; ++r) {
-        QTableWidgetItem *first = table_musicList->item(r, 0);
-        QTableWidgetItem *cell = table_musicList->item(r, 1);
-        if (!first || !cell)
-            continue;
-        const QString oldPath = first->data(Qt::UserRole).toString();
-        QString newPath = FileCorrelation::removePathPrefixesNumber(oldPath);
-        if (mode_ == 0) {
-            const int cut = nameStart(newPath);
-            const QString number = fill != 0
-                ? QStringLiteral("%1").arg(r + start, width, 10, QLatin1Char('0'))
-                : QString::number(r + start);
-            newPath = newPath.left(cut) + number + QLatin1Char(' ') + newPath.mid(cut);
-        }
-        if (newPath == oldPath)
-            continue;
+    for (const EditorRows::Rename &step : plan) {
         // QFile::rename never replaces an existing file: a taken name
         // leaves this file as it is.
-        const QString target = FileCorrelation::nativePath(newPath);
-        if (!QFile::rename(FileCorrelation::nativePath(oldPath), target)
+        const QString target = FileCorrelation::nativePath(step.to);
+        if (!QFile::rename(FileCorrelation::nativePath(step.from), target)
             || !QFileInfo::exists(target)) {
-            qWarning().noquote() << "添加/清除前缀序号失败：" << oldPath << "->" << newPath;
+            qWarning().noquote() << "添加/清除前缀序号失败：" << step.from << "->" << step.to;
             continue;
         }
         ++count;
-        MusicInfoCache::invalidate(oldPath);
-        const QString name = newPath.mid(nameStart(newPath));
-        first->setData(Qt::UserRole, newPath);
-        cell->setText(name);
-        cell->setData(Qt::UserRole, name);
+        MusicInfoCache::invalidate(step.from);
+        moveRowsToPath(step.from, step.to);
     }
     return count;
 }

@@ -22,15 +22,20 @@
 
 MusicFactsReader PlaylistWindow::renderReader()
 {
-    return [](const QString &music) {
-        const MusicTagFacts f = MusicInfoCache::facts(music);
-        MusicFacts out;
-        out.readable = f.readable;
-        out.title = f.title;
-        out.album = f.album;
-        out.artist = f.artist;
-        out.length = f.length;
-        return out;
+    syncRowOrder();
+    return [this](const QString &music) {
+        // Tags the rows hold stand for the file until this program changes
+        // it (every change here forgets them): no look at the disk per music
+        // and render. A music missing when its row was made has none.
+        if (const MusicFacts *known = m_rows.factsOf(music))
+            return *known;
+        const QList<int> rows = m_rows.rowsOf(music);
+        if (!rows.isEmpty() && m_rows.at(rows.first()).status == INT_STATUS_MISSING)
+            return MusicFacts();
+        const MusicFacts f = MusicInfoCache::facts(music);
+        if (f.readable)
+            m_rows.setFacts(music, f, false);
+        return f;
     };
 }
 
@@ -44,8 +49,15 @@ void PlaylistWindow::setSaveTip()
     isSaveTip = true;
     toolButton_save->setEnabled(true);
     toolButton_saveAs->setEnabled(true);
-    if (isAutoUpdate)
-        updatePlaylistContent();
+    scheduleRender(false);
+}
+
+void PlaylistWindow::scheduleRender(bool notice)
+{
+    if (!isAutoUpdate)
+        return;
+    m_renderNotice = m_renderNotice || notice;
+    m_renderTimer.start();
 }
 
 PlaylistWriting PlaylistWindow::playlistWriting()
@@ -67,6 +79,8 @@ PlaylistWriting PlaylistWindow::playlistWriting()
 
 void PlaylistWindow::renderInto(const QString &baseFolder)
 {
+    m_renderTimer.stop();
+    m_renderNotice = false;
     const QString text = PlaylistCorrelation::createPlaylistContent(
         getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(),
         playlistWriting(), renderReader());
@@ -86,8 +100,7 @@ void PlaylistWindow::onTextChanged()
     if (m_settingTemplate)
         return;
     isTemplateModified = true;
-    if (isAutoUpdate)
-        updatePlaylistContent();
+    scheduleRender(true);
 }
 
 QString PlaylistWindow::getPlaylistTemplate(const QString &extension)
@@ -170,7 +183,8 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
     // of the current template; a template swapped in for another format has
     // not been rendered yet, and writing the old text under the new
     // extension would give a file of the wrong format.
-    if (!isAutoUpdate || path != oldFolder || templateSwapped)
+    // A render still waiting for its delay runs now.
+    if (!isAutoUpdate || path != oldFolder || templateSwapped || m_renderTimer.isActive())
         renderInto(path);
 
     const QString name = QFileInfo(playlist).fileName();

@@ -503,6 +503,16 @@ QString FileCorrelation::removePathPrefixesNumber(const QString &path)
     return folder + StringCorrelation::removePrefixesNumber(name) + extension;
 }
 
+QString FileCorrelation::addPathPrefixesNumber(const QString &path, int number, int width,
+                                              bool fill)
+{
+    const QString clean = removePathPrefixesNumber(path);
+    const qsizetype cut = qMax(clean.lastIndexOf(kSlash), clean.lastIndexOf(kBackslash)) + 1;
+    const QString digits = fill ? QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'))
+                                : QString::number(number);
+    return clean.left(cut) + digits + QLatin1Char(' ') + clean.mid(cut);
+}
+
 bool FileCorrelation::copyFileWithDirs(const QString &source, const QString &target,
                                        QString *error)
 {

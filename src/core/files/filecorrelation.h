@@ -108,6 +108,12 @@ public:
     static void clearTemporarilyFiles();
     // "E:\lists\03 Pop.m3u" -> "E:\lists\Pop.m3u".
     static QString removePathPrefixesNumber(const QString &path);
+    // The path with its old number prefix replaced by `number` and a space:
+    // zero-padded to `width` digits when `fill`, else as is
+    // ("E:\lists\Pop.m3u", 3, 2 -> "E:\lists\03 Pop.m3u"). Music files in
+    // the editor and playlists on the tree are numbered through this one.
+    static QString addPathPrefixesNumber(const QString &path, int number, int width,
+                                         bool fill = true);
     // Copies content, time stamps and permission bits, creating the target's
     // folders; an existing target is replaced only once the copy is complete
     // and flushed (SafeFile). `error` receives the reason on failure.

@@ -137,7 +137,7 @@ private:
         return false;
     }
 
-    const MusicTagFacts &facts(const QString &music)
+    const MusicFacts &facts(const QString &music)
     {
         if (m_factsPath != music || !m_haveFacts) {
             m_facts = MusicInfoCache::facts(music);
@@ -153,7 +153,7 @@ private:
     qint64 m_yearLimit = 0;
     QHash<QString, QRegularExpression> m_extensions;
     QString m_factsPath;
-    MusicTagFacts m_facts;
+    MusicFacts m_facts;
     bool m_haveFacts = false;
 };
 

@@ -128,10 +128,25 @@ QImage ImageCorrelation::resampleLanczos(const QImage &image, const QSize &size)
     const Taps horizontal = computeTaps(sw, tw);
     const Taps vertical = computeTaps(sh, th);
 
-    // Pass 1: every source row to the target width, premultiplied floats.
-    std::vector<float> rows(size_t(sh) * size_t(tw) * 4);
+    // Two passes, row by row: source rows are taken to the target width
+    // (premultiplied floats) as the target rows need them, and each target
+    // row is made from the few of those its filter covers. Only a strip of
+    // that many widened rows is kept, in a ring, so the memory beyond the
+    // two images stays small whatever their size; the arithmetic is the
+    // same as widening every source row first.
+    QImage result(tw, th, QImage::Format_RGBA8888);
+    if (result.isNull())
+        return QImage();
+    const size_t ringRows = size_t(std::max(vertical.stride, 1));
+    const size_t rowFloats = size_t(tw) * 4;
+    std::vector<float> strip(ringRows * rowFloats);
+    std::vector<int> held(ringRows, -1);
     std::vector<float> line(size_t(sw) * 4);
-    for (int y = 0; y < sh; ++y) {
+    const auto widened = [&](int y) -> const float * {
+        float *out = strip.data() + (size_t(y) % ringRows) * rowFloats;
+        if (held[size_t(y) % ringRows] == y)
+            return out;
+        held[size_t(y) % ringRows] = y;
         const uchar *px = source.constScanLine(y);
         for (int x = 0; x < sw; ++x) {
             const float a = px[x * 4 + 3] / 255.0f;
@@ -140,7 +155,6 @@ QImage ImageCorrelation::resampleLanczos(const QImage &image, const QSize &size)
             line[size_t(x) * 4 + 2] = px[x * 4 + 2] * a;
             line[size_t(x) * 4 + 3] = px[x * 4 + 3];
         }
-        float *out = rows.data() + size_t(y) * size_t(tw) * 4;
         for (int t = 0; t < tw; ++t) {
             const float *w = horizontal.weights.data() + size_t(t) * size_t(horizontal.stride);
             const int first = horizontal.first[size_t(t)];
@@ -154,21 +168,24 @@ QImage ImageCorrelation::resampleLanczos(const QImage &image, const QSize &size)
             }
             std::copy(acc, acc + 4, out + size_t(t) * 4);
         }
-    }
+        return out;
+    };
 
-    // Pass 2: columns to the target height, back to straight alpha bytes.
-    QImage result(tw, th, QImage::Format_RGBA8888);
-    if (result.isNull())
-        return QImage();
     const auto toByte = [](float v) { return uchar(std::clamp(std::lround(v), 0L, 255L)); };
+    std::vector<const float *> taps(ringRows);
     for (int t = 0; t < th; ++t) {
         const float *w = vertical.weights.data() + size_t(t) * size_t(vertical.stride);
         const int first = vertical.first[size_t(t)];
+        const int count = vertical.count[size_t(t)];
+        // The rows of one target row are at most `ringRows` consecutive ones,
+        // so none of them pushes another out of the ring.
+        for (int i = 0; i < count; ++i)
+            taps[size_t(i)] = widened(first + i);
         uchar *out = result.scanLine(t);
         for (int x = 0; x < tw; ++x) {
             float acc[4] = { 0, 0, 0, 0 };
-            for (int i = 0; i < vertical.count[size_t(t)]; ++i) {
-                const float *s = rows.data() + (size_t(first + i) * size_t(tw) + size_t(x)) * 4;
+            for (int i = 0; i < count; ++i) {
+                const float *s = taps[size_t(i)] + size_t(x) * 4;
                 acc[0] += s[0] * w[i];
                 acc[1] += s[1] * w[i];
                 acc[2] += s[2] * w[i];

@@ -5,9 +5,11 @@
 
 #include <functional>
 
-// What the template engine needs to know of one music from its tags. The
-// engine asks a reader for these once per music and render; the default
-// reader opens the file through musicInfo, tests hand in their own.
+// What is known of one music from its tags: the five text fields, the play
+// length and the bit rate text. The editor shows these in its rows, the tag
+// cache keeps them, and the template engine asks a reader for them once per
+// music and render (the default reader opens the file through musicInfo,
+// tests hand in their own).
 struct MusicFacts
 {
     // False when the music could not be opened: the texts are then empty and
@@ -17,9 +19,20 @@ struct MusicFacts
     QString album;
     QString artist;
     double length = 0.0; // seconds
+    QString year;
+    QString genre;
+    QString bitrate; // "320 KB"
+
+    bool operator==(const MusicFacts &o) const
+    {
+        return readable == o.readable && title == o.title && artist == o.artist
+            && album == o.album && year == o.year && genre == o.genre && length == o.length
+            && bitrate == o.bitrate;
+    }
+    bool operator!=(const MusicFacts &o) const { return !(*this == o); }
 };
 
 using MusicFactsReader = std::function<MusicFacts(const QString &path)>;
 
-// Reads title, album, artist and play length of one music with one open.
+// Reads the facts of one music with one open of the file.
 MusicFacts readMusicFacts(const QString &path);

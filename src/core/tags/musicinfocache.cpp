@@ -15,7 +15,7 @@ struct Entry
 {
     qint64 size = -1;
     qint64 mtime = 0; // milliseconds since the epoch
-    MusicTagFacts facts;
+    MusicFacts facts;
 };
 
 struct Store
@@ -44,18 +44,18 @@ bool stamp(const QString &path, qint64 &size, qint64 &mtime)
 
 } // namespace
 
-MusicTagFacts MusicInfoCache::readFacts(const QString &path)
+MusicFacts MusicInfoCache::readFacts(const QString &path)
 {
     musicInfo info(path);
     const MusicObject music = info.openMusic(0);
     if (!music)
-        return MusicTagFacts();
+        return MusicFacts();
     return factsOf(info, music);
 }
 
-MusicTagFacts MusicInfoCache::factsOf(musicInfo &info, const MusicObject &music)
+MusicFacts MusicInfoCache::factsOf(musicInfo &info, const MusicObject &music)
 {
-    MusicTagFacts f;
+    MusicFacts f;
     if (!music)
         return f;
     f.readable = true;
@@ -69,12 +69,12 @@ MusicTagFacts MusicInfoCache::factsOf(musicInfo &info, const MusicObject &music)
     return f;
 }
 
-MusicTagFacts MusicInfoCache::facts(const QString &path)
+MusicFacts MusicInfoCache::facts(const QString &path)
 {
     qint64 size = 0;
     qint64 mtime = 0;
     if (!stamp(path, size, mtime))
-        return MusicTagFacts();
+        return MusicFacts();
     Store &s = cacheStore();
     {
         QMutexLocker lock(&s.mutex);
@@ -84,21 +84,26 @@ MusicTagFacts MusicInfoCache::facts(const QString &path)
     }
     // Read outside the lock: another thread may read the same file meanwhile,
     // which costs time but gives the same facts.
-    const MusicTagFacts f = readFacts(path);
+    const MusicFacts f = readFacts(path);
     QMutexLocker lock(&s.mutex);
     s.entries.insert(FileCorrelation::nativePath(path), Entry{size, mtime, f});
     return f;
 }
 
-void MusicInfoCache::store(const QString &path, const MusicTagFacts &facts)
+MusicInfoCache::Stamp MusicInfoCache::stampOf(const QString &path)
 {
-    qint64 size = 0;
-    qint64 mtime = 0;
-    if (!stamp(path, size, mtime))
+    Stamp st;
+    st.valid = stamp(path, st.size, st.mtime);
+    return st;
+}
+
+void MusicInfoCache::store(const QString &path, const Stamp &st, const MusicFacts &facts)
+{
+    if (!st.valid)
         return;
     Store &s = cacheStore();
     QMutexLocker lock(&s.mutex);
-    s.entries.insert(FileCorrelation::nativePath(path), Entry{size, mtime, facts});
+    s.entries.insert(FileCorrelation::nativePath(path), Entry{st.size, st.mtime, facts});
 }
 
 void MusicInfoCache::invalidate(const QString &path)

@@ -1,29 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "musicfacts.h"
 #include "musicfile.h"
 
 #include <QString>
 
 class musicInfo;
 
-// The tag facts of one music as the editor shows and renders them: the five
-// text fields, the play length and the bit rate text.
-struct MusicTagFacts
-{
-    // False when the file could not be opened as music; texts are then empty
-    // and the length 0.
-    bool readable = false;
-    QString title;
-    QString artist;
-    QString album;
-    QString year;
-    QString genre;
-    double length = 0.0; // seconds
-    QString bitrate;     // "320 KB"
-};
-
-// A process-wide cache of MusicTagFacts keyed by path, file size and
+// A process-wide cache of MusicFacts keyed by path, file size and
 // modification time, so that rendering a playlist again after every edit does
 // not open every music file again. An entry whose file changed size or time
 // is read afresh; tag writes of this program call invalidate() as well,
@@ -37,13 +22,24 @@ public:
     // The cached facts when the file is unchanged; otherwise reads them with
     // one open of the file and stores them. A missing file gives unreadable
     // facts and is not stored.
-    static MusicTagFacts facts(const QString &path);
-    // Stores facts read elsewhere for the file as it is now.
-    static void store(const QString &path, const MusicTagFacts &facts);
+    static MusicFacts facts(const QString &path);
+    // What identifies one state of a file for the cache: its size and
+    // modification time; `valid` is false when the path is no existing file.
+    struct Stamp
+    {
+        bool valid = false;
+        qint64 size = -1;
+        qint64 mtime = 0; // milliseconds since the epoch
+    };
+    static Stamp stampOf(const QString &path);
+    // Stores facts read elsewhere under the stamp taken before they were
+    // read: a file that changes during the read then no longer matches its
+    // entry and is read again, rather than keeping its old facts.
+    static void store(const QString &path, const Stamp &stamp, const MusicFacts &facts);
     // Reads the facts from the file itself, without the cache.
-    static MusicTagFacts readFacts(const QString &path);
+    static MusicFacts readFacts(const QString &path);
     // The facts of a music already opened for reading.
-    static MusicTagFacts factsOf(musicInfo &info, const MusicObject &music);
+    static MusicFacts factsOf(musicInfo &info, const MusicObject &music);
     static void invalidate(const QString &path);
     static void clear();
     static int size();

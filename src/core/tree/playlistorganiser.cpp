@@ -29,11 +29,6 @@
 
 namespace {
 
-qsizetype nameStart(const QString &path)
-{
-    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
-}
-
 bool exists(const QString &path)
 {
     // A dangling link counts as taken too: renaming onto it would replace it.
@@ -265,11 +260,8 @@ int PlaylistOrganiser::recoverRenames(const QString &folder)
 
 QString PlaylistOrganiser::addPrefixesNumber(const QString &path, int number, int count)
 {
-    const QString clean = FileCorrelation::removePathPrefixesNumber(path);
-    const qsizetype cut = nameStart(clean);
     const int width = int(QString::number(qMax(count, 1)).size());
-    return clean.left(cut) + QStringLiteral("%1 ").arg(number, width, 10, QLatin1Char('0'))
-        + clean.mid(cut);
+    return FileCorrelation::addPathPrefixesNumber(path, number, width);
 }
 
 bool PlaylistOrganiser::isPlainFileName(const QString &name)
