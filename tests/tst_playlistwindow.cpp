@@ -316,8 +316,8 @@ private Q_SLOTS:
         QCOMPARE(main.statusBar()->currentMessage(),
                  QStringLiteral("当前播放列表共有3首音乐其中有1首音乐未找到，已标红！"));
         // The file's own separator is kept (the setting says "\\").
-        QCOMPARE(w->plainTextEdit->toPlainText(),
-                 QStringLiteral("music/a.mp3\nmusic/missing.mp3\nmusic/b.mp3"));
+        QTRY_COMPARE(w->plainTextEdit->toPlainText(),
+                     QStringLiteral("music/a.mp3\nmusic/missing.mp3\nmusic/b.mp3"));
         QVERIFY(!w->isSaveTip);
         QCOMPARE(main.subWindows.size(), 1);
         QCOMPARE(main.subWindows.first().argument, list);

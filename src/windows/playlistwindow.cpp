@@ -141,6 +141,12 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
     // The settings store is read once per batch of records, not per record.
     m_infoReader->setBeforeBatch(
         [this] { m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo); });
+    m_infoReader->setIdleFunc([this] {
+        if (m_renderAfterReading) {
+            m_renderAfterReading = false;
+            m_renderTimer.start();
+        }
+    });
     m_renderTimer.setSingleShot(true);
     m_renderTimer.setInterval(INT_RENDER_DELAY_MS);
     connect(&m_renderTimer, &QTimer::timeout, this, [this] {
@@ -583,8 +589,9 @@ void PlaylistWindow::openPlaylist()
     addPosition = saved;
     plainTextEdit->setPlainText(FileCorrelation::readTextFile(playlist));
     putTemplate(PlaylistCorrelation::createTemporaryTemplate(playlist, renderReader()));
-    if (isAutoUpdate)
-        updatePlaylistContent();
+    // The panel shows the file as read until the render (after the delay,
+    // or for a large playlist once its tags are in) replaces it.
+    scheduleRender(false);
     const QString missing = musics.missing.isEmpty()
         ? QString()
         : tr("其中有%1首音乐未找到，已标红").arg(musics.missing.size());

@@ -73,6 +73,8 @@ public:
     // The code panel is rendered this long after the last change, so that a
     // burst of keystrokes or commands renders once.
     static constexpr int INT_RENDER_DELAY_MS = 150;
+    // From this many rows, renders wait until background reading is done.
+    static constexpr int INT_MIN_ROWS_RENDER_AFTER_READING = 5000;
     // Rows removed in more runs than this are first brought together.
     static constexpr int INT_MAX_REMOVED_RUNS = 16;
 
@@ -126,7 +128,7 @@ public:
     // ---- rendering, saving, panels ----
     void updatePlaylistContent();
     // True while a render asked for by a change is waiting for its delay.
-    bool isRenderPending() const { return m_renderTimer.isActive(); }
+    bool isRenderPending() const { return m_renderTimer.isActive() || m_renderAfterReading; }
     // The rows as the table shows them now.
     const EditorRows &rowModel() const;
     void onTextChanged();
@@ -338,6 +340,7 @@ private:
     };
     QTimer m_renderTimer;
     bool m_renderNotice = false;
+    bool m_renderAfterReading = false;
     // Icons by the picture they show: the musics of one album share one.
     QHash<size_t, QIcon> m_icons;
 };

@@ -158,17 +158,20 @@ namespace {
 
 // Column 0's cell. Its order is the rank the editor gives it before asking
 // the table to sort by column 0, which lets the table carry out any
-// permutation of its rows in one pass, cells and selection included.
+// permutation of its rows in one pass, cells and selection included. The
+// rank is a plain member, not item data: setting it raises no change signal
+// (the table's model finds a changed item by a walk over all its cells once
+// rows have moved).
 class RowItem : public QTableWidgetItem
 {
 public:
-    static constexpr int RANK_ROLE = Qt::UserRole + 2;
     RowItem() : QTableWidgetItem(QString(), UserType) {}
     QTableWidgetItem *clone() const override { return new RowItem(*this); }
     bool operator<(const QTableWidgetItem &other) const override
     {
-        return data(RANK_ROLE).toLongLong() < other.data(RANK_ROLE).toLongLong();
+        return rank < static_cast<const RowItem &>(other).rank;
     }
+    qint64 rank = 0;
 };
 
 } // namespace
@@ -218,11 +221,14 @@ void PlaylistWindow::applyOrder(const QList<int> &order)
         moves = order.at(i) != i;
     if (!moves)
         return;
-    const OwnChange own(m_ownChanges);
     for (qsizetype i = 0; i < order.size(); ++i) {
-        if (QTableWidgetItem *item = table_musicList->item(order.at(i), 0))
-            item->setData(RowItem::RANK_ROLE, qlonglong(i));
+        QTableWidgetItem *item = table_musicList->item(order.at(i), 0);
+        if (!item || item->type() != QTableWidgetItem::UserType)
+            return; // a row made by hand: leave the order as it is
     }
+    const OwnChange own(m_ownChanges);
+    for (qsizetype i = 0; i < order.size(); ++i)
+        static_cast<RowItem *>(table_musicList->item(order.at(i), 0))->rank = i;
     {
         const QSignalBlocker block(table_musicList);
         table_musicList->sortItems(0, Qt::AscendingOrder);
@@ -442,26 +448,22 @@ void PlaylistWindow::showRowFacts(int row, const EditorRow &record, const QImage
     const MusicFacts &f = record.facts;
     const QString texts[] = {f.title, f.artist, f.album, f.year, f.genre};
     const QString length = f.readable ? OtherMethods::convertDuration(f.length) : QString();
+    // Changed cells are put in as new items, set up before they go in: a
+    // change of an item already in the table makes the table's model look
+    // for it through every cell once rows have moved.
     if (picture && !picture->isNull()) {
-        if (QTableWidgetItem *first = table_musicList->item(row, 0))
-            first->setIcon(iconFor(*picture));
-    }
-    // Cells are changed in place where they exist: the table then keeps its
-    // items, and a batch costs a few text changes per row.
-    auto put = [&](int c, const QString &text) -> QTableWidgetItem * {
-        QTableWidgetItem *cell = table_musicList->item(row, c);
-        if (!cell) {
-            cell = makeItem(c, text, red);
-            table_musicList->setItem(row, c, cell);
-        } else {
-            cell->setText(text);
+        if (QTableWidgetItem *first = table_musicList->item(row, 0)) {
+            QTableWidgetItem *copy = first->clone();
+            copy->setIcon(iconFor(*picture));
+            table_musicList->setItem(row, 0, copy);
         }
-        return cell;
-    };
+    }
     for (int i = 0; i < 5; ++i)
-        put(7 + i, texts[i]);
-    put(12, length)->setData(Qt::UserRole, f.length);
-    put(13, f.bitrate);
+        table_musicList->setItem(row, 7 + i, makeItem(7 + i, texts[i], red));
+    QTableWidgetItem *len = makeItem(12, length, red);
+    len->setData(Qt::UserRole, f.length);
+    table_musicList->setItem(row, 12, len);
+    table_musicList->setItem(row, 13, makeItem(13, f.bitrate, red));
 }
 
 void PlaylistWindow::applyMusicInfo(const MusicInfoRecord &record)

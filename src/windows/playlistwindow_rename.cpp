@@ -85,16 +85,28 @@ void PlaylistWindow::moveRowsToPath(const QString &oldPath, const QString &newPa
     const QString name = newPath.mid(nameStart(newPath));
     syncRowOrder();
     const QList<int> rows = m_rows.movePath(oldPath, newPath);
+    const OwnChange own(m_ownChanges);
     const QSignalBlocker block(table_musicList);
     for (int r : rows) {
         QTableWidgetItem *first = table_musicList->item(r, 0);
         QTableWidgetItem *cell = table_musicList->item(r, 1);
         if (!first || !cell)
             continue;
-        first->setData(Qt::UserRole, newPath);
-        cell->setData(Qt::UserRole, name);
-        if (r != exceptTextRow)
-            cell->setText(name);
+        if (r == exceptTextRow) {
+            // The cell the user typed into keeps its item (and its text).
+            first->setData(Qt::UserRole, newPath);
+            cell->setData(Qt::UserRole, name);
+            continue;
+        }
+        // New items, set up before they go in (a numbering renames every
+        // row; see showRowFacts).
+        QTableWidgetItem *firstCopy = first->clone();
+        firstCopy->setData(Qt::UserRole, newPath);
+        QTableWidgetItem *cellCopy = cell->clone();
+        cellCopy->setData(Qt::UserRole, name);
+        cellCopy->setText(name);
+        table_musicList->setItem(r, 0, firstCopy);
+        table_musicList->setItem(r, 1, cellCopy);
     }
 }
 

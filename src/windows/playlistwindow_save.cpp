@@ -33,8 +33,9 @@ MusicFactsReader PlaylistWindow::renderReader()
         if (!rows.isEmpty() && m_rows.at(rows.first()).status == INT_STATUS_MISSING)
             return MusicFacts();
         const MusicFacts f = MusicInfoCache::facts(music);
-        if (f.readable)
-            m_rows.setFacts(music, f, false);
+        // Kept even when the file is no readable music, so that it is not
+        // opened again at every render.
+        m_rows.setFacts(music, f, false);
         return f;
     };
 }
@@ -57,6 +58,13 @@ void PlaylistWindow::scheduleRender(bool notice)
     if (!isAutoUpdate)
         return;
     m_renderNotice = m_renderNotice || notice;
+    // A large playlist whose tags are still arriving is rendered once they
+    // are in: each render of it takes long enough to be felt, and one made
+    // meanwhile would show tags still missing.
+    if (table_musicList->rowCount() >= INT_MIN_ROWS_RENDER_AFTER_READING && isReadingMusicInfos()) {
+        m_renderAfterReading = true;
+        return;
+    }
     m_renderTimer.start();
 }
 
@@ -81,6 +89,7 @@ void PlaylistWindow::renderInto(const QString &baseFolder)
 {
     m_renderTimer.stop();
     m_renderNotice = false;
+    m_renderAfterReading = false;
     const QString text = PlaylistCorrelation::createPlaylistContent(
         getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(),
         playlistWriting(), renderReader());
@@ -184,7 +193,8 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
     // not been rendered yet, and writing the old text under the new
     // extension would give a file of the wrong format.
     // A render still waiting for its delay runs now.
-    if (!isAutoUpdate || path != oldFolder || templateSwapped || m_renderTimer.isActive())
+    if (!isAutoUpdate || path != oldFolder || templateSwapped || m_renderTimer.isActive()
+        || m_renderAfterReading)
         renderInto(path);
 
     const QString name = QFileInfo(playlist).fileName();
