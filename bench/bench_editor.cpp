@@ -318,7 +318,7 @@ int main(int argc, char *argv[])
                     walkMs > 0 ? double(addMs) / double(walkMs) : 0.0, verdict(addMs <= 2000));
         std::printf("peak memory with the 10,000-row editor open: %.1f MB; target <= 300 MB %s\n",
                     peak10k / 1024.0, verdict(peak10k / 1024.0 <= 300));
-        benchCommands(big, "10,000 rows", 150, 30, 10, 50);
+        benchCommands(big, "10,000 rows", 150, 300, 100, 50);
         big.isSaveTip = false;
         big.setAttribute(Qt::WA_DeleteOnClose, false);
         big.close();

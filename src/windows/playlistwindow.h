@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QHash>
 #include <QStringList>
+#include <QTableWidgetItem>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +27,6 @@ class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
 class QSplitter;
-class QTableWidgetItem;
 class QToolButton;
 class MyMenuItem;
 class WrenTableWidget;
@@ -75,6 +76,8 @@ public:
     static constexpr int INT_RENDER_DELAY_MS = 150;
     // From this many rows, renders wait until background reading is done.
     static constexpr int INT_MIN_ROWS_RENDER_AFTER_READING = 5000;
+    // Rows made between two looks at the progress window while adding.
+    static constexpr int INT_ROWS_PER_BLOCK = 2048;
     // Rows removed in more runs than this are first brought together.
     static constexpr int INT_MAX_REMOVED_RUNS = 16;
 
@@ -286,6 +289,10 @@ private:
     // "ReadInfo" as read at the start of the current batch of new cells, so
     // that the settings store is not opened once per cell.
     int m_readInfo = 1;
+    // The set-up cells that makeItem copies, per column and colour, made
+    // for one value of m_readInfo.
+    mutable std::array<std::unique_ptr<QTableWidgetItem>, 2 * INT_COLUMN_COUNT> m_prototypes;
+    mutable int m_prototypesReadInfo = -1;
     // Puts a template into the panel; it then counts as not modified.
     void putTemplate(const QString &templ);
     void updateTemplateTitle();

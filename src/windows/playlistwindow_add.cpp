@@ -24,11 +24,13 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSet>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -166,7 +168,14 @@ class RowItem : public QTableWidgetItem
 {
 public:
     RowItem() : QTableWidgetItem(QString(), UserType) {}
-    QTableWidgetItem *clone() const override { return new RowItem(*this); }
+    // A copy keeps the type (Qt's copy constructor would not).
+    QTableWidgetItem *clone() const override
+    {
+        auto *copy = new RowItem();
+        static_cast<QTableWidgetItem &>(*copy) = *this;
+        copy->rank = rank;
+        return copy;
+    }
     bool operator<(const QTableWidgetItem &other) const override
     {
         return rank < static_cast<const RowItem &>(other).rank;
@@ -178,15 +187,27 @@ public:
 
 QTableWidgetItem *PlaylistWindow::makeItem(int column, const QString &text, bool red) const
 {
-    QTableWidgetItem *item = column == 0 ? new RowItem() : new QTableWidgetItem(text);
-    if (column == 0 && !text.isEmpty())
-        item->setText(text);
-    if (!isColumnEditable(column, m_readInfo)) {
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        item->setBackground(NOT_EDITABLE_BACKGROUND);
+    // Cells are copies of one set-up cell per column and colour: a copy
+    // shares the set-up data until its text is set, which makes the million
+    // cells of a large playlist in a fraction of the time.
+    if (m_prototypesReadInfo != m_readInfo) {
+        m_prototypesReadInfo = m_readInfo;
+        for (int c = 0; c < INT_COLUMN_COUNT; ++c) {
+            for (int r = 0; r < 2; ++r) {
+                auto &proto = m_prototypes[size_t(c * 2 + r)];
+                proto.reset(c == 0 ? new RowItem() : new QTableWidgetItem(QString()));
+                if (!isColumnEditable(c, m_readInfo)) {
+                    proto->setFlags(proto->flags() & ~Qt::ItemIsEditable);
+                    proto->setBackground(NOT_EDITABLE_BACKGROUND);
+                }
+                if (r == 1)
+                    proto->setForeground(MISSING_COLOR);
+            }
+        }
     }
-    if (red)
-        item->setForeground(MISSING_COLOR);
+    QTableWidgetItem *item = m_prototypes[size_t(column * 2 + (red ? 1 : 0))]->clone();
+    if (!text.isEmpty())
+        item->setText(text);
     return item;
 }
 
@@ -222,8 +243,7 @@ void PlaylistWindow::applyOrder(const QList<int> &order)
     if (!moves)
         return;
     for (qsizetype i = 0; i < order.size(); ++i) {
-        QTableWidgetItem *item = table_musicList->item(order.at(i), 0);
-        if (!item || item->type() != QTableWidgetItem::UserType)
+        if (!dynamic_cast<RowItem *>(table_musicList->item(order.at(i), 0)))
             return; // a row made by hand: leave the order as it is
     }
     const OwnChange own(m_ownChanges);
@@ -309,35 +329,59 @@ int PlaylistWindow::addMusicToTable(const QStringList &musics)
         progress->show();
     }
 
-    // The records first (one look at each file), then all rows are inserted
-    // into the table at once (inserting one by one near the top moves every
-    // row below each time).
-    std::vector<EditorRow> records;
-    records.reserve(size_t(wanted.size()));
-    QStringList toRead;
-    QSet<QString> queued;
-    int done = 0;
+    // The records first (one look at each file, several files at a time on
+    // worker threads, a block of them between two looks at the progress
+    // window), then all rows are inserted into the table at once (inserting
+    // one by one near the top moves every row below each time).
+    QList<int> inputIndex; // position in `musics` of each wanted music
+    inputIndex.reserve(wanted.size());
+    for (int i = 0; i < musics.size(); ++i) {
+        if (isMusicFile(musics.at(i)))
+            inputIndex << i;
+    }
+    std::vector<EditorRow> records(size_t(wanted.size()));
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, 4);
+    qsizetype made = 0;
+    // Blocks start small, so that a stop is seen early, and grow.
+    qsizetype blockSize = 32;
     QElapsedTimer pumpClock;
-    for (const QString &m : musics) {
+    while (made < wanted.size()) {
         if (progress && !progress->isRunning)
             break;
-        ++done;
-        if (isMusicFile(m)) {
-            records.push_back(EditorRows::fromDisk(m));
-            if (records.back().status == INT_STATUS_OK && !queued.contains(m)) {
-                queued.insert(m);
-                toRead << m;
-            }
+        const qsizetype end = std::min<qsizetype>(wanted.size(), made + blockSize);
+        blockSize = std::min<qsizetype>(blockSize * 2, INT_ROWS_PER_BLOCK);
+        const auto fill = [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i)
+                records[size_t(i)] = EditorRows::fromDisk(wanted.at(i));
+        };
+        if (end - made < 256 || workers == 1) {
+            fill(made, end);
+        } else {
+            std::vector<std::thread> threads;
+            const qsizetype step = (end - made + workers - 1) / workers;
+            for (qsizetype from = made; from < end; from += step)
+                threads.emplace_back(fill, from, std::min(end, from + step));
+            for (std::thread &t : threads)
+                t.join();
         }
+        made = end;
         if (progress) {
-            // Pending events (repaint, a click on cancel) run every 20 ms:
-            // the user sees no difference, and running them after every
-            // music would cost more than adding the rows.
+            // Pending events (repaint, a click on cancel) run every 20 ms.
             const bool pump = !pumpClock.isValid() || pumpClock.elapsed() >= 20;
+            const int done = made < wanted.size() ? inputIndex.at(made) : int(musics.size());
             progress->setValue(done);
-            progress->setMessage(m, pump ? 1 : 0);
+            progress->setMessage(wanted.at(made - 1), pump ? 1 : 0);
             if (pump)
                 pumpClock.start();
+        }
+    }
+    records.resize(size_t(made));
+    QStringList toRead;
+    QSet<QString> queued;
+    for (const EditorRow &row : records) {
+        if (row.status == INT_STATUS_OK && !queued.contains(row.path)) {
+            queued.insert(row.path);
+            toRead << row.path;
         }
     }
     const int added = int(records.size());
