@@ -92,7 +92,7 @@ public:
     static constexpr int INT_PATHS_PER_EXTRA_READER = 2000;
     static constexpr int INT_MAX_READERS = 4;
     // The time one slice of a batch may take on the GUI thread.
-    static constexpr int INT_APPLY_SLICE_MS = 25;
+    static constexpr int INT_APPLY_SLICE_MS = 15;
 
     explicit MusicInfoReader(ApplyFunc apply, std::function<void()> afterBatch,
                              QObject *parent = nullptr);
