@@ -16,11 +16,11 @@ namespace {
 
 // Rows of paths "/m/<name>"; names starting with "!" are missing files,
 // "T=<title>" after a colon gives the row's shown title.
-EditorRows makeRows(const QStringList &spec)
+EditorRows makeRows(const QStringList &described)
 {
     EditorRows rows;
     std::vector<EditorRow> made;
-    for (const QString &item : spec) {
+    for (const QString &item : described) {
         const QStringList parts = item.split(QLatin1Char(':'));
         EditorRow r;
         QString name = parts.at(0);
@@ -81,8 +81,6 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<Rows>("rowsOfB");
-        const QStringList spec = {"a", "b", "c", "b", "d"};
-        Q_UNUSED(spec)
         QTest::newRow("as made") << "as made" << QStringList{"a", "b", "c", "b", "d"} << Rows{1, 3};
         QTest::newRow("moved") << "moved" << QStringList{"d", "a", "b", "c", "b"} << Rows{2, 4};
         QTest::newRow("removed") << "removed" << QStringList{"a", "c", "b", "d"} << Rows{2};
@@ -244,7 +242,7 @@ private slots:
 
     void prefixPlan_data()
     {
-        QTest::addColumn<QStringList>("spec");
+        QTest::addColumn<QStringList>("described");
         QTest::addColumn<bool>("add");
         QTest::addColumn<int>("start");
         QTest::addColumn<bool>("fill");
@@ -268,13 +266,13 @@ private slots:
 
     void prefixPlan()
     {
-        QFETCH(QStringList, spec);
+        QFETCH(QStringList, described);
         QFETCH(bool, add);
         QFETCH(int, start);
         QFETCH(bool, fill);
         QFETCH(int, width);
         QFETCH(QStringList, targets);
-        const EditorRows rows = makeRows(spec);
+        const EditorRows rows = makeRows(described);
         QStringList got;
         for (const EditorRows::Rename &r : rows.prefixPlan(add, start, fill, width)) {
             QCOMPARE(r.from, rows.at(r.row).path);
