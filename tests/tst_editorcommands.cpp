@@ -219,7 +219,9 @@ private Q_SLOTS:
         f.w->addMusics(command);
         QCOMPARE(names(f.table()), rows);
         QCOMPARE(f.message(), QStringLiteral("已成功添加%1首音乐！").arg(rows.size()));
-        QVERIFY(!f.w->plainTextEdit->toPlainText().isEmpty()); // it was re-rendered
+        QTRY_VERIFY(!f.w->plainTextEdit->toPlainText().isEmpty()); // it was re-rendered
+        // The render after the delay does not replace the command's report.
+        QCOMPARE(f.message(), QStringLiteral("已成功添加%1首音乐！").arg(rows.size()));
     }
 
     void addingFromAPlaylistKeepsTheReport()
@@ -231,7 +233,8 @@ private Q_SLOTS:
         f.w->addMusics(4);
         QCOMPARE(f.table()->rowCount(), 5);
         QCOMPARE(f.message(), QStringLiteral("已成功添加3首音乐其中有1首音乐未找到，已标红！"));
-        QVERIFY(f.w->plainTextEdit->toPlainText().contains(QStringLiteral("gone.mp3")));
+        QTRY_VERIFY(f.w->plainTextEdit->toPlainText().contains(QStringLiteral("gone.mp3")));
+        QCOMPARE(f.message(), QStringLiteral("已成功添加3首音乐其中有1首音乐未找到，已标红！"));
     }
 
     // The size column shows a size of hundreds of KB whole.

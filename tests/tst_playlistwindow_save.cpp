@@ -344,8 +344,8 @@ private Q_SLOTS:
         w.setAddPosition(2);
         w.addMusicToTable(touch(env, {QStringLiteral("music/a.mp3")}));
         w.textBrowser->setPlainText(QStringLiteral("[!Index]:[!FileName]"));
+        QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3"));
         const QString rendered = w.plainTextEdit->toPlainText();
-        QCOMPARE(rendered, QStringLiteral("1:a.mp3"));
         w.show();
         w.plainTextEdit->setFocus();
         QTest::keyClicks(w.plainTextEdit, QStringLiteral("typed"));
