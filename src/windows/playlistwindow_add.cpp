@@ -30,7 +30,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -357,12 +357,16 @@ int PlaylistWindow::addMusicToTable(const QStringList &musics)
         if (end - made < 256 || workers == 1) {
             fill(made, end);
         } else {
-            std::vector<std::thread> threads;
+            // QThreads: the Windows toolchain has no std::thread.
+            std::vector<std::unique_ptr<QThread>> threads;
             const qsizetype step = (end - made + workers - 1) / workers;
-            for (qsizetype from = made; from < end; from += step)
-                threads.emplace_back(fill, from, std::min(end, from + step));
-            for (std::thread &t : threads)
-                t.join();
+            for (qsizetype from = made; from < end; from += step) {
+                const qsizetype to = std::min(end, from + step);
+                threads.emplace_back(QThread::create([&fill, from, to] { fill(from, to); }));
+                threads.back()->start();
+            }
+            for (const auto &t : threads)
+                t->wait();
         }
         made = end;
         if (progress) {
