@@ -29,6 +29,11 @@
 
 namespace {
 
+qsizetype nameStart(const QString &path)
+{
+    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
+}
+
 bool exists(const QString &path)
 {
     // A dangling link counts as taken too: renaming onto it would replace it.
