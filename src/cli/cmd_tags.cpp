@@ -5,7 +5,6 @@
 #include "musicinfo.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonObject>
 

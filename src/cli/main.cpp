@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMap>
 
 #include <cmath>
@@ -160,20 +159,11 @@ QString mainHelp()
 
 int main(int argc, char **argv)
 {
-    // The words are taken before the GUI library sees them: it would remove
-    // and obey its own options (-reverse, -platform, -style, ...), which here
-    // are texts and paths of the user's command. A plain core application
-    // only reads them (in the system's own way, Unicode on Windows); the GUI
-    // application then gets the program name alone.
-    QStringList words;
-    {
-        const QCoreApplication reader(argc, argv);
-        words = QCoreApplication::arguments().mid(1);
-    }
-    // Images (pictures in tags) need the GUI library, never a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int guiArgc = 1;
-    QGuiApplication app(guiArgc, argv);
+    // A core application only: Qt Gui (and X11, EGL, fonts with it) is never
+    // loaded for a command that handles no image, and an image is decoded on
+    // demand by the image module without any platform or display.
+    QCoreApplication app(argc, argv);
+    QStringList words = QCoreApplication::arguments().mid(1);
     SystemCorrelation::installVolumeRootProvider();
 
     const bool dbGiven = words.size() >= 2 && words.first() == QLatin1String("--db");

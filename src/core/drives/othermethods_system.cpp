@@ -6,7 +6,7 @@
 #include "systembackend.h"
 
 #include <QDebug>
-#include <QDesktopServices>
+#include "desktopopener.h"
 #include <QUrl>
 
 QString OtherMethods::getVolumeLabel(const QString &root)
@@ -71,5 +71,5 @@ bool OtherMethods::openLinkForWeb(const QString &link)
         qWarning().noquote() << "browser: not a web address:" << link;
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    return DesktopOpener::openUrl(url);
 }

@@ -12,7 +12,7 @@
 #include "udisks2client.h"
 
 #include <QDebug>
-#include <QDesktopServices>
+#include "desktopopener.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -522,7 +522,7 @@ public:
     bool openInTextEditor(const QString &file) override
     {
         // The desktop's opener gets a file URL, never a command line.
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return DesktopOpener::openUrl(QUrl::fromLocalFile(file));
     }
 
 private:

@@ -8,8 +8,16 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cmath>
+
+namespace {
+// Which tag blocks a file lacks is normal for most files and said on every
+// read: a debug line, shown only when asked for
+// (QT_LOGGING_RULES="cantorel.tags.debug=true").
+Q_LOGGING_CATEGORY(tagBlocks, "cantorel.tags", QtInfoMsg)
+} // namespace
 
 musicInfo::musicInfo(const QString &musicPath)
     : path(musicPath)
@@ -30,9 +38,9 @@ MusicObject musicInfo::openMusic(int mode)
         hasId3 = file->hasId3();
         hasApeV2 = file->hasApeV2();
         if (!hasId3)
-            qDebug().noquote() << "无 id3 信息" << path;
+            qCDebug(tagBlocks).noquote() << "无 id3 信息" << path;
         if (!hasApeV2)
-            qDebug().noquote() << "无 APEv2 信息" << path;
+            qCDebug(tagBlocks).noquote() << "无 APEv2 信息" << path;
         if (hasApeV2 && !hasId3)
             return MusicObject(MusicFormats::tagOnlyView(std::move(file)));
         if (!hasApeV2 && !hasId3)

@@ -4,8 +4,15 @@
 #include "musicfile.h"
 #include "musicpicture.h"
 
-#include <QImage>
 #include <QSize>
+// QImage belongs to Qt Gui, which the core does not link: the core declares
+// the operations that return one, the images library defines them, and code
+// built with Qt Gui gets the whole class from here as before.
+#if __has_include(<QImage>)
+#include <QImage>
+#else
+class QImage;
+#endif
 #include <QString>
 #include <QVariant>
 

@@ -3,47 +3,17 @@
 // reducing and converting pictures.
 #include "musicinfo.h"
 
+#include "imagesupport.h"
 #include "musicformats.h"
 #include "safefile.h"
 
-#include <QBuffer>
-#include <QClipboard>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImageReader>
-#include <QImageWriter>
 
 #include <taglib/attachedpictureframe.h>
 
 #include <algorithm>
-
-namespace {
-
-// The largest size with the source's proportions inside the box (the same
-// rule as the image helpers' fit mode).
-QSize fitInto(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight)
-{
-    const double r = double(sourceWidth) / sourceHeight;
-    const double q = double(boxWidth) / boxHeight;
-    if (q > r)
-        return QSize(int(boxHeight * r), boxHeight);
-    return QSize(boxWidth, int(boxWidth / r));
-}
-
-QByteArray encodeImage(const QImage &image, const QByteArray &format)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.canWrite() || !writer.write(image))
-        return QByteArray();
-    return out;
-}
-
-} // namespace
 
 std::optional<MusicPicture> musicInfo::getPicture_type(const MusicPictureList &pictures, int type, int exact)
 {
@@ -96,22 +66,18 @@ MusicPicture musicInfo::reducePicture(const MusicPicture &picture, int width, in
 {
     if (int(picture.width) <= width && int(picture.height) <= height)
         return picture;
-    const QImage image = picture_to_image(picture);
-    if (image.isNull() || width <= 0 || height <= 0) {
+    const ImageSupport::Operations *images = ImageSupport::operations();
+    QByteArray data;
+    bool png = false;
+    if (width <= 0 || height <= 0 || !images
+        || !images->reduce(picture.data, width, height, getExtension_picture(picture, 1).toUpper().toLatin1(),
+                           data, png)) {
         qWarning() << "缩小图片：图片数据无法解码";
         return picture;
     }
-    const QSize box = fitInto(image.width(), image.height(), width, height);
-    // Shrink only, with the proportions kept.
-    QImage small = image;
-    if (image.width() > box.width() || image.height() > box.height())
-        small = image.scaled(box.boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     MusicPicture out = picture;
-    QByteArray data = encodeImage(small, getExtension_picture(picture, 1).toUpper().toLatin1());
-    if (data.isEmpty()) {
-        data = encodeImage(small, "PNG");
+    if (png)
         out.mime = QStringLiteral("image/png");
-    }
     const QSize size = getImageSize_bytes(data);
     out.data = data;
     out.width = unsigned(size.width());
@@ -190,39 +156,30 @@ MusicPicture musicInfo::APIC_to_picture(const TagLib::ID3v2::AttachedPictureFram
     return p;
 }
 
-QImage musicInfo::picture_to_image(const MusicPicture &picture)
-{
-    return bytes_to_image(picture.data);
-}
-
-QImage musicInfo::bytes_to_image(const QByteArray &data)
-{
-    return data.isEmpty() ? QImage() : QImage::fromData(data);
-}
-
 bool musicInfo::picture_to_file(const MusicPicture &picture, const QString &filePath,
                                 QString *error)
 {
     QString dummy;
     QString &reason = error ? *error : dummy;
-    const QImage image = picture_to_image(picture);
-    if (image.isNull()) {
+    const QString name = QFileInfo(filePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QByteArray format = (dot < 0 ? QString() : name.mid(dot + 1)).toLower().toLatin1();
+    const ImageSupport::Operations *images = ImageSupport::operations();
+    QByteArray data;
+    const ImageSupport::EncodeResult encoded
+        = images ? images->encode(picture.data, format, true, data) : ImageSupport::Undecodable;
+    if (encoded == ImageSupport::Undecodable) {
         reason = QStringLiteral("图片数据无法解码");
         qWarning() << "保存图片：图片数据无法解码";
         return false;
     }
-    const QString name = QFileInfo(filePath).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QByteArray format = (dot < 0 ? QString() : name.mid(dot + 1)).toLower().toLatin1();
-    const bool jpeg = format == "jpg" || format == "jpeg";
     // JPEG cannot hold transparency; refuse rather than flatten it.
-    if (jpeg && image.hasAlphaChannel()) {
+    if (encoded == ImageSupport::AlphaToJpeg) {
         reason = QStringLiteral("透明图片不能保存为 JPEG");
         qWarning().noquote() << "保存图片：透明图片不能保存为 JPEG：" << filePath;
         return false;
     }
-    const QByteArray data = encodeImage(image, format);
-    if (data.isEmpty()) {
+    if (encoded == ImageSupport::UnsupportedFormat) {
         reason = QStringLiteral("不支持的图片格式");
         qWarning().noquote() << "保存图片：不支持的图片格式：" << filePath;
         return false;
@@ -254,17 +211,8 @@ QSize musicInfo::getImageSize_bytes(const QByteArray &data)
         if (size.width() > 0 && size.height() > 0)
             return size;
     }
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QSize size = reader.size();
-    if (!size.isValid()) {
-        // Some readers only know the size after decoding.
-        const QImage image = QImage::fromData(data);
-        size = image.isNull() ? QSize(0, 0) : image.size();
-    }
-    return size;
+    const ImageSupport::Operations *images = ImageSupport::operations();
+    return images ? images->size(data) : QSize(0, 0);
 }
 
 QString musicInfo::getExtension_picture(const MusicPicture &picture, int keepJpeg)
@@ -280,14 +228,4 @@ void musicInfo::sortPicture(MusicPictureList &pictures)
 {
     std::stable_sort(pictures.begin(), pictures.end(),
                      [](const MusicPicture &a, const MusicPicture &b) { return a.type < b.type; });
-}
-
-bool musicInfo::setClipboardPicture(const MusicPicture &picture)
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    const QImage image = picture_to_image(picture);
-    if (!app || image.isNull())
-        return false;
-    QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGBA8888));
-    return true;
 }
