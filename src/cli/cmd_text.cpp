@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,9 +27,57 @@ QList<QByteArray> inputLines()
     return lines;
 }
 
-// Batches run to millions of pairs: standard input is read in blocks and
-// each ratio is written as its line is complete, so memory stays flat and a
-// reader down the pipe gets results while the input still comes.
+// The ratios of the lines of `pending` that end at `lineEnds` (the first
+// begins at 0), worked out on every core; `output` gets them in the order of
+// the lines. Returns the index of the first line without a tab (its ratio
+// and those after it are left out), or -1.
+qsizetype ratiosOfLines(const QByteArray &pending, const std::vector<qsizetype> &lineEnds, QByteArray &output)
+{
+    const qsizetype lines = qsizetype(lineEnds.size());
+    // Enough lines per thread that starting one is worth it.
+    const qsizetype threads
+        = std::max<qsizetype>(1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), lines / 2000));
+    std::vector<QByteArray> parts(static_cast<size_t>(threads));
+    std::vector<qsizetype> failedAt(size_t(threads), -1);
+    const auto work = [&](qsizetype part) {
+        const qsizetype first = lines * part / threads;
+        const qsizetype last = lines * (part + 1) / threads;
+        QByteArray &out = parts[size_t(part)];
+        out.reserve((last - first) * 20);
+        for (qsizetype k = first; k < last; ++k) {
+            const qsizetype begin = k == 0 ? 0 : lineEnds[size_t(k - 1)] + 1;
+            QByteArrayView line(pending.constData() + begin, lineEnds[size_t(k)] - begin);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const qsizetype tab = line.indexOf('\t');
+            if (tab < 0) {
+                failedAt[size_t(part)] = k;
+                return;
+            }
+            const double ratio = StringCorrelation::getTextSimilarity(QString::fromUtf8(line.first(tab)),
+                                                                      QString::fromUtf8(line.sliced(tab + 1)));
+            out += cli::number(ratio).toLatin1();
+            out += '\n';
+        }
+    };
+    std::vector<std::thread> pool;
+    for (qsizetype part = 1; part < threads; ++part)
+        pool.emplace_back(work, part);
+    work(0);
+    for (std::thread &t : pool)
+        t.join();
+    for (qsizetype part = 0; part < threads; ++part) {
+        output += parts[size_t(part)];
+        if (failedAt[size_t(part)] >= 0)
+            return failedAt[size_t(part)];
+    }
+    return -1;
+}
+
+// Batches run to millions of pairs: standard input is read in large blocks,
+// the lines of each block are shared out among all cores, and the ratios are
+// written in the order of the lines as each block is done, so memory stays
+// flat and a reader down the pipe gets results while the input still comes.
 int similarityPairs()
 {
     QFile in;
@@ -36,37 +87,31 @@ int similarityPairs()
     QByteArray output;
     qint64 lineNumber = 0;
     bool atEnd = false;
+    std::vector<qsizetype> lineEnds;
     while (!atEnd) {
-        const QByteArray block = in.read(1 << 20);
+        const QByteArray block = in.read(16 << 20);
         atEnd = block.isEmpty();
         pending += block;
-        qsizetype from = 0;
-        for (;;) {
-            qsizetype end = pending.indexOf('\n', from);
+        lineEnds.clear();
+        for (qsizetype at = 0;;) {
+            const qsizetype end = pending.indexOf('\n', at);
             if (end < 0) {
                 // The last line may lack its line feed.
-                if (!atEnd || from >= pending.size())
-                    break;
-                end = pending.size();
+                if (atEnd && at < pending.size())
+                    lineEnds.push_back(pending.size());
+                break;
             }
-            QByteArrayView line(pending.constData() + from, end - from);
-            from = end + 1;
-            ++lineNumber;
-            if (line.endsWith('\r'))
-                line.chop(1);
-            const qsizetype tab = line.indexOf('\t');
-            if (tab < 0) {
-                cli::outBytes(output);
-                return cli::fail(QStringLiteral("text similarity: line %1 has no tab").arg(lineNumber));
-            }
-            const double ratio = StringCorrelation::getTextSimilarity(
-                QString::fromUtf8(line.first(tab)), QString::fromUtf8(line.sliced(tab + 1)));
-            output += cli::number(ratio).toLatin1();
-            output += '\n';
+            lineEnds.push_back(end);
+            at = end + 1;
         }
-        pending.remove(0, qMin(from, pending.size()));
+        const qsizetype failed = ratiosOfLines(pending, lineEnds, output);
         cli::outBytes(output);
         output.clear();
+        if (failed >= 0)
+            return cli::fail(QStringLiteral("text similarity: line %1 has no tab").arg(lineNumber + failed + 1));
+        lineNumber += qsizetype(lineEnds.size());
+        const qsizetype from = lineEnds.empty() ? 0 : lineEnds.back() + 1;
+        pending.remove(0, qMin(from, pending.size()));
     }
     return cli::Ok;
 }
