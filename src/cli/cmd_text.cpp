@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUtf8StringView>
 
 #include <algorithm>
 #include <cstdio>
@@ -118,12 +119,20 @@ int similarityPairs()
 
 int sortLines(bool desc)
 {
+    const QList<QByteArray> lines = inputLines();
     QStringList texts;
-    for (const QByteArray &line : inputLines())
+    texts.reserve(lines.size());
+    for (const QByteArray &line : lines)
         texts << QString::fromUtf8(line);
     QByteArray output;
-    for (const QString &text : ListCorrelation::stringsSort(texts, desc)) {
-        output += text.toUtf8();
+    output.reserve(lines.size() * 24);
+    for (int i : ListCorrelation::stringsSortOrder(texts, desc)) {
+        // A valid line reads back as its own bytes; others (and one that
+        // begins with a byte order mark, which decoding drops) are written
+        // as their decoded text.
+        const QByteArray &line = lines.at(i);
+        const bool same = QUtf8StringView(line).isValidUtf8() && !line.startsWith("\xEF\xBB\xBF");
+        output += same ? line : texts.at(i).toUtf8();
         output += '\n';
     }
     cli::outBytes(output);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -28,11 +29,16 @@ uint32_t rankOf(char32_t c)
     return 6;
 }
 
-// Sort keys of many texts in one buffer. A key is a sequence of elements
-// encoded so that comparing the encodings unit by unit (a shorter one that
-// is a prefix first) orders them as the elements do:
+// Sort keys of many texts in one buffer. A key is a sequence of elements,
+// each a sequence of units:
 //   number element:    0, count of digits, digits (leading zeros dropped)
 //   character element: rank 1-6, key text as code points + 1, 0
+// and keys order as their units do, one by one (a shorter key that is a
+// prefix first). Each unit is stored as bytes that keep that order under
+// memcmp: below 0xC0 one byte; below 0xC0 + 48 * 256 two bytes, the first
+// 0xC0-0xEF; below 2^24 0xF0 and three bytes; else 0xF1 and four bytes
+// (all big-endian). The first byte tells the form, so comparing the bytes
+// compares the units, and a key that is a prefix in units is one in bytes.
 class SortKeys
 {
 public:
@@ -62,39 +68,60 @@ public:
             size_t first = 0;
             while (first + 1 < end && QChar::digitValue(cps[first]) == 0)
                 ++first;
-            m_units.push_back(0);
-            m_units.push_back(uint32_t(end - first));
+            unit(0);
+            unit(uint32_t(end - first));
             for (size_t k = first; k < end; ++k)
-                m_units.push_back(uint32_t(QChar::digitValue(cps[k])));
+                unit(uint32_t(QChar::digitValue(cps[k])));
             i = end;
         }
         for (; i < cps.size(); ++i) {
             const char32_t c = cps[i];
             const uint32_t rank = rankOf(c);
-            m_units.push_back(rank);
+            unit(rank);
             const char *pinyin = rank == 2 ? PinyinTable::reading(c) : nullptr;
             if (pinyin) {
                 for (; *pinyin; ++pinyin)
-                    m_units.push_back(uint32_t(uchar(*pinyin)) + 1);
+                    unit(uint32_t(uchar(*pinyin)) + 1);
             } else {
-                m_units.push_back(uint32_t(c) + 1);
+                unit(uint32_t(c) + 1);
             }
-            m_units.push_back(0);
+            unit(0);
         }
-        m_start.push_back(m_units.size());
+        m_start.push_back(m_bytes.size());
     }
 
     bool less(int x, int y) const
     {
-        const uint32_t *p = m_units.data() + m_start[size_t(x)];
-        const uint32_t *pe = m_units.data() + m_start[size_t(x) + 1];
-        const uint32_t *q = m_units.data() + m_start[size_t(y)];
-        const uint32_t *qe = m_units.data() + m_start[size_t(y) + 1];
-        return std::lexicographical_compare(p, pe, q, qe);
+        const size_t px = m_start[size_t(x)], lx = m_start[size_t(x) + 1] - px;
+        const size_t py = m_start[size_t(y)], ly = m_start[size_t(y) + 1] - py;
+        const int c = std::memcmp(m_bytes.data() + px, m_bytes.data() + py, std::min(lx, ly));
+        return c < 0 || (c == 0 && lx < ly);
     }
 
 private:
-    std::vector<uint32_t> m_units;
+    void unit(uint32_t v)
+    {
+        if (v < 0xC0) {
+            m_bytes.push_back(uint8_t(v));
+        } else if (v < 0xC0 + 48 * 256) {
+            const uint32_t w = v - 0xC0;
+            m_bytes.push_back(uint8_t(0xC0 + (w >> 8)));
+            m_bytes.push_back(uint8_t(w));
+        } else if (v < (uint32_t(1) << 24)) {
+            m_bytes.push_back(0xF0);
+            m_bytes.push_back(uint8_t(v >> 16));
+            m_bytes.push_back(uint8_t(v >> 8));
+            m_bytes.push_back(uint8_t(v));
+        } else {
+            m_bytes.push_back(0xF1);
+            m_bytes.push_back(uint8_t(v >> 24));
+            m_bytes.push_back(uint8_t(v >> 16));
+            m_bytes.push_back(uint8_t(v >> 8));
+            m_bytes.push_back(uint8_t(v));
+        }
+    }
+
+    std::vector<uint8_t> m_bytes;
     std::vector<size_t> m_start;
     std::vector<char32_t> m_codePoints;
 };
