@@ -8,6 +8,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QJsonObject readOne(const QString &path)
@@ -70,9 +75,26 @@ int run(const QStringList &words)
     if (cmd == QLatin1String("read")) {
         if (p.size() < 2)
             return cli::usage(QStringLiteral("tags read FILE..."));
+        // The files are read on every core (each file on one thread, as the
+        // editor's readers do) and printed in the order given.
+        const QStringList files = p.mid(1);
+        std::vector<QJsonObject> records(size_t(files.size()));
+        std::atomic<qsizetype> nextFile{0};
+        const auto work = [&] {
+            for (qsizetype i; (i = nextFile.fetch_add(1)) < files.size();)
+                records[size_t(i)] = readOne(files.at(i));
+        };
+        const qsizetype threads = std::max<qsizetype>(
+            1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), files.size() / 4));
+        std::vector<std::thread> pool;
+        for (qsizetype t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread &t : pool)
+            t.join();
         QJsonArray all;
-        for (int i = 1; i < p.size(); ++i)
-            all.append(readOne(p.at(i)));
+        for (const QJsonObject &record : records)
+            all.append(record);
         cli::outJson(QJsonDocument(all));
         return cli::Ok;
     }
