@@ -56,12 +56,17 @@ int runRepair(const QStringList &words)
     // One listing serves every missing entry.
     const MusicListing listing = musics.missing.isEmpty() ? MusicListing()
                                                           : MusicListing::listFolder(start);
+    QStringList entries;
+    for (const int position : musics.missing)
+        entries << musics.entries.value(position);
+    const QList<QList<RepairCorrelation::Candidate>> found =
+        RepairCorrelation::findMusics(listing, entries, folder, percent, lock);
     QJsonArray missing;
-    for (const int position : musics.missing) {
-        const QString entry = musics.entries.value(position);
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const int position = musics.missing.at(k);
+        const QString &entry = entries.at(k);
         QJsonArray candidates;
-        for (const RepairCorrelation::Candidate &c :
-             RepairCorrelation::findMusic(listing, entry, folder, percent, lock)) {
+        for (const RepairCorrelation::Candidate &c : found.at(k)) {
             QJsonObject o;
             o.insert(QStringLiteral("path"), c.path);
             o.insert(QStringLiteral("similarity"), c.similarity);

@@ -14,6 +14,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 // The distinct file names of a listing with what the ratio bounds need:
 // files of the same name share one similarity per entry.
@@ -214,6 +217,29 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
         return a.similarity > b.similarity;
     });
     return found;
+}
+
+QList<QList<RepairCorrelation::Candidate>> RepairCorrelation::findMusics(const MusicListing &listing,
+                                                                         const QStringList &entries,
+                                                                         const QString &playlistFolder,
+                                                                         int percent, bool lockFormat)
+{
+    // The listing is only read; each entry is matched on one thread.
+    std::vector<QList<Candidate>> lists(size_t(entries.size()));
+    std::atomic<qsizetype> nextEntry{0};
+    const auto work = [&] {
+        for (qsizetype i; (i = nextEntry.fetch_add(1)) < entries.size();)
+            lists[size_t(i)] = findMusic(listing, entries.at(i), playlistFolder, percent, lockFormat);
+    };
+    const qsizetype threads
+        = std::max<qsizetype>(1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), entries.size()));
+    std::vector<std::thread> pool;
+    for (qsizetype t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    return QList<QList<Candidate>>(std::make_move_iterator(lists.begin()), std::make_move_iterator(lists.end()));
 }
 
 QList<RepairCorrelation::EntrySpan> RepairCorrelation::entrySpans(const QString &text,

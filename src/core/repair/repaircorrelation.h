@@ -83,6 +83,10 @@ public:
     // upper bounds of that ratio without changing the result.
     static QList<Candidate> findMusic(const MusicListing &listing, const QString &entry,
                                       const QString &playlistFolder, int percent, bool lockFormat);
+    // findMusic for each of `entries`, on every core; the lists in the order
+    // of the entries, each exactly what findMusic gives.
+    static QList<QList<Candidate>> findMusics(const MusicListing &listing, const QStringList &entries,
+                                              const QString &playlistFolder, int percent, bool lockFormat);
 
     // Name without extension and lower-cased extension of a path's last
     // component, by text alone (either separator; a leading dot makes the
