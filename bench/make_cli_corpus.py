@@ -12,7 +12,8 @@ tags/        2,000 mixed music files (copies of tests/fixtures/make_music.py's
 pairs.tsv    1,000,000 tab-separated file-name pairs (half of them a name and
              a slightly edited copy of it)
 titles.txt   100,000 music titles, Chinese, Latin and mixed, one per line
-simplified.txt  10 MB of simplified Chinese text in lines
+simplified.txt  10 MB of simplified Chinese text in lines (sentences and runs of
+             characters drawn from the whole common range)
 tree/        100,000 files in 5,000 folders (50 top folders of 100 each):
              music files of several kinds, pictures, lyrics and playlists
 playlist/    list.m3u8 with 100,000 entries (relative, with backslashes),
@@ -128,7 +129,13 @@ def make_simplified(out):
     size = 0
     with open(os.path.join(out, "simplified.txt"), "w", encoding="utf-8", newline="\n") as f:
         while size < 10 * 1000 * 1000:
-            line = "".join(rng.choice(SENTENCES) for _ in range(rng.randrange(1, 6))) + "\n"
+            # Sentences, and runs of any common characters so that the
+            # phrase tables are searched widely, not only for a few phrases.
+            if rng.randrange(2):
+                line = "".join(rng.choice(SENTENCES) for _ in range(rng.randrange(1, 6)))
+            else:
+                line = "".join(chr(rng.randrange(0x4E00, 0x9FA6)) for _ in range(rng.randrange(10, 80)))
+            line += "\n"
             f.write(line)
             size += len(line.encode("utf-8"))
 
