@@ -18,16 +18,6 @@
 
 namespace {
 
-// Lines of standard input split at LF; a final LF ends the last line
-// rather than starting an empty one.
-QList<QByteArray> inputLines()
-{
-    QList<QByteArray> lines = cli::readStdin().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The ratios of the lines of `pending` that end at `lineEnds` (the first
 // begins at 0), worked out on every core; `output` gets them in the order of
 // the lines. Returns the index of the first line without a tab (its ratio
@@ -119,20 +109,46 @@ int similarityPairs()
 
 int sortLines(bool desc)
 {
-    const QList<QByteArray> lines = inputLines();
-    QStringList texts;
-    texts.reserve(lines.size());
-    for (const QByteArray &line : lines)
-        texts << QString::fromUtf8(line);
+    // Lines split at LF; a final LF ends the last line rather than starting
+    // an empty one.
+    const QByteArray input = cli::readStdin();
+    std::vector<QByteArrayView> lines;
+    for (qsizetype at = 0; at < input.size();) {
+        qsizetype end = input.indexOf('\n', at);
+        if (end < 0)
+            end = input.size();
+        lines.emplace_back(input.constData() + at, end - at);
+        at = end + 1;
+    }
+    // Decoded on every core. A valid line reads back as its own bytes; others
+    // (and one that begins with a byte order mark, which decoding drops) are
+    // written as their decoded text.
+    const qsizetype count = qsizetype(lines.size());
+    QStringList texts(count);
+    QString *decoded = texts.data();
+    std::vector<char> asItCame(lines.size());
+    const qsizetype threads = std::max<qsizetype>(
+        1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), count / 4096));
+    const auto decode = [&](qsizetype t) {
+        for (qsizetype i = count * t / threads; i < count * (t + 1) / threads; ++i) {
+            const QByteArrayView line = lines[size_t(i)];
+            decoded[i] = QString::fromUtf8(line);
+            asItCame[size_t(i)] = QUtf8StringView(line).isValidUtf8() && !line.startsWith("\xEF\xBB\xBF");
+        }
+    };
+    std::vector<std::thread> pool;
+    for (qsizetype t = 1; t < threads; ++t)
+        pool.emplace_back(decode, t);
+    decode(0);
+    for (std::thread &t : pool)
+        t.join();
     QByteArray output;
-    output.reserve(lines.size() * 24);
+    output.reserve(input.size() + count);
     for (int i : ListCorrelation::stringsSortOrder(texts, desc)) {
-        // A valid line reads back as its own bytes; others (and one that
-        // begins with a byte order mark, which decoding drops) are written
-        // as their decoded text.
-        const QByteArray &line = lines.at(i);
-        const bool same = QUtf8StringView(line).isValidUtf8() && !line.startsWith("\xEF\xBB\xBF");
-        output += same ? line : texts.at(i).toUtf8();
+        if (asItCame[size_t(i)])
+            output += lines[size_t(i)];
+        else
+            output += texts.at(i).toUtf8();
         output += '\n';
     }
     cli::outBytes(output);

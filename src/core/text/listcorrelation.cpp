@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,12 +90,33 @@ public:
         m_start.push_back(m_bytes.size());
     }
 
-    bool less(int x, int y) const
+    // Below 0 when key x orders first, 0 when the keys are equal.
+    int compare(int x, int y) const
     {
         const size_t px = m_start[size_t(x)], lx = m_start[size_t(x) + 1] - px;
         const size_t py = m_start[size_t(y)], ly = m_start[size_t(y) + 1] - py;
         const int c = std::memcmp(m_bytes.data() + px, m_bytes.data() + py, std::min(lx, ly));
-        return c < 0 || (c == 0 && lx < ly);
+        return c != 0 ? c : (lx < ly ? -1 : (lx > ly ? 1 : 0));
+    }
+
+    // The keys of `other` after these ones.
+    void append(const SortKeys &other)
+    {
+        const size_t offset = m_bytes.size();
+        m_bytes.insert(m_bytes.end(), other.m_bytes.begin(), other.m_bytes.end());
+        for (size_t k = 1; k < other.m_start.size(); ++k)
+            m_start.push_back(offset + other.m_start[k]);
+    }
+
+    // The first eight bytes of a key as a number (zeros after a shorter
+    // key): a different head orders two keys without reading them.
+    uint64_t head(int x) const
+    {
+        const size_t p = m_start[size_t(x)], l = std::min<size_t>(m_start[size_t(x) + 1] - p, 8);
+        uint64_t h = 0;
+        for (size_t k = 0; k < 8; ++k)
+            h = h << 8 | (k < l ? m_bytes[p + k] : 0);
+        return h;
     }
 
 private:
@@ -129,15 +150,77 @@ private:
 template<typename TextOf>
 QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
 {
-    SortKeys keys(count);
-    for (qsizetype i = 0; i < count; ++i)
-        keys.add(textOf(i));
+    // The keys of long lists are made on every core, in ranges of texts,
+    // and joined in order.
+    const qsizetype threads = std::max<qsizetype>(
+        1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), count / 4096));
+    std::vector<SortKeys> parts;
+    for (qsizetype t = 0; t < threads; ++t)
+        parts.emplace_back(count / threads + 1);
+    const auto work = [&](qsizetype t) {
+        for (qsizetype i = count * t / threads; i < count * (t + 1) / threads; ++i)
+            parts[size_t(t)].add(textOf(i));
+    };
+    std::vector<std::thread> pool;
+    for (qsizetype t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread &t : pool)
+        t.join();
+    SortKeys &keys = parts.front();
+    for (size_t t = 1; t < parts.size(); ++t)
+        keys.append(parts[t]);
+    // Sorted by key, equal keys in their first order (the index decides),
+    // which is what a stable sort gives.
+    struct Item
+    {
+        uint64_t head;
+        int index;
+    };
+    std::vector<Item> items(static_cast<size_t>(count));
+    for (int i = 0; i < int(count); ++i)
+        items[size_t(i)] = {keys.head(i), i};
+    const auto before = [&](const Item &x, const Item &y) {
+        if (x.head != y.head)
+            return desc ? y.head < x.head : x.head < y.head;
+        const int c = keys.compare(x.index, y.index);
+        return c != 0 ? (desc ? c > 0 : c < 0) : x.index < y.index;
+    };
+    // Ranges sorted on every core, then merged pairwise; the order is a
+    // total one, so the result is the same however the work is cut.
+    std::vector<size_t> bounds;
+    for (qsizetype t = 0; t <= threads; ++t)
+        bounds.push_back(size_t(count * t / threads));
+    {
+        std::vector<std::thread> sorters;
+        for (qsizetype t = 1; t < threads; ++t)
+            sorters.emplace_back([&, t] { std::sort(items.begin() + long(bounds[size_t(t)]), items.begin() + long(bounds[size_t(t) + 1]), before); });
+        std::sort(items.begin() + long(bounds[0]), items.begin() + long(bounds[1]), before);
+        for (std::thread &t : sorters)
+            t.join();
+    }
+    std::vector<Item> merged(items.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        std::vector<std::thread> mergers;
+        for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const size_t from = bounds[k], middle = bounds[k + 1];
+            const size_t to = k + 2 < bounds.size() ? bounds[k + 2] : middle;
+            next.push_back(from);
+            mergers.emplace_back([&, from, middle, to] {
+                std::merge(items.begin() + long(from), items.begin() + long(middle), items.begin() + long(middle),
+                           items.begin() + long(to), merged.begin() + long(from), before);
+            });
+        }
+        next.push_back(bounds.back());
+        for (std::thread &t : mergers)
+            t.join();
+        items.swap(merged);
+        bounds.swap(next);
+    }
     std::vector<int> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    if (desc)
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys.less(y, x); });
-    else
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys.less(x, y); });
+    for (size_t k = 0; k < items.size(); ++k)
+        order[k] = items[k].index;
     return QList<int>(order.begin(), order.end());
 }
 
