@@ -14,7 +14,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,204 @@ bool inList(QStringView ext, const QStringList &list)
     return false;
 }
 
+// A few threads that list folders while the analysis, which alone touches
+// the model, goes on in its own thread. Started on first use.
+class WorkerPool
+{
+public:
+    WorkerPool() = default;
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+    ~WorkerPool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    // Runs job(i) for every i below n, on the workers and on the calling
+    // thread; returns when all are done.
+    void run(size_t n, const std::function<void(size_t)> &job)
+    {
+        if (n == 0)
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_threads.empty()) {
+            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+            for (unsigned t = 1; t < cores; ++t)
+                m_threads.emplace_back([this] { workerLoop(); });
+        }
+        m_job = &job;
+        m_count = n;
+        m_next = 0;
+        m_finished = 0;
+        m_wake.notify_all();
+        while (m_next < m_count) {
+            const size_t i = m_next++;
+            lock.unlock();
+            job(i);
+            lock.lock();
+            ++m_finished;
+        }
+        m_done.wait(lock, [this] { return m_finished == m_count; });
+        m_job = nullptr;
+    }
+
+private:
+    void workerLoop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || (m_job && m_next < m_count); });
+            if (m_stop)
+                return;
+            const std::function<void(size_t)> *job = m_job;
+            const size_t i = m_next++;
+            lock.unlock();
+            (*job)(i);
+            lock.lock();
+            if (++m_finished == m_count)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void(size_t)> *m_job = nullptr;
+    size_t m_count = 0;
+    size_t m_next = 0;
+    size_t m_finished = 0;
+    bool m_stop = false;
+};
+
+// A folder listed, its entries ready for the analysis: music files counted
+// and dropped (unless every entry is shown in the progress), playlists and
+// folders named, all in name order; with the listings of the sub-folders
+// that the analysis may enter, made ahead.
+struct Listing
+{
+    QByteArray identity;
+    QList<FolderEntry> entries;
+    int own = 0;
+    bool opened = false;
+    bool read = false;
+    QString error;
+    // By entry index; null where nothing was listed ahead.
+    std::vector<std::unique_ptr<Listing>> children;
+};
+
+void prepare(Listing &l, bool progress)
+{
+    if (progress) {
+        // The progress shows every entry in order, so all are named.
+        for (FolderEntry &e : l.entries) {
+            if (e.name.isEmpty())
+                e.name = e.displayName();
+        }
+    } else {
+        // Only folders and playlists become items; music files are counted
+        // by the bytes of their names and dropped before sorting.
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < l.entries.size(); ++i) {
+            FolderEntry &e = l.entries[i];
+            if (e.kind == FolderEntry::File && e.name.isEmpty()) {
+                if (FolderAnalysis::isMusicFileName(e.rawName)) {
+                    ++l.own;
+                    continue;
+                }
+                if (!FolderAnalysis::isPlaylistFileName(e.rawName))
+                    continue;
+                e.name = e.displayName();
+            }
+            if (kept != i)
+                l.entries[kept] = std::move(e);
+            ++kept;
+        }
+        l.entries.resize(kept);
+    }
+    std::sort(l.entries.begin(), l.entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+}
+
+// The sub-folders of a prepared listing that an analysis of `level` may
+// enter: not hidden, not excluded (the model may know some already; their
+// listings are then not used).
+std::vector<size_t> enterable(const Listing &l, const QString &path, int level, const QSet<QString> &excluded)
+{
+    std::vector<size_t> out;
+    if (level <= 1)
+        return out;
+    for (qsizetype i = 0; i < l.entries.size(); ++i) {
+        const FolderEntry &e = l.entries.at(i);
+        if (e.kind == FolderEntry::Folder && !e.hidden
+            && !excluded.contains(FolderAnalysis::comparablePath(FolderAnalysis::joinPath(path, e.name))))
+            out.push_back(size_t(i));
+    }
+    return out;
+}
+
+// A batch rename killed halfway left playlists under temporary names: they
+// get their names back before the folder is shown, and the folder is listed
+// again. Runs before the listing is prepared (which drops such names).
+void recoverLeftovers(const QString &path, Listing &l)
+{
+    for (const FolderEntry &e : std::as_const(l.entries)) {
+        if (e.kind != FolderEntry::File)
+            continue;
+        const bool leftover = e.name.isEmpty()
+            ? PlaylistOrganiser::isRenameLeftover(QByteArrayView(e.rawName))
+            : PlaylistOrganiser::isRenameLeftover(e.name);
+        if (!leftover)
+            continue;
+        if (PlaylistOrganiser::recoverRenames(path) > 0) {
+            std::unique_ptr<ListedFolder> again = ListedFolder::open(path, &l.error);
+            QList<FolderEntry> fresh;
+            if (again && again->read(fresh, &l.error))
+                l.entries = std::move(fresh);
+        }
+        return;
+    }
+}
+
+// Lists a sub-folder and, below it, every folder an analysis of `level`
+// there may enter, each through its parent's descriptor; a folder that leads
+// back to one above it (`chain`) is listed but not entered. Touches no model,
+// so it runs on any thread; each descriptor is closed once its folder's
+// sub-folders are open.
+void listTree(ListedFolder &parent, const FolderEntry &entry, const QString &path, int level,
+              const QSet<QString> &excluded, QList<QByteArray> &chain, Listing &l)
+{
+    const std::unique_ptr<ListedFolder> dir = parent.openChild(entry, &l.error);
+    l.opened = dir != nullptr;
+    if (!l.opened)
+        return;
+    l.identity = dir->identity();
+    l.read = dir->read(l.entries, &l.error);
+    if (!l.read)
+        return;
+    recoverLeftovers(path, l);
+    prepare(l, false);
+    if (!l.identity.isEmpty() && chain.contains(l.identity))
+        return;
+    const std::vector<size_t> sub = enterable(l, path, level, excluded);
+    if (sub.empty())
+        return;
+    l.children.resize(size_t(l.entries.size()));
+    chain.append(l.identity);
+    for (size_t i : sub) {
+        const FolderEntry &e = l.entries.at(qsizetype(i));
+        l.children[i] = std::make_unique<Listing>();
+        listTree(*dir, e, FolderAnalysis::joinPath(path, e.name), level - 1, excluded, chain, *l.children[i]);
+    }
+    chain.removeLast();
+}
+
 // One analysis run: the model, the excluded paths in their compared form
 // and the identities of the folders being walked (a folder met again below
 // itself, through a link or a bind mount, is not entered a second time).
@@ -46,9 +249,13 @@ struct Run
     QSet<QString> excluded;
     int add = 0;
     QList<QByteArray> chain;
+    std::unique_ptr<WorkerPool> pool;
 
-    int analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QString &path, int level,
-                     bool top);
+    int analyseLevel(Node node, Listing *listed, const QString &path, int level, bool top);
+    // The listings of the sub-folders `sub` of the top folder, made on every
+    // core in windows of a few dozen, so that memory stays small.
+    void listAhead(ListedFolder &dir, Listing &l, const QString &path, int level, const std::vector<size_t> &sub,
+                   size_t &listedUpTo, size_t upTo);
 };
 
 int countOf(const QString &text)
@@ -58,38 +265,52 @@ int countOf(const QString &text)
     return ok ? n : 0;
 }
 
-int Run::analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QString &path, int level,
-                      bool top)
+void Run::listAhead(ListedFolder &dir, Listing &l, const QString &path, int level, const std::vector<size_t> &sub,
+                    size_t &listedUpTo, size_t upTo)
+{
+    constexpr size_t window = 64;
+    if (listedUpTo >= sub.size() || sub[listedUpTo] > upTo)
+        return;
+    const size_t from = listedUpTo;
+    const size_t to = std::min(sub.size(), from + window);
+    listedUpTo = to;
+    const auto job = [&](size_t k) {
+        const size_t at = sub[from + k];
+        const FolderEntry &e = l.entries.at(qsizetype(at));
+        l.children[at] = std::make_unique<Listing>();
+        QList<QByteArray> below = chain;
+        listTree(dir, e, FolderAnalysis::joinPath(path, e.name), level - 1, excluded, below, *l.children[at]);
+    };
+    if (!pool)
+        pool = std::make_unique<WorkerPool>();
+    pool->run(to - from, job);
+}
+
+int Run::analyseLevel(Node node, Listing *listed, const QString &path, int level, bool top)
 {
     if (excluded.contains(FolderAnalysis::comparablePath(path)))
         return 0;
-    QString error;
-    if (!dir)
-        dir = ListedFolder::open(path, &error);
-    QList<FolderEntry> entries;
-    if (!dir || !dir->read(entries, &error)) {
-        qWarning().noquote() << "analysis: cannot list" << path << ":" << error;
+    // The top folder is opened by its path and listed here; the folders
+    // below it were listed ahead.
+    Listing here;
+    std::unique_ptr<ListedFolder> topDir;
+    if (!listed) {
+        topDir = ListedFolder::open(path, &here.error);
+        here.opened = topDir != nullptr;
+        if (here.opened) {
+            here.identity = topDir->identity();
+            here.read = topDir->read(here.entries, &here.error);
+            if (here.read)
+                recoverLeftovers(path, here);
+        }
+        listed = &here;
+    }
+    Listing &l = *listed;
+    if (!l.opened || !l.read) {
+        qWarning().noquote() << "analysis: cannot list" << path << ":" << l.error;
         return 0;
     }
-    // A batch rename killed halfway left playlists under temporary names:
-    // they get their names back before the folder is shown.
-    for (const FolderEntry &e : entries) {
-        if (e.kind == FolderEntry::File
-            && (e.name.isEmpty() ? PlaylistOrganiser::isRenameLeftover(QByteArrayView(e.rawName))
-                                 : PlaylistOrganiser::isRenameLeftover(e.name))) {
-            if (PlaylistOrganiser::recoverRenames(path) > 0) {
-                entries.clear();
-                std::unique_ptr<ListedFolder> again = ListedFolder::open(path, &error);
-                if (!again || !again->read(entries, &error)) {
-                    qWarning().noquote() << "analysis: cannot list" << path << ":" << error;
-                    return 0;
-                }
-                dir = std::move(again);
-            }
-            break;
-        }
-    }
-    const QByteArray identity = dir->identity();
+    const QByteArray identity = l.identity;
     if (!identity.isEmpty() && chain.contains(identity)) {
         qWarning().noquote() << "analysis:" << path << "leads back to a folder above it; not entered";
         return 0;
@@ -97,37 +318,16 @@ int Run::analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QStrin
     chain.append(identity);
     model.keepResponsive();
 
+    QList<FolderEntry> &entries = l.entries;
     const bool progress = top && entries.size() >= FolderAnalysis::INT_SHOW_PROGRESS_COUNT;
-    int own = 0;
-    if (progress) {
-        // The progress shows every entry in order, so all are named.
-        for (FolderEntry &e : entries) {
-            if (e.name.isEmpty())
-                e.name = e.displayName();
-        }
-    } else {
-        // Only folders and playlists become items; music files are counted
-        // by the bytes of their names and dropped before sorting.
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            FolderEntry &e = entries[i];
-            if (e.kind == FolderEntry::File && e.name.isEmpty()) {
-                if (FolderAnalysis::isMusicFileName(e.rawName)) {
-                    ++own;
-                    continue;
-                }
-                if (!FolderAnalysis::isPlaylistFileName(e.rawName))
-                    continue;
-                e.name = e.displayName();
-            }
-            if (kept != i)
-                entries[kept] = std::move(e);
-            ++kept;
-        }
-        entries.resize(kept);
+    std::vector<size_t> sub;
+    size_t listedUpTo = 0;
+    if (topDir) {
+        prepare(l, progress);
+        sub = enterable(l, path, level, excluded);
+        l.children.resize(size_t(entries.size()));
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    int own = l.own;
 
     // Children already in the tree (a path opened before, a playlist added
     // by a command) are used again instead of being listed twice.
@@ -138,7 +338,7 @@ int Run::analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QStrin
     if (progress)
         model.openProgress(int(entries.size()), entries.first().name);
 
-    int sub = 0;
+    int subTotal = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (progress && model.isCancelled())
             break;
@@ -158,17 +358,26 @@ int Run::analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QStrin
             if (level <= 1)
                 continue;
             if (known && model.isAnalysed(child)) {
-                sub += countOf(model.countText(child));
+                subTotal += countOf(model.countText(child));
                 continue;
             }
             if (excluded.contains(FolderAnalysis::comparablePath(childPath)))
                 continue;
-            std::unique_ptr<ListedFolder> childDir = dir->openChild(e, &error);
-            if (!childDir) {
-                qWarning().noquote() << "analysis: cannot open" << childPath << ":" << error;
+            if (topDir)
+                listAhead(*topDir, l, path, level, sub, listedUpTo, size_t(i));
+            Listing *childListing = size_t(i) < l.children.size() ? l.children[size_t(i)].get() : nullptr;
+            if (!childListing) {
+                // Listed ahead whenever it can be entered; kept as a plain
+                // failure should that ever not hold.
+                qWarning().noquote() << "analysis: cannot open" << childPath << ": not listed";
                 continue;
             }
-            sub += analyseLevel(child, std::move(childDir), childPath, level - 1, false);
+            if (!childListing->opened) {
+                qWarning().noquote() << "analysis: cannot open" << childPath << ":" << childListing->error;
+                continue;
+            }
+            subTotal += analyseLevel(child, childListing, childPath, level - 1, false);
+            l.children[size_t(i)].reset();
         } else if (e.kind == FolderEntry::File) {
             if (FolderAnalysis::isMusicFile(e.name)) {
                 ++own;
@@ -183,7 +392,7 @@ int Run::analyseLevel(Node node, std::unique_ptr<ListedFolder> dir, const QStrin
         model.closeProgress();
 
     chain.removeLast();
-    const int total = own + sub;
+    const int total = own + subTotal;
     model.setCountText(node, QString::number(total));
     model.setOwnMusicCount(node, own);
     model.expand(node);
@@ -280,7 +489,7 @@ int FolderAnalysis::analysisPathMusic(AnalysisModel &model, AnalysisModel::Node 
     // above change by the difference only.
     const QString before = model.countText(node);
     const int shownBefore = before == STR_NOT_ANALYSED ? 0 : countOf(before);
-    Run run{model, {}, add, {}};
+    Run run{model, {}, add, {}, nullptr};
     for (const QString &e : excluded) {
         if (!e.trimmed().isEmpty())
             run.excluded.insert(comparablePath(e));
