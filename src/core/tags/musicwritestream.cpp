@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "musicwritestream.h"
 
+#include "readingstream.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -107,12 +109,12 @@ MusicWriteStream::MusicWriteStream(const QString &path)
     reopen();
 }
 
-TagLib::FileStream *MusicWriteStream::file() const
+TagLib::IOStream *MusicWriteStream::file() const
 {
     // After a commit the file is opened again only when it is read again:
     // most objects are dropped right after their save.
     if (m_stale) {
-        m_file = std::make_unique<TagLib::FileStream>(m_name.constData(), true);
+        m_file = ReadingStream::open(m_name.constData());
         m_fileLength = m_file->isOpen() ? m_file->length() : 0;
         m_length = m_fileLength;
         m_stale = false;

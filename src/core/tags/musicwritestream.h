@@ -92,12 +92,13 @@ private:
     bool commitInPlace(qint64 first, qint64 last);
     bool commitByCopy();
     void reopen();
-    TagLib::FileStream *file() const;
+    // The file itself, read-only (ReadingStream).
+    TagLib::IOStream *file() const;
     bool fail(const QString &reason);
 
     QString m_path;
     QByteArray m_name;
-    mutable std::unique_ptr<TagLib::FileStream> m_file;
+    mutable std::unique_ptr<TagLib::IOStream> m_file;
     mutable bool m_stale = true;
     mutable int m_writable = -1;
     std::vector<Piece> m_pieces;
