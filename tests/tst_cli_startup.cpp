@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// cantorel-cli as a well-behaved command: a successful call writes nothing on
+// standard error (outside a desktop session too), and a command that handles
+// no image never loads Qt Gui, while one that does loads it and gets the
+// pictures right.
+#include "testenv.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program as a shell outside a desktop session would: no
+// XDG_RUNTIME_DIR, no display. With `libraries`, the dynamic loader lists
+// every library it loads (LD_DEBUG goes to standard error, so the program's
+// own standard error is not judged then).
+Run runCli(const TestEnv &env, const QStringList &args, const QByteArray &input = QByteArray(),
+           bool libraries = false)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    e.remove(QStringLiteral("DISPLAY"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    e.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (libraries)
+        e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    p.setProcessEnvironment(e);
+    p.start(TestEnv::cliPath(), QStringList{QStringLiteral("--db"), env.file(QStringLiteral("system.db"))} + args);
+    Run r;
+    if (!p.waitForStarted(10000))
+        return r;
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+bool loaded(const QByteArray &loaderLog, const QByteArray &library)
+{
+    for (const QByteArray &line : loaderLog.split('\n')) {
+        if (line.contains("file=") && line.contains(library))
+            return true;
+    }
+    return false;
+}
+
+QByteArray jpegBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+} // namespace
+
+class TestCliStartup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_made;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"), m_made.path(),
+                 QStringLiteral("--formats"), QStringLiteral("mp3,flac")});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    void quietOnSuccess_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("--version") << QStringList{"--version"} << QByteArray();
+        QTest::newRow("settings get") << QStringList{"settings", "get", "TextCode", "x"} << QByteArray();
+        QTest::newRow("text sort") << QStringList{"text", "sort"} << QByteArray("b\na\n");
+        QTest::newRow("text similarity --pairs") << QStringList{"text", "similarity", "--pairs"}
+                                                 << QByteArray("ab\tabc\n");
+        // An mp3 without an APEv2 tag: which tag blocks a file lacks is no
+        // news on every read.
+        QTest::newRow("tags read mp3") << QStringList{"tags", "read", "@mp3.mp3"} << QByteArray();
+        QTest::newRow("tags read flac") << QStringList{"tags", "read", "@flac.flac"} << QByteArray();
+    }
+
+    void quietOnSuccess()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        for (QString &a : args) {
+            if (a.startsWith(QLatin1Char('@')))
+                a = m_made.filePath(a.mid(1));
+        }
+        TestEnv env;
+        const Run r = runCli(env, args, input);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!r.out.isEmpty());
+        QCOMPARE(r.err, QByteArray());
+    }
+
+    void noGuiWithoutImages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("--version") << QStringList{"--version"} << QByteArray();
+        QTest::newRow("text sort") << QStringList{"text", "sort"} << QByteArray("b\na\n");
+        QTest::newRow("text convert") << QStringList{"text", "convert", "s2t", "汉字"} << QByteArray();
+        QTest::newRow("path form") << QStringList{"path", "form", "a/b"} << QByteArray();
+        // PNG covers are measured from their header: no image library.
+        QTest::newRow("tags read, PNG cover") << QStringList{"tags", "read", "@flac.flac"} << QByteArray();
+    }
+
+    void noGuiWithoutImages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        for (QString &a : args) {
+            if (a.startsWith(QLatin1Char('@')))
+                a = m_made.filePath(a.mid(1));
+        }
+        TestEnv env;
+        const Run r = runCli(env, args, input, true);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(loaded(r.err, "libQt6Core"), "the loader log lists the libraries");
+        QVERIFY(!loaded(r.err, "libQt6Gui"));
+        QVERIFY(!loaded(r.err, "libEGL"));
+        QVERIFY(!loaded(r.err, "libfontconfig"));
+        QVERIFY(!loaded(r.err, "libX11"));
+    }
+
+    // A JPEG cover needs the image library: it is loaded then, and the
+    // picture is set, measured and exported right.
+    void jpegThroughTheImageModule()
+    {
+        TestEnv env;
+        const QString music = env.path() + QStringLiteral("/song.mp3");
+        QVERIFY(QFile::copy(m_made.filePath(QStringLiteral("mp3.mp3")), music));
+        QFile::setPermissions(music, QFile::ReadOwner | QFile::WriteOwner);
+        const QString jpeg = env.writeFile(QStringLiteral("cover.jpg"), jpegBytes(37, 23));
+
+        Run r = runCli(env, {QStringLiteral("tags"), QStringLiteral("picture-set"), music, QStringLiteral("--type"),
+                             QStringLiteral("3"), jpeg});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QByteArray());
+
+        r = runCli(env, {QStringLiteral("tags"), QStringLiteral("read"), music}, QByteArray(), true);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(loaded(r.err, "cantorel-images"));
+        QVERIFY(loaded(r.err, "libQt6Gui"));
+        QJsonObject cover;
+        for (const QJsonValue &p : QJsonDocument::fromJson(r.out).array().at(0).toObject().value("pictures").toArray()) {
+            if (p.toObject().value("type").toInt() == 3)
+                cover = p.toObject();
+        }
+        QCOMPARE(cover.value("mime").toString(), QStringLiteral("image/jpeg"));
+        QCOMPARE(cover.value("width").toInt(), 37);
+        QCOMPARE(cover.value("height").toInt(), 23);
+
+        const QString out = env.path() + QStringLiteral("/exported.png");
+        r = runCli(env, {QStringLiteral("tags"), QStringLiteral("picture-export"), music, QStringLiteral("--type"),
+                         QStringLiteral("3"), out});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QByteArray());
+        const QImage exported(out);
+        QCOMPARE(exported.size(), QSize(37, 23));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliStartup)
+#include "tst_cli_startup.moc"
