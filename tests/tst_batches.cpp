@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Work shared out among threads gives exactly what the same work gives one
+// item at a time: similarity batches, sorting, repair matching, folder
+// analysis, and tag files read through the reading stream and then saved.
+#include "testenv.h"
+
+#include "detachedtree.h"
+#include "folderanalysis.h"
+#include "listcorrelation.h"
+#include "musicinfo.h"
+#include "repaircorrelation.h"
+#include "stringcorrelation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QString randomName(QRandomGenerator &rng)
+{
+    static const QStringList parts{QStringLiteral("晴天"), QStringLiteral("稻香"), QStringLiteral("Love"),
+                                   QStringLiteral("Story"), QStringLiteral("周杰伦"), QStringLiteral("Live"),
+                                   QStringLiteral("01"), QStringLiteral("2"), QStringLiteral("夜曲"),
+                                   QStringLiteral(" - "), QStringLiteral("ä"), QStringLiteral("😀")};
+    QString s;
+    const int n = rng.bounded(1, 6);
+    for (int k = 0; k < n; ++k)
+        s += parts.at(rng.bounded(int(parts.size())));
+    return s;
+}
+
+bool touch(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+class TestBatches : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Enough pairs for every core to get a share; each ratio as the single
+    // call gives it, in the order of the lines.
+    void similarityPairsAsOneByOne()
+    {
+        TestEnv env;
+        QRandomGenerator rng(7);
+        QByteArray input;
+        QByteArray expected;
+        for (int k = 0; k < 60000; ++k) {
+            const QString a = randomName(rng);
+            const QString b = rng.bounded(3) ? randomName(rng) : a;
+            input += a.toUtf8() + '\t' + b.toUtf8() + (k % 5 ? "\n" : "\r\n");
+            expected += QString::number(StringCorrelation::getTextSimilarity(a, b), 'g',
+                                        QLocale::FloatingPointShortest)
+                            .toLatin1()
+                + '\n';
+        }
+        const TestEnv::CliResult r = env.cli({QStringLiteral("text"), QStringLiteral("similarity"),
+                                              QStringLiteral("--pairs")},
+                                             input);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.out.size(), expected.size());
+        QVERIFY(r.out == expected);
+    }
+
+    // A line without a tab deep in a batch: the ratios before it, then the
+    // failure naming it, whichever thread met it.
+    void similarityPairsStopAtTheBadLine()
+    {
+        TestEnv env;
+        QByteArray input;
+        for (int k = 0; k < 50000; ++k)
+            input += k == 31234 ? QByteArray("no tab here\n") : QByteArray("abc\tabd\n");
+        const TestEnv::CliResult r = env.cli({QStringLiteral("text"), QStringLiteral("similarity"),
+                                              QStringLiteral("--pairs")},
+                                             input);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out.count('\n'), 31234);
+        QVERIFY(r.err.contains("line 31235"));
+    }
+
+    // Lines that are not valid UTF-8, or begin with a byte order mark, come
+    // out as their decoded text; valid lines as they came. The order is
+    // stringsSort's, for enough lines that the keys are made on many threads.
+    void sortBytesAndOrder()
+    {
+        TestEnv env;
+        QRandomGenerator rng(11);
+        QList<QByteArray> lines;
+        for (int k = 0; k < 30000; ++k)
+            lines << randomName(rng).toUtf8();
+        lines << QByteArray("\xEF\xBB\xBF" "bom") << QByteArray("bad\xFF") << QByteArray("\xED\xA0\x80z")
+              << QByteArray("x\xEF\xBB\xBF") << QByteArray() << QByteArray("007 a") << QByteArray("7 a");
+        QStringList texts;
+        for (const QByteArray &l : lines)
+            texts << QString::fromUtf8(l);
+        for (const bool desc : {false, true}) {
+            QByteArray expected;
+            for (const QString &t : ListCorrelation::stringsSort(texts, desc))
+                expected += t.toUtf8() + '\n';
+            QStringList args{QStringLiteral("text"), QStringLiteral("sort")};
+            if (desc)
+                args << QStringLiteral("--desc");
+            const TestEnv::CliResult r = env.cli(args, lines.join('\n') + '\n');
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY2(r.out == expected, desc ? "descending" : "ascending");
+        }
+    }
+
+    // Equal keys keep their first order, in both directions, also across
+    // the ranges the sort is cut into.
+    void sortIsStable()
+    {
+        QStringList texts;
+        for (int k = 0; k < 20000; ++k)
+            texts << (k % 3 ? QStringLiteral("same") : QStringLiteral("other %1").arg(k % 7));
+        for (const bool desc : {false, true}) {
+            const QList<int> order = ListCorrelation::stringsSortOrder(texts, desc);
+            QCOMPARE(order.size(), texts.size());
+            for (qsizetype k = 1; k < order.size(); ++k) {
+                if (texts.at(order.at(k - 1)) == texts.at(order.at(k)))
+                    QVERIFY(order.at(k - 1) < order.at(k));
+            }
+        }
+    }
+
+    void repairOnAllCoresAsOneByOne()
+    {
+        QTemporaryDir dir;
+        QRandomGenerator rng(3);
+        for (int k = 0; k < 600; ++k) {
+            const QString folder = dir.filePath(QStringLiteral("d%1").arg(k % 9));
+            QDir().mkpath(folder);
+            QVERIFY(touch(folder + QLatin1Char('/') + randomName(rng) + QStringLiteral(".mp3")));
+        }
+        QStringList entries;
+        for (int k = 0; k < 40; ++k)
+            entries << QStringLiteral("..\\gone\\") + randomName(rng) + QStringLiteral(".mp3");
+        const MusicListing listing = MusicListing::listFolder(dir.path());
+        for (const int percent : {30, 70}) {
+            const QList<QList<RepairCorrelation::Candidate>> all =
+                RepairCorrelation::findMusics(listing, entries, dir.path(), percent, false);
+            QCOMPARE(all.size(), entries.size());
+            qsizetype found = 0;
+            for (qsizetype k = 0; k < entries.size(); ++k) {
+                const QList<RepairCorrelation::Candidate> one =
+                    RepairCorrelation::findMusic(listing, entries.at(k), dir.path(), percent, false);
+                QCOMPARE(all.at(k).size(), one.size());
+                for (qsizetype c = 0; c < one.size(); ++c) {
+                    QCOMPARE(all.at(k).at(c).path, one.at(c).path);
+                    QCOMPARE(all.at(k).at(c).similarity, one.at(c).similarity);
+                }
+                found += one.size();
+            }
+            QVERIFY(found > 0);
+        }
+    }
+
+    // More sub-folders than one window of listing ahead, nested, with a
+    // link back up and a hidden folder; and a descriptor limit far below
+    // the number of folders, which listing ahead must never come near.
+    void analysisOfAWideTree()
+    {
+        QTemporaryDir dir;
+        int expected = 0;
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 150; ++b) {
+                const QString folder = dir.filePath(QStringLiteral("a%1/b%2").arg(a).arg(b, 3, 10, QLatin1Char('0')));
+                QVERIFY(QDir().mkpath(folder));
+                for (int m = 0; m < (b % 4); ++m, ++expected)
+                    QVERIFY(touch(folder + QStringLiteral("/%1.mp3").arg(m)));
+                QVERIFY(touch(folder + QStringLiteral("/cover.jpg")));
+            }
+        }
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("a1/.hidden"))));
+        QVERIFY(touch(dir.filePath(QStringLiteral("a1/.hidden/x.mp3"))));
+        QVERIFY(QFile::link(dir.path(), dir.filePath(QStringLiteral("a2/b001/up"))));
+
+        // In process, against the counts made here.
+        DetachedTree tree(dir.path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("leads back to a folder above it")));
+        QCOMPARE(FolderAnalysis::analysisPathMusic(tree, tree.root(), 4, 1, {}), expected);
+        const QJsonObject json = DetachedTree::toJson(tree.root());
+        QCOMPARE(json.value(QStringLiteral("count")).toInt(), expected);
+        const QJsonArray top = json.value(QStringLiteral("folders")).toArray();
+        QCOMPARE(top.size(), 3);
+        QCOMPARE(top.at(0).toObject().value(QStringLiteral("folders")).toArray().size(), 150);
+        QCOMPARE(top.at(0).toObject().value(QStringLiteral("folders")).toArray().at(3).toObject()
+                     .value(QStringLiteral("own")).toInt(),
+                 3);
+
+        // The command line under a limit of 64 open files gives the same.
+        TestEnv env;
+        QProcess p;
+        p.setChildProcessModifier([] {
+            const rlimit limit{64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        p.start(TestEnv::cliPath(), {QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
+                                     QStringLiteral("analyse"), dir.path(), QStringLiteral("--depth"),
+                                     QStringLiteral("4")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject cli = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(cli, json);
+        QVERIFY(!p.readAllStandardError().contains("cannot"));
+    }
+
+    // Every file object reads through the reading stream; one that has read
+    // (fields, pictures, length) and is then written saves for real, and
+    // mutagen reads what it saved.
+    void saveThroughTheReadingStream()
+    {
+        QTemporaryDir made;
+        QProcess gen;
+        gen.start(QStringLiteral("/usr/bin/python3"),
+                  {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"), made.path(),
+                   QStringLiteral("--formats"), QStringLiteral("mp3,flac,ogg,m4a,wma,ape")});
+        QVERIFY(gen.waitForFinished(120000));
+        QCOMPARE(gen.exitCode(), 0);
+        for (const QString &name : QDir(made.path()).entryList(QDir::Files)) {
+            const QString path = made.filePath(name);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            musicInfo info(path);
+            const MusicObject music = info.openMusic(1);
+            QVERIFY2(music, qPrintable(name));
+            QVERIFY(info.getMusicLenght(2, music).toDouble() > 0);
+            info.getMusic_pictures(music);
+            info.writeMusic_title(music, QStringLiteral("新的标题 %1").arg(name));
+            QVERIFY2(info.saveMusicInfo(music), qPrintable(name));
+            QProcess mutagen;
+            mutagen.start(QStringLiteral("/usr/bin/python3"),
+                          {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/mutagen_tags.py"), path});
+            QVERIFY(mutagen.waitForFinished(60000));
+            const QJsonObject seen = QJsonDocument::fromJson(mutagen.readAllStandardOutput()).object().value(path).toObject();
+            QVERIFY2(QJsonDocument(seen).toJson().contains(QStringLiteral("新的标题 %1").arg(name).toUtf8()),
+                     qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(seen).toJson())));
+            QCOMPARE(musicInfo(path).getMusic_title(), QStringLiteral("新的标题 %1").arg(name));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBatches)
+#include "tst_batches.moc"
