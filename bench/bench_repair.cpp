@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Repair search: 100 missing entries against a start folder of 20,000 files.
-// Baseline: the per-entry walk (the whole folder walked again for each
-// entry, every file compared with the same similarity code). Measured: one
-// listing for the run and the bounded matching. Both must give identical
-// candidate lists; the figure is the ratio of the two times.
+// Baseline: one walk of the folder (files in the walk's order) and a plain
+// matching loop (every file compared with the same similarity code, the
+// candidates kept and sorted). Measured: one listing for the run and the
+// bounded matching of every entry on all cores (findMusics), and the same
+// one entry at a time on one core (findMusic). All must give identical
+// candidate lists; the figures are the ratios of the times.
 #include "filecorrelation.h"
 #include "repaircorrelation.h"
 #include "stringcorrelation.h"
@@ -51,9 +53,9 @@ QString name(quint32 &seed, int i)
 
 using Candidates = QList<RepairCorrelation::Candidate>;
 
-// The per-entry walk: every folder's files, then its sub-folders, names in
-// code-point order, each file compared as it is met.
-void walk(const QString &folder, const QString &entryName, const QString &base, double threshold, Candidates &found)
+// The plain walk: every folder's files, then its sub-folders, names in
+// code-point order; the files' full paths in that order.
+void walk(const QString &folder, QStringList &files)
 {
     QStringList names;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -65,23 +67,28 @@ void walk(const QString &folder, const QString &entryName, const QString &base, 
     QStringList folders;
     for (const QString &n : names) {
         const QString path = folder + QLatin1Char('/') + n;
-        const QFileInfo info(path);
-        if (info.isDir()) {
+        if (QFileInfo(path).isDir())
             folders << path;
-            continue;
-        }
-        const double r = StringCorrelation::getTextSimilarity(entryName, FileCorrelation::getFileName(path));
-        if (r >= threshold)
-            found.append({FileCorrelation::getRelativePath(path, base), path, r});
+        else
+            files << path;
     }
     for (const QString &f : folders)
-        walk(f, entryName, base, threshold, found);
+        walk(f, files);
 }
 
-Candidates perEntry(const QString &start, const QString &entry, const QString &base)
+// The plain matching loop: each file's name (taken once) compared, no
+// bounds, no reuse of ratios between equal names.
+Candidates plainMatch(const QStringList &files, const QStringList &names, const QString &entry,
+                      const QString &base)
 {
+    const QString entryName = FileCorrelation::getFileName(entry);
+    const double threshold = PERCENT / 100.0;
     Candidates found;
-    walk(start, FileCorrelation::getFileName(entry), base, PERCENT / 100.0, found);
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        const double r = StringCorrelation::getTextSimilarity(entryName, names.at(k));
+        if (r >= threshold)
+            found.append({FileCorrelation::getRelativePath(files.at(k), base), files.at(k), r});
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto &a, const auto &b) { return a.similarity > b.similarity; });
     return found;
@@ -126,21 +133,33 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
+    QStringList files;
+    walk(start, files);
+    QStringList names;
+    for (const QString &f : files)
+        names << FileCorrelation::getFileName(f);
+    const qint64 walkNs = timer.nsecsElapsed();
+    timer.restart();
     QList<Candidates> baseline;
     for (const QString &e : entries)
-        baseline << perEntry(start, e, base);
+        baseline << plainMatch(files, names, e, base);
     const qint64 baselineNs = timer.nsecsElapsed();
 
     timer.restart();
-    QList<Candidates> fast;
     const MusicListing listing = MusicListing::listFolder(start);
+    const qint64 listingNs = timer.nsecsElapsed();
+    timer.restart();
+    QList<Candidates> single;
     for (const QString &e : entries)
-        fast << RepairCorrelation::findMusic(listing, e, base, PERCENT, false);
+        single << RepairCorrelation::findMusic(listing, e, base, PERCENT, false);
+    const qint64 singleNs = timer.nsecsElapsed();
+    timer.restart();
+    const QList<Candidates> fast = RepairCorrelation::findMusics(listing, entries, base, PERCENT, false);
     const qint64 fastNs = timer.nsecsElapsed();
 
     qsizetype candidates = 0;
     for (int i = 0; i < entries.size(); ++i) {
-        if (!same(baseline.at(i), fast.at(i))) {
+        if (!same(baseline.at(i), fast.at(i)) || !same(baseline.at(i), single.at(i))) {
             std::printf("bench_repair: candidate lists differ for entry %d\n", i);
             return 1;
         }
@@ -148,8 +167,16 @@ int main(int argc, char **argv)
     }
     std::printf("bench_repair: %d entries, %d files, %lld candidates\n", int(entries.size()), FILES,
                 static_cast<long long>(candidates));
-    std::printf("  per-entry walk  %10.1f ms\n", baselineNs / 1e6);
-    std::printf("  one listing     %10.1f ms\n", fastNs / 1e6);
-    std::printf("  ratio           %10.1f x (target >= 20)\n", double(baselineNs) / double(fastNs));
+    std::printf("  plain walk (QDirIterator)        %10.1f ms\n", walkNs / 1e6);
+    std::printf("  MusicListing::listFolder         %10.1f ms\n", listingNs / 1e6);
+    std::printf("  plain matching loop              %10.1f ms\n", baselineNs / 1e6);
+    std::printf("  findMusic, one core              %10.1f ms\n", singleNs / 1e6);
+    std::printf("  findMusics, all cores            %10.1f ms\n", fastNs / 1e6);
+    const double oneCore = double(singleNs) / double(baselineNs);
+    const double allCores = double(fastNs) / double(baselineNs);
+    std::printf("  matching, one core / plain loop   %8.3f (target <= 0.5) %s\n", oneCore,
+                oneCore <= 0.5 ? "ok" : "MISSED");
+    std::printf("  matching, all cores / plain loop  %8.3f (target <= 0.1) %s\n", allCores,
+                allCores <= 0.1 ? "ok" : "MISSED");
     return 0;
 }

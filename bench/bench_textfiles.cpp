@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing a large playlist-like text file, each against the bare
 // work underneath it measured in the same run: reading against QFile::readAll
-// plus QString::fromUtf8, writing against writing the same bytes, encoded
+// plus a plain decode of the same bytes (QString::fromUtf8 for UTF-8, ICU's
+// converter for GBK), writing against writing the same bytes, encoded
 // beforehand, with one write() and the same fsync() the safe write makes (so
 // the flush to the disk is in both). Prints the time of each and the ratio
 // ours/baseline; saving has a target of at most 2.
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unicode/ucnv.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -20,6 +23,21 @@
 #include <unistd.h>
 
 namespace {
+
+// The bytes decoded by ICU's converter alone: the least a GBK read does.
+QString icuDecode(const QByteArray &bytes, const char *encoding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open(encoding, &status);
+    if (U_FAILURE(status))
+        return QString();
+    QString out(bytes.size() + 1, Qt::Uninitialized);
+    const int32_t units = ucnv_toUChars(converter, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
+                                        bytes.constData(), int32_t(bytes.size()), &status);
+    ucnv_close(converter);
+    out.resize(U_FAILURE(status) ? 0 : units);
+    return out;
+}
 
 double bestMs(const std::function<void()> &run, int rounds = 3)
 {
@@ -106,7 +124,8 @@ int main(int argc, char **argv)
         const double plain = bestMs([&] {
             QFile f(path);
             f.open(QIODevice::ReadOnly);
-            sink += QString::fromUtf8(f.readAll()).size();
+            const QByteArray raw = f.readAll();
+            sink += (code == QLatin1String("GBK") ? icuDecode(raw, "GBK") : QString::fromUtf8(raw)).size();
         });
         report("readTextFile (detect)", read, plain);
         report("readTextFile (given)", given, plain);
