@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "musicinfo.h"
+#include "parallel.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -80,18 +80,10 @@ int run(const QStringList &words)
         const QStringList files = p.mid(1);
         std::vector<QJsonObject> records(size_t(files.size()));
         std::atomic<qsizetype> nextFile{0};
-        const auto work = [&] {
+        Parallel::run(Parallel::partsFor(files.size(), 4), [&](int) {
             for (qsizetype i; (i = nextFile.fetch_add(1)) < files.size();)
                 records[size_t(i)] = readOne(files.at(i));
-        };
-        const qsizetype threads = std::max<qsizetype>(
-            1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), files.size() / 4));
-        std::vector<std::thread> pool;
-        for (qsizetype t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread &t : pool)
-            t.join();
+        });
         QJsonArray all;
         for (const QJsonObject &record : records)
             all.append(record);

@@ -4,6 +4,7 @@
 
 #include "convertcorrelation.h"
 #include "listcorrelation.h"
+#include "parallel.h"
 #include "stringcorrelation.h"
 
 #include <QByteArrayView>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -26,11 +26,10 @@ qsizetype ratiosOfLines(const QByteArray &pending, const std::vector<qsizetype> 
 {
     const qsizetype lines = qsizetype(lineEnds.size());
     // Enough lines per thread that starting one is worth it.
-    const qsizetype threads
-        = std::max<qsizetype>(1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), lines / 2000));
+    const int threads = Parallel::partsFor(lines, 2000);
     std::vector<QByteArray> parts(static_cast<size_t>(threads));
     std::vector<qsizetype> failedAt(size_t(threads), -1);
-    const auto work = [&](qsizetype part) {
+    Parallel::run(threads, [&](int part) {
         const qsizetype first = lines * part / threads;
         const qsizetype last = lines * (part + 1) / threads;
         QByteArray &out = parts[size_t(part)];
@@ -50,14 +49,8 @@ qsizetype ratiosOfLines(const QByteArray &pending, const std::vector<qsizetype> 
             out += cli::number(ratio).toLatin1();
             out += '\n';
         }
-    };
-    std::vector<std::thread> pool;
-    for (qsizetype part = 1; part < threads; ++part)
-        pool.emplace_back(work, part);
-    work(0);
-    for (std::thread &t : pool)
-        t.join();
-    for (qsizetype part = 0; part < threads; ++part) {
+    });
+    for (int part = 0; part < threads; ++part) {
         output += parts[size_t(part)];
         if (failedAt[size_t(part)] >= 0)
             return failedAt[size_t(part)];
@@ -127,21 +120,14 @@ int sortLines(bool desc)
     QStringList texts(count);
     QString *decoded = texts.data();
     std::vector<char> asItCame(lines.size());
-    const qsizetype threads = std::max<qsizetype>(
-        1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), count / 4096));
-    const auto decode = [&](qsizetype t) {
+    const int threads = Parallel::partsFor(count, 4096);
+    Parallel::run(threads, [&](int t) {
         for (qsizetype i = count * t / threads; i < count * (t + 1) / threads; ++i) {
             const QByteArrayView line = lines[size_t(i)];
             decoded[i] = QString::fromUtf8(line);
             asItCame[size_t(i)] = QUtf8StringView(line).isValidUtf8() && !line.startsWith("\xEF\xBB\xBF");
         }
-    };
-    std::vector<std::thread> pool;
-    for (qsizetype t = 1; t < threads; ++t)
-        pool.emplace_back(decode, t);
-    decode(0);
-    for (std::thread &t : pool)
-        t.join();
+    });
     QByteArray output;
     output.reserve(input.size() + count);
     for (int i : ListCorrelation::stringsSortOrder(texts, desc)) {

@@ -2,6 +2,7 @@
 #include "repaircorrelation.h"
 
 #include "filecorrelation.h"
+#include "parallel.h"
 #include "playlistformat.h"
 #include "stringcorrelation.h"
 
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 // The distinct file names of a listing with what the ratio bounds need:
@@ -227,18 +227,10 @@ QList<QList<RepairCorrelation::Candidate>> RepairCorrelation::findMusics(const M
     // The listing is only read; each entry is matched on one thread.
     std::vector<QList<Candidate>> lists(size_t(entries.size()));
     std::atomic<qsizetype> nextEntry{0};
-    const auto work = [&] {
+    Parallel::run(Parallel::partsFor(entries.size(), 1), [&](int) {
         for (qsizetype i; (i = nextEntry.fetch_add(1)) < entries.size();)
             lists[size_t(i)] = findMusic(listing, entries.at(i), playlistFolder, percent, lockFormat);
-    };
-    const qsizetype threads
-        = std::max<qsizetype>(1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), entries.size()));
-    std::vector<std::thread> pool;
-    for (qsizetype t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
+    });
     return QList<QList<Candidate>>(std::make_move_iterator(lists.begin()), std::make_move_iterator(lists.end()));
 }
 

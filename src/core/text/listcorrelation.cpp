@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listcorrelation.h"
 
+#include "parallel.h"
 #include "pinyintable.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -152,21 +152,14 @@ QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
 {
     // The keys of long lists are made on every core, in ranges of texts,
     // and joined in order.
-    const qsizetype threads = std::max<qsizetype>(
-        1, std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), count / 4096));
+    const int threads = Parallel::partsFor(count, 4096);
     std::vector<SortKeys> parts;
-    for (qsizetype t = 0; t < threads; ++t)
+    for (int t = 0; t < threads; ++t)
         parts.emplace_back(count / threads + 1);
-    const auto work = [&](qsizetype t) {
+    Parallel::run(threads, [&](int t) {
         for (qsizetype i = count * t / threads; i < count * (t + 1) / threads; ++i)
             parts[size_t(t)].add(textOf(i));
-    };
-    std::vector<std::thread> pool;
-    for (qsizetype t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-    work(0);
-    for (std::thread &t : pool)
-        t.join();
+    });
     SortKeys &keys = parts.front();
     for (size_t t = 1; t < parts.size(); ++t)
         keys.append(parts[t]);
@@ -189,32 +182,25 @@ QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
     // Ranges sorted on every core, then merged pairwise; the order is a
     // total one, so the result is the same however the work is cut.
     std::vector<size_t> bounds;
-    for (qsizetype t = 0; t <= threads; ++t)
+    for (int t = 0; t <= threads; ++t)
         bounds.push_back(size_t(count * t / threads));
-    {
-        std::vector<std::thread> sorters;
-        for (qsizetype t = 1; t < threads; ++t)
-            sorters.emplace_back([&, t] { std::sort(items.begin() + long(bounds[size_t(t)]), items.begin() + long(bounds[size_t(t) + 1]), before); });
-        std::sort(items.begin() + long(bounds[0]), items.begin() + long(bounds[1]), before);
-        for (std::thread &t : sorters)
-            t.join();
-    }
+    Parallel::run(threads, [&](int t) {
+        std::sort(items.begin() + long(bounds[size_t(t)]), items.begin() + long(bounds[size_t(t) + 1]), before);
+    });
     std::vector<Item> merged(items.size());
     while (bounds.size() > 2) {
+        // Neighbouring ranges merged in pairs; an odd last one is copied.
+        const int pairs = int(bounds.size()) / 2;
+        Parallel::run(pairs, [&](int k) {
+            const size_t from = bounds[size_t(2 * k)], middle = bounds[size_t(2 * k + 1)];
+            const size_t to = size_t(2 * k + 2) < bounds.size() ? bounds[size_t(2 * k + 2)] : middle;
+            std::merge(items.begin() + long(from), items.begin() + long(middle), items.begin() + long(middle),
+                       items.begin() + long(to), merged.begin() + long(from), before);
+        });
         std::vector<size_t> next;
-        std::vector<std::thread> mergers;
-        for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
-            const size_t from = bounds[k], middle = bounds[k + 1];
-            const size_t to = k + 2 < bounds.size() ? bounds[k + 2] : middle;
-            next.push_back(from);
-            mergers.emplace_back([&, from, middle, to] {
-                std::merge(items.begin() + long(from), items.begin() + long(middle), items.begin() + long(middle),
-                           items.begin() + long(to), merged.begin() + long(from), before);
-            });
-        }
+        for (size_t k = 0; k + 1 < bounds.size(); k += 2)
+            next.push_back(bounds[k]);
         next.push_back(bounds.back());
-        for (std::thread &t : mergers)
-            t.join();
         items.swap(merged);
         bounds.swap(next);
     }

@@ -3,6 +3,7 @@
 
 #include "filecorrelation.h"
 #include "folderlister.h"
+#include "parallel.h"
 #include "playlistconstant.h"
 #include "playlistorganiser.h"
 #include "tagconstant.h"
@@ -11,14 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
+#include <QWaitCondition>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -53,12 +53,12 @@ public:
     ~WorkerPool()
     {
         {
-            const std::lock_guard<std::mutex> lock(m_mutex);
+            const QMutexLocker lock(&m_mutex);
             m_stop = true;
         }
-        m_wake.notify_all();
-        for (std::thread &t : m_threads)
-            t.join();
+        m_wake.wakeAll();
+        for (const std::unique_ptr<Parallel::Thread> &t : m_threads)
+            t->wait();
     }
 
     // Runs job(i) for every i below n, on the workers and on the calling
@@ -67,50 +67,53 @@ public:
     {
         if (n == 0)
             return;
-        std::unique_lock<std::mutex> lock(m_mutex);
+        QMutexLocker lock(&m_mutex);
         if (m_threads.empty()) {
-            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-            for (unsigned t = 1; t < cores; ++t)
-                m_threads.emplace_back([this] { workerLoop(); });
+            for (int t = 1; t < std::max(1, QThread::idealThreadCount()); ++t) {
+                m_threads.emplace_back(std::make_unique<Parallel::Thread>([this] { workerLoop(); }));
+                m_threads.back()->start();
+            }
         }
         m_job = &job;
         m_count = n;
         m_next = 0;
         m_finished = 0;
-        m_wake.notify_all();
+        m_wake.wakeAll();
         while (m_next < m_count) {
             const size_t i = m_next++;
             lock.unlock();
             job(i);
-            lock.lock();
+            lock.relock();
             ++m_finished;
         }
-        m_done.wait(lock, [this] { return m_finished == m_count; });
+        while (m_finished < m_count)
+            m_done.wait(&m_mutex);
         m_job = nullptr;
     }
 
 private:
     void workerLoop()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        QMutexLocker lock(&m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || (m_job && m_next < m_count); });
+            while (!m_stop && !(m_job && m_next < m_count))
+                m_wake.wait(&m_mutex);
             if (m_stop)
                 return;
             const std::function<void(size_t)> *job = m_job;
             const size_t i = m_next++;
             lock.unlock();
             (*job)(i);
-            lock.lock();
+            lock.relock();
             if (++m_finished == m_count)
-                m_done.notify_all();
+                m_done.wakeAll();
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    std::vector<std::thread> m_threads;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    QWaitCondition m_done;
+    std::vector<std::unique_ptr<Parallel::Thread>> m_threads;
     const std::function<void(size_t)> *m_job = nullptr;
     size_t m_count = 0;
     size_t m_next = 0;
