@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,7 +67,7 @@ public:
                 if (offset >= c.size)
                     break;
                 const size_t n = std::min(length - done, c.size - offset);
-                std::memcpy(buffer.data() + done, c.data.data() + offset, n);
+                std::memcpy(buffer.data() + done, c.data.get() + offset, n);
                 done += n;
             }
         }
@@ -117,7 +116,7 @@ private:
     {
         long index = -1;
         size_t size = 0;
-        std::vector<char> data;
+        std::unique_ptr<char[]> data; // chunkSize bytes, not cleared
     };
 
     size_t readAt(char *to, size_t length, long position) const
@@ -145,9 +144,10 @@ private:
         }
         const int k = 1 - m_recent;
         Chunk &c = m_chunks[k];
-        c.data.resize(chunkSize);
+        if (!c.data)
+            c.data.reset(new char[chunkSize]);
         c.index = index;
-        c.size = readAt(c.data.data(), chunkSize, index * long(chunkSize));
+        c.size = readAt(c.data.get(), chunkSize, index * long(chunkSize));
         m_recent = k;
         return c;
     }
