@@ -2,18 +2,17 @@
 #include "stickfix.h"
 
 #include "filecorrelation.h"
+#include "imagesupport.h"
 #include "mainconstant.h"
 #include "mediaprobe.h"
 #include "musicinfo.h"
 #include "playlistorganiser.h"
 #include "textcodec.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -71,20 +70,6 @@ bool moveAll(const QString &from, const QString &to, const QStringList &order, Q
         moved.append(name);
     }
     return true;
-}
-
-// JPEG bytes of the image at a quality, baseline (not progressive).
-QByteArray baselineJpeg(const QImage &image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(false);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
-        return {};
-    return bytes;
 }
 
 // All playlists below the root.
@@ -332,24 +317,14 @@ bool StickFix::fixCovers(const QString &music, const CheckProfile &profile, QStr
         const bool progressive = MediaProbe::imageFacts(p.data).progressive;
         const bool tooLarge = profile.maxCoverBytes > 0 && p.data.size() > profile.maxCoverBytes;
         if ((!profile.progressiveJpeg && progressive) || tooLarge) {
-            QImage image = musicInfo::bytes_to_image(p.data);
-            if (image.isNull()) {
+            // Re-encoded by the image operations (Qt Gui, loaded when needed).
+            const ImageSupport::Operations *images = ImageSupport::operations();
+            QByteArray bytes;
+            if (!images
+                || images->baselineJpeg(p.data, profile.maxCoverBytes, bytes) == ImageSupport::Undecodable) {
                 if (error)
                     *error = QStringLiteral("封面图片无法解码");
                 return false;
-            }
-            QByteArray bytes;
-            // Lower quality first, then smaller sides, until it fits.
-            for (int attempt = 0; attempt < 12; ++attempt) {
-                const int quality = std::max(40, 90 - 10 * attempt);
-                bytes = baselineJpeg(image, quality);
-                if (bytes.isEmpty())
-                    break;
-                if (profile.maxCoverBytes <= 0 || bytes.size() <= profile.maxCoverBytes)
-                    break;
-                if (quality == 40)
-                    image = image.scaled(image.size() * 0.8, Qt::KeepAspectRatio,
-                                         Qt::SmoothTransformation);
             }
             if (bytes.isEmpty()
                 || (profile.maxCoverBytes > 0 && bytes.size() > profile.maxCoverBytes)) {
@@ -359,8 +334,9 @@ bool StickFix::fixCovers(const QString &music, const CheckProfile &profile, QStr
             }
             p.data = bytes;
             p.mime = QStringLiteral("image/jpeg");
-            p.width = unsigned(image.width());
-            p.height = unsigned(image.height());
+            const QSize size = musicInfo::getImageSize_bytes(bytes);
+            p.width = unsigned(size.width());
+            p.height = unsigned(size.height());
         }
         if (p.data != picture.data) {
             picture = p;

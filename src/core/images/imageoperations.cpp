@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+
 namespace {
 
 QImage decode(const QByteArray &data)
@@ -84,7 +86,40 @@ bool reduce(const QByteArray &data, int width, int height, const QByteArray &for
     return true;
 }
 
-const ImageSupport::Operations table{imageSize, encode, reduce};
+// JPEG bytes of the image at a quality, baseline (not progressive).
+QByteArray baselineJpegAt(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(false);
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+        return {};
+    return bytes;
+}
+
+ImageSupport::EncodeResult baselineJpeg(const QByteArray &data, qint64 maxBytes, QByteArray &out)
+{
+    QImage image = decode(data);
+    if (image.isNull())
+        return ImageSupport::Undecodable;
+    // Lower quality first, then smaller sides, until it fits.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const int quality = std::max(40, 90 - 10 * attempt);
+        out = baselineJpegAt(image, quality);
+        if (out.isEmpty())
+            break;
+        if (maxBytes <= 0 || out.size() <= maxBytes)
+            break;
+        if (quality == 40)
+            image = image.scaled(image.size() * 0.8, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return ImageSupport::Encoded;
+}
+
+const ImageSupport::Operations table{imageSize, encode, reduce, baselineJpeg};
 
 } // namespace
 

@@ -31,6 +31,12 @@ public:
         // decode.
         bool (*reduce)(const QByteArray &data, int width, int height, const QByteArray &format,
                        QByteArray &out, bool &png);
+        // Encodes the picture as baseline (not progressive) JPEG: quality 90
+        // first, 10 less at each try down to 40, then at 40 with its sides
+        // 0.8 times as long at each try, twelve tries at most, until it
+        // takes at most `maxBytes` (0 or less: the first try). `out` is the
+        // last try, empty when JPEG cannot be written. Undecodable or Encoded.
+        EncodeResult (*baselineJpeg)(const QByteArray &data, qint64 maxBytes, QByteArray &out);
     };
 
     // Called once, before main(), by the images library.
