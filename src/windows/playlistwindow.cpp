@@ -199,6 +199,12 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
 PlaylistWindow::~PlaylistWindow()
 {
     stopReading();
+    // The table and its model are destroyed after this window's own part:
+    // nothing of theirs may call back into the window then.
+    if (table_musicList) {
+        disconnect(table_musicList->model(), nullptr, this, nullptr);
+        table_musicList->setModifiedFunc(nullptr);
+    }
 }
 
 void PlaylistWindow::find_widgets()
