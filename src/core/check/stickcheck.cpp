@@ -12,10 +12,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
-#include <QMutex>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -179,219 +180,119 @@ void readItem(WorkItem &item)
     }
 }
 
-// Reads the files the walk found, on every core once the walk is done.
-// Items keep their places (a deque does not move its elements), so a worker
-// works on its items without the lock.
-class ReadPool
+// What one walker found in its part of the drive.
+struct WalkPart
 {
-    // Qt's threads, as the Windows toolchain has neither std::thread nor
-    // std::async.
-    class Reader : public QThread
-    {
-    public:
-        explicit Reader(ReadPool *pool)
-            : m_pool(pool)
-        {
-        }
-
-    protected:
-        void run() override { m_pool->readAll(); }
-
-    private:
-        ReadPool *m_pool;
-    };
-
-public:
-    ReadPool() = default;
-    ~ReadPool() { finish({}); }
-    ReadPool(const ReadPool &) = delete;
-    ReadPool &operator=(const ReadPool &) = delete;
-
-    void add(WorkItem item)
-    {
-        m_items.push_back(std::move(item));
-    }
-
-    // No more items: the calling thread helps until all are read. False
-    // when the progress cancelled.
-    bool finish(const CheckProgress &progress)
-    {
-        // The reading starts once the walk is done: reading while the walk
-        // lists folders only makes both wait on the file system's locks.
-        const int threads = m_items.size() < 256 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 8) - 1;
-        for (int t = 0; t < threads; ++t) {
-            m_threads.push_back(std::make_unique<Reader>(this));
-            m_threads.back()->start();
-        }
-        for (;;) {
-            const auto [first, count] = take(kBatch);
-            if (count == 0)
-                break;
-            for (size_t i = 0; i < count; ++i)
-                readItem(*first[i]);
-            if (progress && !progress(taken(), int(m_items.size()), QStringLiteral("正在读取音乐文件…")))
-                cancel();
-        }
-        for (const std::unique_ptr<Reader> &t : m_threads)
-            t->wait();
-        m_threads.clear();
-        return !m_cancelled;
-    }
-
-    void cancel()
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_cancelled = true;
-    }
-
-    std::deque<WorkItem> &items() { return m_items; }
-
-private:
-    static constexpr size_t kBatch = 64;
-
-    void readAll()
-    {
-        for (;;) {
-            const auto [first, count] = take(kBatch);
-            if (count == 0)
-                return;
-            for (size_t i = 0; i < count; ++i)
-                readItem(*first[i]);
-        }
-    }
-
-    int taken()
-    {
-        const QMutexLocker lock(&m_mutex);
-        return int(m_next);
-    }
-
-    // Up to `most` items to read, as pointers (taken under the lock, used
-    // after it).
-    std::pair<WorkItem **, size_t> take(size_t most)
-    {
-        thread_local std::vector<WorkItem *> batch;
-        batch.clear();
-        const QMutexLocker lock(&m_mutex);
-        while (!m_cancelled && m_next < m_items.size() && batch.size() < most)
-            batch.push_back(&m_items[m_next++]);
-        return { batch.data(), batch.size() };
-    }
-
-    QMutex m_mutex;
-    std::deque<WorkItem> m_items;
-    size_t m_next = 0;
-    bool m_cancelled = false;
-    std::vector<std::unique_ptr<Reader>> m_threads;
+    QList<CheckProblem> problems;
+    int folders = 0;
+    int files = 0;
+    std::deque<WorkItem> items; // read as soon as their folder is listed
 };
 
+// A folder still to be listed, opened through its parent.
+struct PendingFolder
+{
+    std::unique_ptr<ListedFolder> folder;
+    QString path;
+    int depth = 0;
+};
+
+// Lists folders and checks what their listings show; the files a folder
+// holds are read right after it is listed, in the same thread. One walker
+// per thread, each with its own part of the results.
 class Walk
 {
 public:
-    Walk(const CheckProfile &profile, CheckReport &report, const CheckProgress &progress,
-         ReadPool &pool)
-        : m_pool(pool)
-        , m_profile(profile)
-        , m_report(report)
-        , m_progress(progress)
-        , m_orderMatters(profile.directoryOrder
-                         && StickCheck::keepsDirectoryOrder(report.fileSystem))
+    Walk(const CheckProfile &profile, bool orderMatters, WalkPart &part,
+         const std::atomic<bool> &cancel, std::atomic<int> &walked)
+        : m_profile(profile)
+        , m_orderMatters(orderMatters)
+        , m_part(part)
+        , m_cancel(cancel)
+        , m_walked(walked)
     {
     }
 
-    bool run(const QString &root)
+    // Walks the folder and everything below it, depth first.
+    void subtree(PendingFolder top)
+    {
+        std::vector<PendingFolder> stack;
+        stack.push_back(std::move(top));
+        while (!stack.empty() && !m_cancel.load(std::memory_order_relaxed)) {
+            PendingFolder current = std::move(stack.back());
+            stack.pop_back();
+            folder(current, &stack);
+        }
+    }
+
+    // Lists one folder; its sub-folders, opened, go to `children`.
+    void folder(PendingFolder &current, std::vector<PendingFolder> *children)
     {
         QString error;
-        std::unique_ptr<ListedFolder> top = ListedFolder::open(root, &error);
-        if (!top) {
-            m_report.error = QStringLiteral("无法打开“%1”：%2").arg(root, error);
-            return false;
+        QList<FolderEntry> entries;
+        if (!current.folder->read(entries, &error)) {
+            // A folder that cannot be read is left out, not the check.
+            qWarning().noquote() << "设备检查：无法读取" << current.path << error;
+            return;
         }
-        struct Pending
-        {
-            std::unique_ptr<ListedFolder> folder;
-            QString path;
-            int depth;
-        };
-        std::vector<Pending> stack;
-        stack.push_back({ std::move(top), root, 0 });
-        int walked = 0;
-        while (!stack.empty()) {
-            Pending current = std::move(stack.back());
-            stack.pop_back();
-            QList<FolderEntry> entries;
-            if (!current.folder->read(entries, &error)) {
-                // A folder that cannot be read is left out, not the check.
-                qWarning().noquote() << "设备检查：无法读取" << current.path << error;
+        QStringList musicNames;
+        int files = 0;
+        const size_t firstItem = m_part.items.size();
+        for (const FolderEntry &entry : std::as_const(entries)) {
+            const QString name = entry.displayName();
+            if (isOwnTemporary(name))
+                continue;
+            const QString path = join(current.path, name);
+            checkName(path, name);
+            if (entry.kind == FolderEntry::Folder) {
+                ++m_part.folders;
+                const int depth = current.depth + 1;
+                if (m_profile.maxDepth > 0 && depth == m_profile.maxDepth + 1)
+                    add(StickCheck::STR_RULE_DEPTH, path,
+                        QStringLiteral("文件夹位于第 %1 层，播放器最多读 %2 层：请把它移到较浅的位置")
+                            .arg(depth)
+                            .arg(m_profile.maxDepth));
+                std::unique_ptr<ListedFolder> child = current.folder->openChild(entry, &error);
+                if (child)
+                    children->push_back({ std::move(child), path, depth });
                 continue;
             }
-            QStringList musicNames;
-            int files = 0;
-            for (const FolderEntry &entry : std::as_const(entries)) {
-                const QString name = entry.displayName();
-                if (isOwnTemporary(name))
-                    continue;
-                const QString path = join(current.path, name);
-                checkName(path, name);
-                if (entry.kind == FolderEntry::Folder) {
-                    ++m_report.folders;
-                    const int depth = current.depth + 1;
-                    if (m_profile.maxDepth > 0 && depth == m_profile.maxDepth + 1)
-                        add(StickCheck::STR_RULE_DEPTH, path,
-                            QStringLiteral("文件夹位于第 %1 层，播放器最多读 %2 层：请把它移到较浅的位置")
-                                .arg(depth)
-                                .arg(m_profile.maxDepth));
-                    std::unique_ptr<ListedFolder> child = current.folder->openChild(entry, &error);
-                    if (child)
-                        stack.push_back({ std::move(child), path, depth });
-                    continue;
-                }
-                if (entry.kind != FolderEntry::File)
-                    continue;
-                ++files;
-                const QString ext = extensionOf(name);
-                WorkItem item;
-                if (isMusic(ext)) {
-                    musicNames.append(name);
-                    checkMusicFormat(path, ext);
-                    item.kind = WorkItem::Music;
-                } else if (MainConstant::STRS_PLAYLIST_EXTENSIONS.contains(ext)) {
-                    item.kind = WorkItem::Playlist;
-                } else if (kImageExtensions.contains(ext)) {
-                    item.kind = WorkItem::Image;
-                } else {
-                    continue;
-                }
-                item.path = path;
-                item.extension = ext;
-                m_pool.add(std::move(item));
+            if (entry.kind != FolderEntry::File)
+                continue;
+            ++files;
+            const QString ext = extensionOf(name);
+            WorkItem item;
+            if (isMusic(ext)) {
+                musicNames.append(name);
+                checkMusicFormat(path, ext);
+                item.kind = WorkItem::Music;
+            } else if (MainConstant::STRS_PLAYLIST_EXTENSIONS.contains(ext)) {
+                item.kind = WorkItem::Playlist;
+            } else if (kImageExtensions.contains(ext)) {
+                item.kind = WorkItem::Image;
+            } else {
+                continue;
             }
-            m_report.files += files;
-            if (m_profile.maxFilesPerFolder > 0 && files > m_profile.maxFilesPerFolder)
-                add(StickCheck::STR_RULE_FILES_PER_FOLDER, current.path,
-                    QStringLiteral("文件夹中有 %1 个文件，播放器最多读 %2 个：请分到几个文件夹中")
-                        .arg(files)
-                        .arg(m_profile.maxFilesPerFolder));
-            if (m_orderMatters)
-                checkOrder(current.path, musicNames);
-            ++walked;
-            if (m_progress && walked % 64 == 0
-                && !m_progress(walked, 0, QStringLiteral("正在读取文件夹：") + current.path)) {
-                m_report.cancelled = true;
-                return false;
-            }
+            item.path = path;
+            item.extension = ext;
+            m_part.items.push_back(std::move(item));
         }
-        if (m_profile.maxFolders > 0 && m_report.folders > m_profile.maxFolders)
-            add(StickCheck::STR_RULE_FOLDERS, root,
-                QStringLiteral("设备上有 %1 个文件夹，播放器最多读 %2 个：请合并一些文件夹")
-                    .arg(m_report.folders)
-                    .arg(m_profile.maxFolders));
-        return true;
+        m_part.files += files;
+        if (m_profile.maxFilesPerFolder > 0 && files > m_profile.maxFilesPerFolder)
+            add(StickCheck::STR_RULE_FILES_PER_FOLDER, current.path,
+                QStringLiteral("文件夹中有 %1 个文件，播放器最多读 %2 个：请分到几个文件夹中")
+                    .arg(files)
+                    .arg(m_profile.maxFilesPerFolder));
+        if (m_orderMatters)
+            checkOrder(current.path, musicNames);
+        for (size_t i = firstItem; i < m_part.items.size(); ++i)
+            readItem(m_part.items[i]);
+        m_walked.fetch_add(1, std::memory_order_relaxed);
     }
 
     void add(const QString &rule, const QString &path, const QString &detail, bool fixable)
     {
-        m_report.problems.append({ rule, path, detail, fixable });
+        m_part.problems.append({ rule, path, detail, fixable });
     }
     void add(const QString &rule, const QString &path, const QString &detail)
     {
@@ -471,11 +372,84 @@ private:
         }
     }
 
-    ReadPool &m_pool;
     const CheckProfile &m_profile;
-    CheckReport &m_report;
-    const CheckProgress &m_progress;
     const bool m_orderMatters;
+    WalkPart &m_part;
+    const std::atomic<bool> &m_cancel;
+    std::atomic<int> &m_walked;
+};
+
+// Walks the top folders below the root on several threads, each taking the
+// next one when it is done with its last.
+class WalkPool
+{
+    class Walker : public QThread
+    {
+    public:
+        Walker(WalkPool *pool, size_t index)
+            : m_pool(pool)
+            , m_index(index)
+        {
+        }
+
+    protected:
+        void run() override { m_pool->work(m_index); }
+
+    private:
+        WalkPool *m_pool;
+        size_t m_index;
+    };
+
+public:
+    WalkPool(const CheckProfile &profile, bool orderMatters, std::vector<PendingFolder> tops)
+        : m_profile(profile)
+        , m_orderMatters(orderMatters)
+        , m_tops(std::move(tops))
+    {
+    }
+
+    // Runs the walkers; the calling thread reports the progress. False
+    // when the progress cancelled.
+    bool run(const CheckProgress &progress)
+    {
+        const size_t threads = std::min<size_t>(m_tops.size(),
+                                                size_t(std::clamp(QThread::idealThreadCount(), 1, 16)));
+        parts.resize(threads);
+        std::vector<std::unique_ptr<Walker>> walkers;
+        for (size_t i = 0; i < threads; ++i) {
+            walkers.push_back(std::make_unique<Walker>(this, i));
+            walkers.back()->start();
+        }
+        for (const std::unique_ptr<Walker> &w : walkers) {
+            while (!w->wait(QDeadlineTimer(50))) {
+                if (progress
+                    && !progress(m_walked.load(), 0, QStringLiteral("正在检查文件夹…")))
+                    m_cancel = true;
+            }
+        }
+        return !m_cancel.load();
+    }
+
+    std::vector<WalkPart> parts;
+    std::atomic<int> m_walked { 0 };
+
+private:
+    void work(size_t index)
+    {
+        Walk walk(m_profile, m_orderMatters, parts[index], m_cancel, m_walked);
+        for (;;) {
+            const size_t next = m_next.fetch_add(1);
+            if (next >= m_tops.size() || m_cancel.load())
+                return;
+            walk.subtree(std::move(m_tops[next]));
+        }
+    }
+
+    const CheckProfile &m_profile;
+    const bool m_orderMatters;
+    std::vector<PendingFolder> m_tops;
+    std::atomic<size_t> m_next { 0 };
+    std::atomic<bool> m_cancel { false };
 };
 
 void checkMusic(const CheckProfile &profile, const WorkItem &item, CheckReport &report)
@@ -672,24 +646,51 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
                                           sizeText(profile.maxCapacityMiB * kMiB)),
                                  false });
 
-    ReadPool pool;
-    Walk walk(profile, report, progress, pool);
-    if (!walk.run(root)) {
-        pool.cancel();
-        pool.finish({});
+    QString error;
+    std::unique_ptr<ListedFolder> top = ListedFolder::open(root, &error);
+    if (!top) {
+        report.error = QStringLiteral("无法打开“%1”：%2").arg(root, error);
         return report;
     }
-    if (!pool.finish(progress)) {
+    const bool orderMatters = profile.directoryOrder && keepsDirectoryOrder(report.fileSystem);
+    // The root's own listing here; the folders below it on several threads.
+    WalkPart rootPart;
+    std::atomic<bool> cancel { false };
+    std::atomic<int> walked { 0 };
+    std::vector<PendingFolder> tops;
+    {
+        Walk walk(profile, orderMatters, rootPart, cancel, walked);
+        PendingFolder rootFolder { std::move(top), root, 0 };
+        walk.folder(rootFolder, &tops);
+    }
+    WalkPool pool(profile, orderMatters, std::move(tops));
+    if (!pool.run(progress)) {
         report.cancelled = true;
         return report;
     }
-    for (const WorkItem &item : pool.items()) {
-        if (item.kind == WorkItem::Music)
-            checkMusic(profile, item, report);
-        else if (item.kind == WorkItem::Playlist)
-            checkPlaylist(profile, item, report);
-        else
-            report.space.covers += item.bytes;
+    std::vector<WalkPart *> parts { &rootPart };
+    for (WalkPart &part : pool.parts)
+        parts.push_back(&part);
+    for (WalkPart *part : parts) {
+        report.problems += part->problems;
+        report.folders += part->folders;
+        report.files += part->files;
+    }
+    if (profile.maxFolders > 0 && report.folders > profile.maxFolders)
+        report.problems.append({ STR_RULE_FOLDERS, root,
+                                 QStringLiteral("设备上有 %1 个文件夹，播放器最多读 %2 个：请合并一些文件夹")
+                                     .arg(report.folders)
+                                     .arg(profile.maxFolders),
+                                 false });
+    for (WalkPart *part : parts) {
+        for (const WorkItem &item : part->items) {
+            if (item.kind == WorkItem::Music)
+                checkMusic(profile, item, report);
+            else if (item.kind == WorkItem::Playlist)
+                checkPlaylist(profile, item, report);
+            else
+                report.space.covers += item.bytes;
+        }
     }
 
     qint64 known = report.space.covers + report.space.playlists;
