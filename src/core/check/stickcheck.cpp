@@ -393,7 +393,13 @@ class WalkPool
         }
 
     protected:
-        void run() override { m_pool->work(m_index); }
+        void run() override
+        {
+            m_pool->work(m_index);
+            // Publishes this walker's part to the thread that waits for it
+            // (in a form thread checkers see, unlike the wait inside Qt).
+            m_pool->m_finished.fetch_add(1, std::memory_order_release);
+        }
 
     private:
         WalkPool *m_pool;
@@ -427,6 +433,8 @@ public:
                     m_cancel = true;
             }
         }
+        // Every walker's part is now this thread's to read.
+        (void)m_finished.load(std::memory_order_acquire);
         return !m_cancel.load();
     }
 
@@ -450,6 +458,7 @@ private:
     std::vector<PendingFolder> m_tops;
     std::atomic<size_t> m_next { 0 };
     std::atomic<bool> m_cancel { false };
+    std::atomic<size_t> m_finished { 0 };
 };
 
 void checkMusic(const CheckProfile &profile, const WorkItem &item, CheckReport &report)
