@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -740,6 +741,87 @@ private Q_SLOTS:
         QCOMPARE(OtherMethods::getVolumeLabel(fifo), QString());
         QVERIFY(!OtherMethods::setVolumeLabel(fifo, QStringLiteral("X"), QStringLiteral("UTF-8")));
         QCOMPARE(int(OtherMethods::lastLabelFailure().reason), int(LabelFailure::NoVolume));
+    }
+
+    // A normal user may not open the device of a mounted ext4 volume: its
+    // label comes from the mounted file system, not from libblkid's cache,
+    // which still holds the label of whatever volume last had that device
+    // name (loop devices and re-plugged sticks reuse names).
+    void labelOfAnUnreadableMountedDevice()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a loop device needs root");
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+            QSKIP("setpriv or unshare (util-linux) is missing");
+        if (!QFileInfo(QStringLiteral("/run/blkid")).isDir())
+            QSKIP("libblkid keeps no cache folder /run/blkid here");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString image = dir.filePath(QStringLiteral("stick.img"));
+        {
+            QFile f(image);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(8 * 1024 * 1024));
+        }
+        QVERIFY(runTool(QStringLiteral("mkfs.ext4"),
+                        { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("REAL"), image }));
+        QByteArray loop;
+        QVERIFY(runTool(QStringLiteral("losetup"),
+                        { QStringLiteral("-f"), QStringLiteral("--show"), image }, &loop));
+        const QString device = QString::fromLocal8Bit(loop.trimmed());
+        const QString point = dir.filePath(QStringLiteral("mnt"));
+        QVERIFY(QDir().mkpath(point));
+        const bool mounted = runTool(QStringLiteral("mount"), { device, point });
+        struct Cleanup
+        {
+            QString device, point;
+            bool mounted;
+            ~Cleanup()
+            {
+                if (mounted)
+                    runTool(QStringLiteral("umount"), { point });
+                runTool(QStringLiteral("losetup"), { QStringLiteral("-d"), device });
+            }
+        } cleanup { device, point, mounted };
+        QVERIFY(mounted);
+        QVERIFY(::chmod(QFile::encodeName(point).constData(), 0755) == 0);
+
+        struct stat st = {};
+        QVERIFY(::stat(QFile::encodeName(device).constData(), &st) == 0);
+        // The stale cache is laid over libblkid's own folder in a mount
+        // namespace of the child alone; the system's cache stays untouched.
+        const QString cacheDir = dir.filePath(QStringLiteral("blkid"));
+        QVERIFY(QDir().mkpath(cacheDir));
+        QVERIFY(::chmod(QFile::encodeName(cacheDir).constData(), 0755) == 0);
+        {
+            QFile f(cacheDir + QStringLiteral("/blkid.tab"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("<device DEVNO=\"0x%1\" TIME=\"1\" LABEL=\"STALE\" "
+                                   "TYPE=\"ext4\">%2</device>\n")
+                        .arg(qulonglong(st.st_rdev), 4, 16, QLatin1Char('0'))
+                        .arg(device)
+                        .toUtf8());
+        }
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(::chown(QFile::encodeName(home).constData(), 65534, 65534) == 0);
+
+        const QString script = QStringLiteral(
+            "mount --bind \"$1\" /run/blkid && exec setpriv --reuid=65534 --regid=65534 "
+            "--clear-groups \"$2\" --db \"$3\" label get \"$4\"");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("unshare"),
+                { QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                  QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                  QStringLiteral("sh"), cacheDir, TestEnv::cliPath(),
+                  home + QStringLiteral("/system.db"), point });
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("REAL"));
     }
 
     // A volume is addressed by its mount point: the mount table names the

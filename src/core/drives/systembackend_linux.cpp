@@ -27,6 +27,9 @@
 #include <cctype>
 #include <optional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,17 +212,53 @@ QHash<QString, QString> labelsByDevice()
     return labels;
 }
 
+// The label a mounted file system gives any user who may open its root
+// (ext4, btrfs, xfs, f2fs); false when the file system cannot tell, or when
+// the folder is not the root of a file system on that very device.
+bool mountedLabel(const QString &device, const QString &mountPoint, QString *label)
+{
+#ifdef FS_IOC_GETFSLABEL
+    struct stat node = {};
+    if (mountPoint.isEmpty() || ::stat(QFile::encodeName(device).constData(), &node) != 0
+        || !S_ISBLK(node.st_mode))
+        return false;
+    const int fd = ::open(QFile::encodeName(mountPoint).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat folder = {};
+    char buffer[FSLABEL_MAX] = {};
+    const bool ok = ::fstat(fd, &folder) == 0 && folder.st_dev == node.st_rdev
+        && ::ioctl(fd, FS_IOC_GETFSLABEL, buffer) == 0;
+    ::close(fd);
+    if (ok)
+        *label = LabelBytes::decodeLabel(QByteArray(buffer, int(qstrnlen(buffer, FSLABEL_MAX))));
+    return ok;
+#else
+    Q_UNUSED(device);
+    Q_UNUSED(mountPoint);
+    Q_UNUSED(label);
+    return false;
+#endif
+}
+
 // The label of a device, the same way for every caller: libblkid reads it
-// from the file system itself. A device this user may not read falls back
-// to udev's by-label links (kept up to date on every change), then to
-// libblkid's cache (filled whenever root probed the device).
-QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = nullptr)
+// from the file system itself. A device this user may not read is asked
+// through its mount point, then falls back to udev's by-label links (kept up
+// to date on every change), then to libblkid's cache (filled whenever root
+// probed the device; stale once the device name holds another volume, as
+// loop devices and re-plugged sticks do).
+QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = nullptr,
+                const QString &mountPoint = QString())
 {
     if (device.isEmpty())
         return {};
     const BlockProbe::Result r = BlockProbe::probe(device);
     if (r.readable && r.found)
         return r.label;
+    QString mounted;
+    if (!r.readable && mountedLabel(device, mountPoint, &mounted))
+        return mounted;
     const QString dev = deviceName(device);
     QString label = byLabel ? byLabel->value(dev) : labelsByDevice().value(dev);
     if (label.isEmpty() && r.isVolume && !r.readable)
@@ -401,7 +440,8 @@ public:
             case Kind::None:
                 continue;
             }
-            records << DriveRecord { e.mountPoint, labelOf(e.source, &labels), description };
+            records << DriveRecord { e.mountPoint, labelOf(e.source, &labels, e.mountPoint),
+                                     description };
         }
         return records;
     }
@@ -421,7 +461,7 @@ public:
     QString volumeLabel(const QString &root) override
     {
         const std::optional<Target> t = resolve(root);
-        return t ? labelOf(t->device) : QString();
+        return t ? labelOf(t->device, nullptr, t->mountPoint) : QString();
     }
 
     VolumeFacts volumeFacts(const QString &root) override
