@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -229,11 +230,13 @@ int SafeFile::removeLeftovers(const QString &folder)
     for (const QFileInfo &f : files) {
         if (!isTemporaryName(f.fileName()))
             continue;
-        // A write that has just created its file may not hold the lock
-        // yet; an empty file of the last minute is left for later.
-        if (f.size() == 0 && f.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
-            continue;
+        const bool youngAndEmpty
+            = f.size() == 0 && f.lastModified().secsTo(QDateTime::currentDateTime()) < 60;
 #ifdef Q_OS_WIN
+        // A write that has just created its file may not have written yet;
+        // an empty file of the last minute is left for later.
+        if (youngAndEmpty)
+            continue;
         // A file still being written is open and cannot be removed.
         if (QFile::remove(f.absoluteFilePath()))
             ++removed;
@@ -241,8 +244,18 @@ int SafeFile::removeLeftovers(const QString &folder)
         const int fd = ::open(encoded(f.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && QFile::remove(f.absoluteFilePath()))
-            ++removed;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // A write locks its file right after creating it, so an empty
+            // file nobody holds is a write that was stopped, unless it was
+            // created this very moment: such a writer cannot take the lock
+            // now, but it writes, so a file still empty a little later is
+            // a leftover.
+            if (youngAndEmpty)
+                QThread::msleep(100);
+            if ((!youngAndEmpty || QFileInfo(f.absoluteFilePath()).size() == 0)
+                && QFile::remove(f.absoluteFilePath()))
+                ++removed;
+        }
         ::close(fd);
 #endif
     }
