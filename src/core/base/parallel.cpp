@@ -21,5 +21,5 @@ void Parallel::run(int parts, const std::function<void(int part)> &work)
     if (parts > 0)
         work(0);
     for (const std::unique_ptr<Thread> &t : threads)
-        t->wait();
+        t->join();
 }

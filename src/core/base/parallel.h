@@ -3,6 +3,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 // Work shared out among the cores: `parts` threads each run work(part), the
@@ -14,16 +15,29 @@ namespace Parallel {
 int partsFor(qsizetype items, qsizetype perPart);
 void run(int parts, const std::function<void(int part)> &work);
 
-// A thread that runs one function.
+// A thread that runs one function. join() waits for it and makes what it
+// wrote visible in the form thread checkers see (Qt's own wait is outside
+// their sight).
 class Thread : public QThread
 {
 public:
     explicit Thread(std::function<void()> function) : m_function(std::move(function)) {}
 
+    void join()
+    {
+        wait();
+        (void)m_done.load(std::memory_order_acquire);
+    }
+
 protected:
-    void run() override { m_function(); }
+    void run() override
+    {
+        m_function();
+        m_done.store(true, std::memory_order_release);
+    }
 
 private:
     std::function<void()> m_function;
+    std::atomic<bool> m_done { false };
 };
 } // namespace Parallel

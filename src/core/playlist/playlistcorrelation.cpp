@@ -4,6 +4,7 @@
 #include "databaseconstant.h"
 #include "databasecorrelation.h"
 #include "filecorrelation.h"
+#include "parallel.h"
 #include "playlistconstant.h"
 #include "playlistformat.h"
 #include "playlistpaths.h"
@@ -287,22 +288,6 @@ private:
     QStringList m_prefixes;
 };
 
-// A thread that runs one piece of work.
-class WorkThread : public QThread
-{
-public:
-    explicit WorkThread(std::function<void()> work)
-        : m_work(std::move(work))
-    {
-    }
-
-protected:
-    void run() override { m_work(); }
-
-private:
-    std::function<void()> m_work;
-};
-
 // Tests the paths whose state is -1. A long playlist's paths are tested on
 // several threads: the test is one system call each, and the kernel answers
 // them side by side; every thread writes only its own slice of `state`.
@@ -322,18 +307,18 @@ void testExistence(const QStringList &paths, std::vector<signed char> &state)
         work(0, n);
         return;
     }
-    std::vector<std::unique_ptr<WorkThread>> pool;
+    std::vector<std::unique_ptr<Parallel::Thread>> pool;
     pool.reserve(threads - 1);
     const size_t slice = (n + threads - 1) / threads;
     for (size_t t = 1; t < threads; ++t) {
         const size_t from = std::min(n, t * slice);
         const size_t to = std::min(n, (t + 1) * slice);
-        pool.push_back(std::make_unique<WorkThread>([&work, from, to] { work(from, to); }));
+        pool.push_back(std::make_unique<Parallel::Thread>([&work, from, to] { work(from, to); }));
         pool.back()->start();
     }
     work(0, std::min(n, slice));
-    for (const std::unique_ptr<WorkThread> &t : pool)
-        t->wait();
+    for (const std::unique_ptr<Parallel::Thread> &t : pool)
+        t->join();
 }
 
 } // namespace

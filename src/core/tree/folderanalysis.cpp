@@ -58,7 +58,7 @@ public:
         }
         m_wake.wakeAll();
         for (const std::unique_ptr<Parallel::Thread> &t : m_threads)
-            t->wait();
+            t->join();
     }
 
     // Runs job(i) for every i below n, on the workers and on the calling
