@@ -4,6 +4,7 @@
 // reported (and a stop is not), the position follows the mixed sound, and
 // a file the mixer cannot decode is refused without a crash.
 #include "audiomixer.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -19,41 +20,6 @@
 namespace {
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
-
-// A PCM WAV file of silence (8 kHz, mono, 8 bit), for lengths beyond what
-// the encoder fixtures make.
-QString writeSilentWav(const QString &path, double seconds)
-{
-    const quint32 rate = 8000;
-    const quint32 samples = quint32(seconds * rate);
-    QByteArray out("RIFF");
-    auto u32 = [&out](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        out.append(b, 4);
-    };
-    auto u16 = [&out](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        out.append(b, 2);
-    };
-    u32(36 + samples);
-    out.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(rate); // sample rate
-    u32(rate); // byte rate
-    u16(1); // block align
-    u16(8); // bits
-    out.append("data");
-    u32(samples);
-    out.append(QByteArray(int(samples), char(0x80)));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
-        return QString();
-    return path;
-}
 
 } // namespace
 
@@ -74,12 +40,12 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QCOMPARE(qgetenv("SDL_AUDIODRIVER"), QByteArray("dummy"));
-        m_long = writeSilentWav(m_dir.filePath(QStringLiteral("long.wav")), 60);
+        m_long = Fixtures::writeSilentWav(m_dir.filePath(QStringLiteral("long.wav")), 60);
         QVERIFY(!m_long.isEmpty());
         QVERIFY2(QFileInfo(kPython).isExecutable(), "the fixtures need /usr/bin/python3");
         QProcess p;
         p.start(kPython,
-                { TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"),
+                { Fixtures::script(QStringLiteral("make_music.py")),
                   m_dir.filePath(QStringLiteral("made")), QStringLiteral("--formats"),
                   QStringLiteral("mp3,ogg,flac,wav,wma,m4a"), QStringLiteral("--seconds"),
                   QStringLiteral("0.4") });

@@ -2,6 +2,7 @@
 // Work shared out among threads gives exactly what the same work gives one
 // item at a time: similarity batches, sorting, repair matching, folder
 // analysis, and tag files read through the reading stream and then saved.
+#include "fixtures.h"
 #include "testenv.h"
 
 #include "detachedtree.h"
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QTemporaryDir made;
         QProcess gen;
         gen.start(QStringLiteral("/usr/bin/python3"),
-                  {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"), made.path(),
+                  {Fixtures::script(QStringLiteral("make_music.py")), made.path(),
                    QStringLiteral("--formats"), QStringLiteral("mp3,flac,ogg,m4a,wma,ape")});
         QVERIFY(gen.waitForFinished(120000));
         QCOMPARE(gen.exitCode(), 0);
@@ -246,7 +247,7 @@ private Q_SLOTS:
             QVERIFY2(info.saveMusicInfo(music), qPrintable(name));
             QProcess mutagen;
             mutagen.start(QStringLiteral("/usr/bin/python3"),
-                          {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/mutagen_tags.py"), path});
+                          {Fixtures::script(QStringLiteral("mutagen_tags.py")), path});
             QVERIFY(mutagen.waitForFinished(60000));
             const QJsonObject seen = QJsonDocument::fromJson(mutagen.readAllStandardOutput()).object().value(path).toObject();
             QVERIFY2(QJsonDocument(seen).toJson().contains(QStringLiteral("新的标题 %1").arg(name).toUtf8()),

@@ -3,6 +3,7 @@
 // standard error (outside a desktop session too), and a command that handles
 // no image never loads Qt Gui, while one that does loads it and gets the
 // pictures right.
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -87,7 +88,7 @@ private Q_SLOTS:
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"), m_made.path(),
+                {Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
                  QStringLiteral("--formats"), QStringLiteral("mp3,flac")});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);

@@ -3,6 +3,7 @@
 // every fixture cut short at several lengths and with bits flipped. A reader
 // may report a failure, but it must not crash or hang, and what it prints on
 // success must be the documented JSON.
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ private Q_SLOTS:
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                { TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"),
+                { Fixtures::script(QStringLiteral("make_music.py")),
                   m_made.path(), QStringLiteral("--formats"),
                   QStringLiteral("mp3,flac,wav,wma,m4a,ogg,aac,m4r,ape,mp3_apev2,mp3_id3v1,"
                                  "mp3_twotitle,flac_badpic") });

@@ -11,6 +11,7 @@
 #include "musicplayer.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
+#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 
@@ -35,16 +36,6 @@ using Rows = QList<int>;
 
 namespace {
 
-QString lastAsked(const QString &kind)
-{
-    const QList<Dialogs::Asked> asked = Dialogs::asked();
-    for (auto it = asked.crbegin(); it != asked.crend(); ++it) {
-        if (it->kind == kind)
-            return it->title + QLatin1Char('|') + it->text;
-    }
-    return QString();
-}
-
 // The file names of the rows, in row order.
 QStringList names(const WrenTableWidget *t)
 {
@@ -68,9 +59,7 @@ class TestEditorCommands : public QObject
     {
         Store()
         {
-            DataBaseCorrelation::createTables();
-            DataBaseCorrelation::insertDefaultTemplates();
-            DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+            Fixtures::prepareEditorStore();
             DataBaseCorrelation::setSetting(Setting::AddPosition, 2);
             DataBaseCorrelation::setSetting(Setting::Welcome, 0);
         }
@@ -164,7 +153,7 @@ private Q_SLOTS:
         static const QStringList words = {
             "删除选中音乐", "物理删除文件", "删除出错音乐", "删除重复音乐", "", "清空全部音乐"
         };
-        QVERIFY(lastAsked(QStringLiteral("question"))
+        QVERIFY(Fixtures::lastAsked(QStringLiteral("question"))
                     .startsWith(words.at(command) + QStringLiteral("|确定要") + words.at(command)));
         if (message.isEmpty()) {
             QVERIFY(!f.w->isSaveTip);
@@ -173,7 +162,7 @@ private Q_SLOTS:
             QVERIFY(f.w->isSaveTip);
         }
         if (selected.isEmpty() && command == 0)
-            QCOMPARE(lastAsked(QStringLiteral("warning")),
+            QCOMPARE(Fixtures::lastAsked(QStringLiteral("warning")),
                      QStringLiteral("删除选中的音乐|未发现有选中的音乐！"));
     }
 
@@ -554,7 +543,7 @@ private Q_SLOTS:
         Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
         QCOMPARE(f.w->onCopyMusics(), std::optional<bool>(copied));
         QCOMPARE(
-            lastAsked(QStringLiteral("question")),
+            Fixtures::lastAsked(QStringLiteral("question")),
             QStringLiteral(
                 "复制音乐|"
                 "指定的音乐中存有1首路径错误音乐，继续复制音乐可能导致粘贴失败，是否继续复制！"));
@@ -567,7 +556,7 @@ private Q_SLOTS:
     {
         Fixture f({ "a.mp3" });
         QCOMPARE(f.w->onCopyMusics(), std::nullopt);
-        QCOMPARE(lastAsked(QStringLiteral("warning")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("warning")),
                  QStringLiteral("复制音乐|请先选择要复制的音乐！"));
     }
 
@@ -582,7 +571,7 @@ private Q_SLOTS:
 
         QGuiApplication::clipboard()->setText(QStringLiteral("no files"));
         QCOMPARE(f.w->onPasteMusics(0), 0);
-        QVERIFY(lastAsked(QStringLiteral("information"))
+        QVERIFY(Fixtures::lastAsked(QStringLiteral("information"))
                     .startsWith(QStringLiteral("粘贴音乐|当前剪贴板中未发现有文件内容")));
         QVERIFY(!f.w->isSaveTip);
     }
@@ -737,7 +726,7 @@ private Q_SLOTS:
         Dialogs::answer(QMessageBox::No);
         QPointer<PlaylistWindow> editor(f.w.release());
         editor->close();
-        QCOMPARE(lastAsked(QStringLiteral("question")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")),
                  QStringLiteral("保存歌词|当前歌词已修改，是否要保存写入音乐？"));
         QTRY_VERIFY(!editor);
     }
@@ -766,7 +755,7 @@ private Q_SLOTS:
             f.w->openLyricsManager();
         else
             f.w->openId3Tool();
-        QCOMPARE(lastAsked(QStringLiteral("warning")), warning);
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("warning")), warning);
         QCOMPARE(Dialogs::asked().size(), 1); // nothing opened
     }
 
@@ -775,7 +764,7 @@ private Q_SLOTS:
         QTemporaryDir made;
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                { TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"),
+                { Fixtures::script(QStringLiteral("make_music.py")),
                   made.path(), QStringLiteral("--formats"), QStringLiteral("mp3") });
         p.waitForFinished(120000);
         QCOMPARE(p.exitCode(), 0);

@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "musicinfo.h"
 #include "playlistwindow.h"
+#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 
@@ -22,48 +23,15 @@
 
 namespace {
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-QString fixtureScript(const QString &name)
-{
-    return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/") + name;
-}
-
 // Title and artist as mutagen reads them from an mp3.
 QStringList judgeTitleArtist(const QString &path)
 {
-    QProcess p;
-    p.start(kPython, { fixtureScript(QStringLiteral("mutagen_tags.py")), path });
-    p.waitForFinished(60000);
-    const QJsonObject fields = QJsonDocument::fromJson(p.readAllStandardOutput())
-                                   .object()
-                                   .value(path)
-                                   .toObject()
-                                   .value(QStringLiteral("fields"))
-                                   .toObject();
+    const QJsonObject fields = Fixtures::mutagen(path).value(QStringLiteral("fields")).toObject();
     auto first = [&fields](const char *key) {
         const QJsonArray a = fields.value(QString::fromLatin1(key)).toArray();
         return a.isEmpty() ? QString() : a.first().toString();
     };
     return { first("TIT2"), first("TPE1"), first("TALB") };
-}
-
-QString lastAsked(const QString &kind)
-{
-    const QList<Dialogs::Asked> asked = Dialogs::asked();
-    for (auto it = asked.crbegin(); it != asked.crend(); ++it) {
-        if (it->kind == kind)
-            return it->title + QLatin1Char('|') + it->text;
-    }
-    return QString();
-}
-
-int countAsked(const QString &kind)
-{
-    int n = 0;
-    for (const Dialogs::Asked &a : Dialogs::asked())
-        n += a.kind == kind ? 1 : 0;
-    return n;
 }
 
 QStringList filesIn(const QString &folder)
@@ -84,9 +52,7 @@ class TestEditorRename : public QObject
     {
         Store()
         {
-            DataBaseCorrelation::createTables();
-            DataBaseCorrelation::insertDefaultTemplates();
-            DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+            Fixtures::prepareEditorStore();
             DataBaseCorrelation::setSetting(Setting::AddPosition, 2);
         }
     };
@@ -131,10 +97,10 @@ class TestEditorRename : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFile::exists(kPython), "the fixtures need Debian's /usr/bin/python3");
+        QVERIFY2(QFile::exists(Fixtures::python()), "the fixtures need Debian's /usr/bin/python3");
         QProcess p;
-        p.start(kPython,
-                { fixtureScript(QStringLiteral("make_music.py")), m_made.path(),
+        p.start(Fixtures::python(),
+                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
                   QStringLiteral("--formats"), QStringLiteral("mp3") });
         p.waitForFinished(120000);
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
@@ -214,11 +180,11 @@ private Q_SLOTS:
         QCOMPARE(f.table()->item(0, 0)->data(Qt::UserRole).toString(),
                  f.folder() + QLatin1Char('/') + remembered);
         QVERIFY(QFile::exists(f.table()->item(0, 0)->data(Qt::UserRole).toString()));
-        QCOMPARE(countAsked(QStringLiteral("question")), answers.size());
+        QCOMPARE(Fixtures::countAsked(QStringLiteral("question")), answers.size());
         QCOMPARE(Dialogs::pendingAnswers(), 0);
         if (!answers.isEmpty())
             QCOMPARE(
-                lastAsked(QStringLiteral("question")).section(QLatin1Char('\n'), 0, 0),
+                Fixtures::lastAsked(QStringLiteral("question")).section(QLatin1Char('\n'), 0, 0),
                 QStringLiteral("音乐文件更名|“%1”文件已存在，是否要自动更名为“%2”？")
                     .arg(answers.size() == 2 ? QStringLiteral("b 2.mp3") : QStringLiteral("b.mp3"),
                          answers.size() == 2 ? QStringLiteral("b 2 2.mp3")

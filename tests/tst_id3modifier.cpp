@@ -7,6 +7,7 @@
 #include "id3modifier.h"
 #include "progresswindow.h"
 #include "tagtoolcorrelation.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -24,36 +25,10 @@
 #include <QtTest>
 
 namespace {
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-QString fixtureScript(const QString &name)
-{
-    return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/") + name;
-}
-
-bool makeMusic(const QString &dir, const QString &formats, bool untagged)
-{
-    QStringList args{fixtureScript(QStringLiteral("make_music.py")), dir, QStringLiteral("--formats"),
-                     formats};
-    if (untagged)
-        args << QStringLiteral("--untagged");
-    QProcess p;
-    p.start(kPython, args);
-    p.waitForFinished(120000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning().noquote() << "make_music.py failed:" << p.readAllStandardError();
-        return false;
-    }
-    return true;
-}
-
 // The five fields as mutagen reads them (first value of each key).
 QStringList judgeFields(const QString &path)
 {
-    QProcess p;
-    p.start(kPython, {fixtureScript(QStringLiteral("mutagen_tags.py")), path});
-    p.waitForFinished(60000);
-    const QJsonObject j = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(path).toObject();
+    const QJsonObject j = Fixtures::mutagen(path);
     const QJsonObject fields = j.value(QStringLiteral("fields")).toObject();
     const bool id3 = j.value(QStringLiteral("kind")).toString() == QLatin1String("id3");
     const QStringList keys = id3 ? QStringList{QStringLiteral("TIT2"), QStringLiteral("TPE1"),
@@ -176,9 +151,9 @@ class TestId3Modifier : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFile::exists(kPython), "the judges need Debian's /usr/bin/python3");
-        QVERIFY(makeMusic(m_made.path(), QStringLiteral("mp3,flac"), false));
-        QVERIFY(makeMusic(m_bare.path(), QStringLiteral("mp3"), true));
+        QVERIFY2(QFile::exists(Fixtures::python()), "the judges need Debian's /usr/bin/python3");
+        QVERIFY(Fixtures::makeMusic(m_made.path(), QStringLiteral("mp3,flac"), false));
+        QVERIFY(Fixtures::makeMusic(m_bare.path(), QStringLiteral("mp3"), true));
     }
 
     // The steps alone, in the fixed order, on five fields.

@@ -8,6 +8,7 @@
 #include "musicinfo.h"
 #include "musicinfocache.h"
 #include "playlistwindow.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -28,16 +29,6 @@ namespace {
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-QString lastAsked(const QString &kind)
-{
-    const QList<Dialogs::Asked> asked = Dialogs::asked();
-    for (auto it = asked.crbegin(); it != asked.crend(); ++it) {
-        if (it->kind == kind)
-            return it->title + QLatin1Char('|') + it->text;
-    }
-    return QString();
-}
-
 QStringList fileNames(const QStringList &paths)
 {
     QStringList out;
@@ -48,9 +39,7 @@ QStringList fileNames(const QStringList &paths)
 
 void prepareStore()
 {
-    DataBaseCorrelation::createTables();
-    DataBaseCorrelation::insertDefaultTemplates();
-    DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+    Fixtures::prepareEditorStore();
     DataBaseCorrelation::setSetting(Setting::AddPosition, 2);
 }
 
@@ -84,7 +73,7 @@ private Q_SLOTS:
         QVERIFY2(QFile::exists(kPython), "the fixtures need Debian's /usr/bin/python3");
         QProcess p;
         p.start(kPython,
-                { TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"),
+                { Fixtures::script(QStringLiteral("make_music.py")),
                   m_made.path(), QStringLiteral("--formats"), QStringLiteral("mp3") });
         p.waitForFinished(120000);
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
@@ -387,10 +376,10 @@ private Q_SLOTS:
         d.onOK();
         QCOMPARE(d.isOK, warning.isEmpty());
         if (warning.isEmpty())
-            QVERIFY(lastAsked(QStringLiteral("warning")).isEmpty());
+            QVERIFY(Fixtures::lastAsked(QStringLiteral("warning")).isEmpty());
         else
-            QVERIFY2(lastAsked(QStringLiteral("warning")).startsWith(warning),
-                     qPrintable(lastAsked(QStringLiteral("warning"))));
+            QVERIFY2(Fixtures::lastAsked(QStringLiteral("warning")).startsWith(warning),
+                     qPrintable(Fixtures::lastAsked(QStringLiteral("warning"))));
     }
 
     void defaultsAddMode()
@@ -500,9 +489,9 @@ private Q_SLOTS:
             Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
         d.close();
         QCOMPARE(d.isVisible(), !closed);
-        QCOMPARE(lastAsked(QStringLiteral("question")).isEmpty(), !change);
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")).isEmpty(), !change);
         if (change)
-            QCOMPARE(lastAsked(QStringLiteral("question")),
+            QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")),
                      QStringLiteral("取消匹配音乐|是否确定要取消本次音乐匹配？"));
         QVERIFY(!d.isOK);
         QVERIFY(d.musics.isEmpty());

@@ -9,6 +9,7 @@
 #include "musicinfo.h"
 #include "programfolder.h"
 #include "reducepicture.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QClipboard>
@@ -39,35 +40,9 @@
 #include <unistd.h>
 
 namespace {
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-QString fixtureScript(const QString &name)
-{
-    return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/") + name;
-}
-
-bool makeMusic(const QString &dir, const QString &formats, bool untagged)
-{
-    QStringList args{fixtureScript(QStringLiteral("make_music.py")), dir, QStringLiteral("--formats"),
-                     formats};
-    if (untagged)
-        args << QStringLiteral("--untagged");
-    QProcess p;
-    p.start(kPython, args);
-    p.waitForFinished(120000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning().noquote() << "make_music.py failed:" << p.readAllStandardError();
-        return false;
-    }
-    return true;
-}
-
 QJsonObject judge(const QString &path)
 {
-    QProcess p;
-    p.start(kPython, {fixtureScript(QStringLiteral("mutagen_tags.py")), path});
-    p.waitForFinished(60000);
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(path).toObject();
+    return Fixtures::mutagen(path);
 }
 
 // "type:mime:bytes" of every picture mutagen sees, in file order.
@@ -152,9 +127,9 @@ class TestMusicImageManager : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFile::exists(kPython), "the judges need Debian's /usr/bin/python3");
-        QVERIFY(makeMusic(m_made.path(), QStringLiteral("mp3,flac_badpic"), false));
-        QVERIFY(makeMusic(m_bare.path(), QStringLiteral("mp3"), true));
+        QVERIFY2(QFile::exists(Fixtures::python()), "the judges need Debian's /usr/bin/python3");
+        QVERIFY(Fixtures::makeMusic(m_made.path(), QStringLiteral("mp3,flac_badpic"), false));
+        QVERIFY(Fixtures::makeMusic(m_bare.path(), QStringLiteral("mp3"), true));
     }
     void init() { QGuiApplication::clipboard()->clear(); }
 

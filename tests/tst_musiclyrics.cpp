@@ -3,6 +3,7 @@
 // reading rules, removal by key prefixes, the WMA record bytes, the LRC to
 // frame conversions, legacy encodings and the `lyrics` commands.
 #include "musiclyrics.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QCryptographicHash>
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QVERIFY2(check.waitForFinished(30000) && check.exitCode() == 0,
                  "the judge needs python3-mutagen");
         const QString maker
-            = TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py");
+            = Fixtures::script(QStringLiteral("make_music.py"));
         for (const bool tagged : { true, false }) {
             QStringList args {
                 maker,

@@ -16,6 +16,7 @@
 #include "progresswindow.h"
 #include "settingkeys.h"
 #include "systemconstant.h"
+#include "fixtures.h"
 #include "testenv.h"
 #include "textcodec.h"
 #include "wrenslider.h"
@@ -52,41 +53,6 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kTitle = QStringLiteral("晴天 Sunny");
 const QString kArtist = QStringLiteral("周杰伦");
 const QString kAd = MusicPlayer::STR_AD_INFORMATION;
-
-// A PCM WAV file of silence (8 kHz, mono, 8 bit), for lengths beyond what
-// the encoder fixtures make.
-QString writeSilentWav(const QString &path, double seconds)
-{
-    const quint32 rate = 8000;
-    const quint32 samples = quint32(seconds * rate);
-    QByteArray out("RIFF");
-    auto u32 = [&out](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        out.append(b, 4);
-    };
-    auto u16 = [&out](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        out.append(b, 2);
-    };
-    u32(36 + samples);
-    out.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate);
-    u16(1);
-    u16(8);
-    out.append("data");
-    u32(samples);
-    out.append(QByteArray(int(samples), char(0x80)));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
-        return QString();
-    return path;
-}
 
 // The owner of a player: counts the calls the player makes when it closes.
 class FakeMaster : public QWidget
@@ -166,13 +132,13 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("work")));
         for (const char *name : { "a", "b", "c" })
-            QVERIFY(!writeSilentWav(file(QString::fromLatin1(name) + QStringLiteral(".wav")), 30)
+            QVERIFY(!Fixtures::writeSilentWav(file(QString::fromLatin1(name) + QStringLiteral(".wav")), 30)
                          .isEmpty());
-        QVERIFY(!writeSilentWav(file(QStringLiteral("long200.wav")), 200).isEmpty());
+        QVERIFY(!Fixtures::writeSilentWav(file(QStringLiteral("long200.wav")), 200).isEmpty());
         QVERIFY2(QFileInfo(kPython).isExecutable(), "the fixtures need /usr/bin/python3");
         QProcess p;
         p.start(kPython,
-                { TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"),
+                { Fixtures::script(QStringLiteral("make_music.py")),
                   m_dir.filePath(QStringLiteral("made")), QStringLiteral("--formats"),
                   QStringLiteral("mp3,ogg,wav,wma,m4a"), QStringLiteral("--seconds"),
                   QStringLiteral("0.4") });

@@ -5,6 +5,7 @@
 // XML parser (expat); moved playlists too; and playlists totem writes, read
 // by us.
 #include "databaseconstant.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ namespace {
 
 QString judge()
 {
-    return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/totem_playlist.py");
+    return Fixtures::script(QStringLiteral("totem_playlist.py"));
 }
 
 struct Run

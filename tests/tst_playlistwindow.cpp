@@ -10,6 +10,7 @@
 #include "musicinforeader.h"
 #include "playlistwindow.h"
 #include "progresswindow.h"
+#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 #include "wrentextbrowser.h"
@@ -40,7 +41,7 @@ public:
     bool make()
     {
         QProcess p;
-        p.start(kPython, {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"),
+        p.start(kPython, {Fixtures::script(QStringLiteral("make_music.py")),
                           m_dir.path(), QStringLiteral("--formats"), QStringLiteral("mp3")});
         p.waitForFinished(120000);
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -81,16 +82,6 @@ QStringList tableColumn(const WrenTableWidget *t, int column, int role = Qt::Dis
     return out;
 }
 
-QString lastAsked(const QString &kind)
-{
-    const QList<Dialogs::Asked> asked = Dialogs::asked();
-    for (auto it = asked.crbegin(); it != asked.crend(); ++it) {
-        if (it->kind == kind)
-            return it->title + QLatin1Char('|') + it->text;
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestPlaylistWindow : public QObject
@@ -110,9 +101,7 @@ class TestPlaylistWindow : public QObject
 
     static void prepare()
     {
-        DataBaseCorrelation::createTables();
-        DataBaseCorrelation::insertDefaultTemplates();
-        DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+        Fixtures::prepareEditorStore();
     }
 
 private Q_SLOTS:
@@ -324,7 +313,7 @@ private Q_SLOTS:
 
         // Opening it again refuses with the information box.
         QVERIFY(!PlaylistWindow::createNewPlaylist(&main, list, 4, 1, 0));
-        QCOMPARE(lastAsked(QStringLiteral("information")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("information")),
                  QStringLiteral("打开播放列表|“l.m3u”播放列表已打开，请关闭后再尝试！"));
         QVERIFY(w->close());
         QTRY_COMPARE(main.subWindows.size(), 0);
@@ -337,7 +326,7 @@ private Q_SLOTS:
         const QString list = env.file(QStringLiteral("gone.m3u"));
         PlaylistWindow w(nullptr, list, 0);
         w.openPlaylist();
-        QCOMPARE(lastAsked(QStringLiteral("warning")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("warning")),
                  QStringLiteral("播放列表不存在|未能找到“%1”歌单文件，可能已被移动或删除！建议刷新左侧文件结构面板！").arg(list));
         QCOMPARE(w.table_musicList->rowCount(), 0);
     }
@@ -534,7 +523,7 @@ private Q_SLOTS:
                 Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(a.toInt())));
         }
         QCOMPARE(w->close(), closes);
-        QCOMPARE(lastAsked(QStringLiteral("question")) == QStringLiteral("保存播放列表|是否要保存当前的播放列表？"), asked);
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")) == QStringLiteral("保存播放列表|是否要保存当前的播放列表？"), asked);
         if (closes) {
             QTRY_VERIFY(guard.isNull());
         } else {

@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
+#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 #include "wrentextbrowser.h"
@@ -27,24 +28,6 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-QString lastAsked(const QString &kind)
-{
-    const QList<Dialogs::Asked> asked = Dialogs::asked();
-    for (auto it = asked.crbegin(); it != asked.crend(); ++it) {
-        if (it->kind == kind)
-            return it->title + QLatin1Char('|') + it->text;
-    }
-    return QString();
-}
-
-int countAsked(const QString &kind)
-{
-    int n = 0;
-    for (const Dialogs::Asked &a : Dialogs::asked())
-        n += a.kind == kind;
-    return n;
-}
-
 } // namespace
 
 class TestPlaylistWindowSave : public QObject
@@ -53,9 +36,7 @@ class TestPlaylistWindowSave : public QObject
 
     static void prepare()
     {
-        DataBaseCorrelation::createTables();
-        DataBaseCorrelation::insertDefaultTemplates();
-        DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
+        Fixtures::prepareEditorStore();
     }
 
     static QStringList touch(const TestEnv &env, const QStringList &relative)
@@ -93,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(w->isSaveTip);
         Dialogs::answer(env.file(chosen));
         QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(true));
-        QCOMPARE(lastAsked(QStringLiteral("save")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("save")),
                  QStringLiteral("指定播放列表名称|") + env.file(QStringLiteral("lists/新建播放列表.m3u")));
         const QString written = chosen.endsWith(QLatin1Char('w')) ? env.file(chosen) + QStringLiteral(".m3u") : env.file(chosen);
         QCOMPARE(w->playlist, written);
@@ -102,14 +83,14 @@ private Q_SLOTS:
         QVERIFY(!w->isSaveTip);
         QCOMPARE(w->windowTitle(), QStringLiteral("播放列表编辑窗口 —— ") + QFileInfo(written).fileName());
         QCOMPARE(main.subWindows.first().argument, written);
-        QCOMPARE(lastAsked(QStringLiteral("information")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("information")),
                  QStringLiteral("保存播放列表|播放列表“%1”保存成功！").arg(QFileInfo(written).fileName()));
         // A plain save now writes without a dialog.
-        const int dialogs = countAsked(QStringLiteral("save"));
+        const int dialogs = Fixtures::countAsked(QStringLiteral("save"));
         Dialogs::answer(touch(env, {QStringLiteral("music/c.mp3")}));
         w->addMusics(0);
         QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(true));
-        QCOMPARE(countAsked(QStringLiteral("save")), dialogs);
+        QCOMPARE(Fixtures::countAsked(QStringLiteral("save")), dialogs);
         QVERIFY(readBytes(written).contains("c.mp3"));
         QVERIFY(w->close());
     }
@@ -133,7 +114,7 @@ private Q_SLOTS:
         w.openPlaylist();
         Dialogs::answer(env.file(QStringLiteral("f/other/b.m3u")));
         QCOMPARE(w.onSavePlaylist(1), std::optional<bool>(true));
-        QCOMPARE(lastAsked(QStringLiteral("save")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("save")),
                  QStringLiteral("指定播放列表名称|") + env.file(QStringLiteral("e/lists/a 副本.m3u")));
         QCOMPARE(readBytes(env.file(QStringLiteral("f/other/b.m3u"))), QByteArray("..\\..\\e\\lists\\music\\x.mp3"));
         QCOMPARE(readBytes(list), QByteArray("music\\x.mp3\r\n"));
@@ -197,7 +178,7 @@ private Q_SLOTS:
         }
         PlaylistWindow w(nullptr, list, 0);
         w.openPlaylist();
-        QCOMPARE(lastAsked(QStringLiteral("warning")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("warning")),
                  QStringLiteral("打开播放列表|播放列表“%1”过大（超过64 MiB），无法打开！").arg(list));
         QCOMPARE(w.table_musicList->rowCount(), 0);
         QCOMPARE(w.onSavePlaylist(0), std::optional<bool>());
@@ -234,7 +215,7 @@ private Q_SLOTS:
         if (answer >= 0)
             Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
         const std::optional<bool> result = w.onSavePlaylist(1);
-        QCOMPARE(lastAsked(QStringLiteral("question")).startsWith(QStringLiteral("保存播放列表|当前播放列表模板已被修改过")), asked);
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")).startsWith(QStringLiteral("保存播放列表|当前播放列表模板已被修改过")), asked);
         if (written.isEmpty()) {
             QVERIFY(!result.has_value());
             QVERIFY(!QFile::exists(env.file(chosen)));
@@ -294,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(list), QByteArray("music\\a.mp3\r\n"));
         QVERIFY(w->isSaveTip);
         QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("播放列表保存失败！！！"));
-        QCOMPARE(lastAsked(QStringLiteral("information")),
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("information")),
                  QStringLiteral("保存播放列表|播放列表“a.m3u”保存失败！！！"
                                 "文本含有无法以 GBK 编码保存的字符"));
         Dialogs::answer(QVariant::fromValue(QMessageBox::No));
@@ -309,7 +290,7 @@ private Q_SLOTS:
         PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, env.path(), 5, 0, 0);
         QVERIFY(!w->onSavePlaylist(0).has_value());
         QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("请先添加音乐！！！"));
-        QCOMPARE(countAsked(QStringLiteral("save")), 0);
+        QCOMPARE(Fixtures::countAsked(QStringLiteral("save")), 0);
         QVERIFY(w->close());
     }
 

@@ -8,6 +8,7 @@
 #include "playlistcorrelation.h"
 #include "stickcheck.h"
 #include "stickfix.h"
+#include "fixtures.h"
 #include "testenv.h"
 #include "textcodec.h"
 
@@ -28,11 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/") + name;
-}
 
 bool run(const QString &program, const QStringList &args, QByteArray *out = nullptr,
          int timeout = 120000)
@@ -71,7 +67,7 @@ QByteArray jpeg(int width, int height, bool progressive)
 QJsonObject show(const QStringList &files)
 {
     QByteArray out;
-    if (!run(QStringLiteral("/usr/bin/python3"), QStringList { fixture(QStringLiteral("cover_tool.py")),
+    if (!run(QStringLiteral("/usr/bin/python3"), QStringList { Fixtures::script(QStringLiteral("cover_tool.py")),
                                                                QStringLiteral("show") } + files,
              &out))
         return {};
@@ -146,7 +142,7 @@ class TestStickCheck : public QObject
         QFile::setPermissions(cover, QFile::ReadOwner | QFile::WriteOwner);
         write(m_made.filePath(QStringLiteral("big.jpg")), jpeg(1200, 900, true));
         QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                    { fixture(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), cover,
+                    { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), cover,
                       m_made.filePath(QStringLiteral("big.jpg")) }));
         QVERIFY(QFile::copy(m_mp3, root + QLatin1Char('/') + kLongName));
         QVERIFY(QFile::copy(m_flac, root + QStringLiteral("/x.flac")));
@@ -169,7 +165,7 @@ private Q_SLOTS:
     {
         QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/python3")), "needs /usr/bin/python3");
         QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                    { fixture(QStringLiteral("make_music.py")), m_made.path(),
+                    { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
                       QStringLiteral("--formats"), QStringLiteral("mp3,flac,ogg"),
                       QStringLiteral("--untagged") }));
         m_mp3 = m_made.filePath(QStringLiteral("mp3.mp3"));
@@ -179,7 +175,7 @@ private Q_SLOTS:
         write(m_made.filePath(QStringLiteral("tiny.png")), QByteArray());
         QImage(4, 4, QImage::Format_RGB32).save(m_made.filePath(QStringLiteral("tiny.png")));
         QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                    { fixture(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), m_mp3,
+                    { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), m_mp3,
                       m_made.filePath(QStringLiteral("tiny.png")) }));
     }
 
@@ -258,7 +254,7 @@ private Q_SLOTS:
         write(dir.filePath(QStringLiteral("b.jpg")), jpeg(300, 200, false));
         for (const QString &music : { mp3, flac }) {
             QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                        { fixture(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), music,
+                        { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), music,
                           dir.filePath(music == mp3 ? QStringLiteral("p.jpg") : QStringLiteral("b.jpg")) }));
         }
         const MediaFacts m = MediaProbe::probe(mp3, QStringLiteral("mp3"));
@@ -577,11 +573,11 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("umount"), { mount }));
         QVERIFY(run(QStringLiteral("fsck.exfat"), { QStringLiteral("-n"), loop }));
         QByteArray listing;
-        QVERIFY(run(QStringLiteral("/usr/bin/python3"), { fixture(QStringLiteral("exfat_ls.py")), loop,
+        QVERIFY(run(QStringLiteral("/usr/bin/python3"), { Fixtures::script(QStringLiteral("exfat_ls.py")), loop,
                                                           QStringLiteral("music") }, &listing));
         QCOMPARE(QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList { "歌曲1.mp3", "歌曲2.mp3", "歌曲3.mp3", "歌曲10.mp3" }));
-        QVERIFY(run(QStringLiteral("/usr/bin/python3"), { fixture(QStringLiteral("exfat_ls.py")), loop }, &listing));
+        QVERIFY(run(QStringLiteral("/usr/bin/python3"), { Fixtures::script(QStringLiteral("exfat_ls.py")), loop }, &listing));
         QCOMPARE(QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList { "music", "a.mp3", "b.mp3", "c.mp3" }));
         // Mounted again, the check finds them in order and every file whole.

@@ -2,6 +2,7 @@
 // Music tags and pictures on real files made by Debian's encoders and tagged
 // by mutagen; mutagen and ffprobe judge what musicInfo wrote.
 #include "musicinfo.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -17,13 +18,6 @@
 
 
 namespace {
-
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-QString fixtureScript(const QString &name)
-{
-    return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/") + name;
-}
 
 QByteArray runTool(const QString &program, const QStringList &args, int *exitCode = nullptr)
 {
@@ -43,14 +37,7 @@ QByteArray runTool(const QString &program, const QStringList &args, int *exitCod
 // What mutagen sees in one file.
 QJsonObject judge(const QString &path)
 {
-    int rc = 0;
-    QProcess p;
-    p.start(kPython, {fixtureScript(QStringLiteral("mutagen_tags.py")), path});
-    p.waitForFinished(60000);
-    rc = p.exitCode();
-    if (rc != 0)
-        qWarning() << "mutagen judge failed:" << p.readAllStandardError();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(path).toObject();
+    return Fixtures::mutagen(path);
 }
 
 QStringList judgeField(const QJsonObject &j, const QString &key)
@@ -128,20 +115,13 @@ class TestTags : public QObject
 
     static bool make(const QString &dir, const QString &formats, bool untagged)
     {
-        QStringList args{fixtureScript(QStringLiteral("make_music.py")), dir, QStringLiteral("--formats"), formats};
-        if (untagged)
-            args << QStringLiteral("--untagged");
-        int rc = 0;
-        const QByteArray out = runTool(kPython, args, &rc);
-        if (rc != 0)
-            qWarning().noquote() << "make_music.py failed:" << out;
-        return rc == 0;
+        return Fixtures::makeMusic(dir, formats, untagged);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFile::exists(kPython), "the judges need Debian's /usr/bin/python3");
+        QVERIFY2(QFile::exists(Fixtures::python()), "the judges need Debian's /usr/bin/python3");
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty(), "ffprobe is missing");
         QVERIFY(make(m_made.path(),
                      QStringLiteral("mp3,flac,wav,wma,m4a,ogg,aac,m4r,ape,mp3_apev2,mp3_twotitle,"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // cantorel-cli tags: the JSON of "read", the exit codes, and the writes
 // judged by mutagen.
+#include "fixtures.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -15,17 +16,9 @@
 
 namespace {
 
-QString script(const QString &name)
-{
-    return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/") + name;
-}
-
 QJsonObject mutagenView(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {script(QStringLiteral("mutagen_tags.py")), path});
-    p.waitForFinished(60000);
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(path).toObject();
+    return Fixtures::mutagen(path);
 }
 
 QJsonArray readJson(const TestEnv &env, const QStringList &files)
@@ -57,13 +50,13 @@ private Q_SLOTS:
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {script(QStringLiteral("make_music.py")), m_made.path(), QStringLiteral("--formats"),
+                {Fixtures::script(QStringLiteral("make_music.py")), m_made.path(), QStringLiteral("--formats"),
                  QStringLiteral("mp3,flac,ape,ogg")});
         QVERIFY(p.waitForFinished(120000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QProcess bare;
         bare.start(QStringLiteral("/usr/bin/python3"),
-                   {script(QStringLiteral("make_music.py")), m_made.filePath(QStringLiteral("bare")),
+                   {Fixtures::script(QStringLiteral("make_music.py")), m_made.filePath(QStringLiteral("bare")),
                     QStringLiteral("--formats"), QStringLiteral("mp3"), QStringLiteral("--untagged")});
         QVERIFY(bare.waitForFinished(120000));
         QCOMPARE(bare.exitCode(), 0);

@@ -4,6 +4,7 @@
 // command line; a kill -9 in the middle of a long write leaves the old or
 // the new file, judged by flac and mutagen; in-place and copy saves keep
 // the file's mode, owner and symbolic link.
+#include "fixtures.h"
 #include "testenv.h"
 
 #include "musicinfo.h"
@@ -149,7 +150,7 @@ private slots:
         QVERIFY2(run(kPython, {QStringLiteral("-c"), QStringLiteral("import mutagen")}) == 0,
                  "the judge needs python3-mutagen");
         QByteArray out;
-        QVERIFY2(run(kPython, {TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/make_music.py"),
+        QVERIFY2(run(kPython, {Fixtures::script(QStringLiteral("make_music.py")),
                                m_made.filePath(QStringLiteral("small")), QStringLiteral("--formats"),
                                QStringLiteral("mp3,flac")}, &out) == 0,
                  out.constData());

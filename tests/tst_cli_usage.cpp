@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-class TestCliContract : public QObject
+class TestCliUsage : public QObject
 {
     Q_OBJECT
 
@@ -274,5 +274,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliContract)
-#include "tst_cli_contract.moc"
+QTEST_GUILESS_MAIN(TestCliUsage)
+#include "tst_cli_usage.moc"
