@@ -78,15 +78,7 @@ void scanFolder(const QString &folder, bool sub, QStringList &out, QSet<QString>
 
 bool PlaylistWindow::isMusicFile(const QString &musicPath)
 {
-    // The extension exactly as written: "MP3" is no music.
-    const int slash = int(std::max(musicPath.lastIndexOf(QLatin1Char('/')),
-                                   musicPath.lastIndexOf(QLatin1Char('\\'))));
-    const int dot = int(musicPath.lastIndexOf(QLatin1Char('.')));
-    if (dot <= slash)
-        return false;
-    const QString ext = musicPath.mid(dot + 1);
-    return TagConstant::STRS_MUSIC_EXTENSIONS1.contains(ext)
-        || FolderAnalysis::STRS_MUSIC_EXTENSIONS2.contains(ext);
+    return FolderAnalysis::isMusicFile(musicPath);
 }
 
 QStringList PlaylistWindow::getMusicsFromPath(const QString &folder, int sub)

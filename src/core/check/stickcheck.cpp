@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stickcheck.h"
 
+#include "folderanalysis.h"
 #include "folderlister.h"
 #include "mainconstant.h"
 #include "mediaprobe.h"
@@ -262,7 +263,7 @@ public:
             ++files;
             const QString ext = extensionOf(name);
             WorkItem item;
-            if (isMusic(ext)) {
+            if (FolderAnalysis::isMusicExtension(ext)) {
                 musicNames.append(name);
                 checkMusicFormat(path, ext);
                 item.kind = WorkItem::Music;
@@ -300,12 +301,6 @@ public:
     }
 
 private:
-    static bool isMusic(const QString &ext)
-    {
-        return MainConstant::STRS_MUSIC_EXTENSIONS1.contains(ext)
-            || MainConstant::STRS_MUSIC_EXTENSIONS2.contains(ext);
-    }
-
     void checkName(const QString &path, const QString &name)
     {
         if (m_profile.maxNameChars > 0 && name.size() > m_profile.maxNameChars) {

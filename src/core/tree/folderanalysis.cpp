@@ -441,11 +441,22 @@ bool FolderAnalysis::isPlaylistFileName(QByteArrayView name)
     return !ext.isEmpty() && inRawList(ext, PlaylistConstant::STRS_PLAYLIST_EXTENSIONS);
 }
 
+bool FolderAnalysis::isMusicExtension(QStringView extension)
+{
+    return !extension.isEmpty()
+        && (inList(extension, TagConstant::STRS_MUSIC_EXTENSIONS1)
+            || inList(extension, STRS_MUSIC_EXTENSIONS2));
+}
+
 bool FolderAnalysis::isMusicFile(const QString &name)
 {
-    const QStringView ext = extensionOf(name);
-    return !ext.isEmpty()
-        && (inList(ext, TagConstant::STRS_MUSIC_EXTENSIONS1) || inList(ext, STRS_MUSIC_EXTENSIONS2));
+    // A dot in a folder of a whole path is no extension.
+    const qsizetype separator
+        = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= separator)
+        return false;
+    return isMusicExtension(QStringView(name).mid(dot + 1));
 }
 
 bool FolderAnalysis::isPlaylistFile(const QString &name)

@@ -64,8 +64,12 @@ public:
     inline static const QString STR_NOT_ANALYSED = QStringLiteral("-");
 
     // Extensions are compared exactly as written: SONG.MP3 is no music
-    // file and LIST.M3U no playlist.
+    // file and LIST.M3U no playlist. `name` may also be a whole path (with
+    // slashes or backslashes).
     static bool isMusicFile(const QString &name);
+    // Whether `extension` (without the dot, as written) is a music format
+    // the program lists.
+    static bool isMusicExtension(QStringView extension);
     static bool isPlaylistFile(const QString &name);
     // The same on a name's UTF-8 bytes (the extensions are ASCII).
     static bool isMusicFileName(QByteArrayView name);
