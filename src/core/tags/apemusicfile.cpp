@@ -190,19 +190,13 @@ public:
 
     double length() const override
     {
-        if (m_aac)
-            return m_aac->seconds();
-        const AudioProperties *p = m_file->audioProperties();
-        // A damaged header can make TagLib report a negative length.
-        return p ? qMax(0, p->lengthInMilliseconds()) / 1000.0 : 0.0;
+        // TagLib knows no ADTS stream: the AAC reader measures it.
+        return m_aac ? m_aac->seconds() : MusicFile::length();
     }
 
     long long bitrate() const override
     {
-        if (m_aac)
-            return m_aac->bitsPerSecond();
-        const AudioProperties *p = m_file->audioProperties();
-        return p ? p->bitrate() * 1000LL : 0;
+        return m_aac ? m_aac->bitsPerSecond() : MusicFile::bitrate();
     }
 
 private:

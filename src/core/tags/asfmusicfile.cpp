@@ -75,19 +75,6 @@ public:
 
     TagLib::File *tagLibFile() const override { return &m_file; }
 
-    double length() const override
-    {
-        const AudioProperties *p = m_file.audioProperties();
-        // A damaged header can make TagLib report a negative length.
-        return p ? qMax(0, p->lengthInMilliseconds()) / 1000.0 : 0.0;
-    }
-
-    long long bitrate() const override
-    {
-        const AudioProperties *p = m_file.audioProperties();
-        return p ? p->bitrate() * 1000LL : 0;
-    }
-
 private:
     QString m_path;
     // Declared before the file, which reads and writes through it.

@@ -4,6 +4,7 @@
 #include "musicformats.h"
 
 #include <QDebug>
+#include <taglib/audioproperties.h>
 #include <taglib/tfile.h>
 #include <QFileInfo>
 
@@ -59,6 +60,21 @@ bool containerFits(const QString &container, const QString &extension)
 }
 
 } // namespace
+
+double MusicFile::length() const
+{
+    const TagLib::File *file = tagLibFile();
+    const TagLib::AudioProperties *p = file ? file->audioProperties() : nullptr;
+    // A damaged header can make TagLib report a negative length.
+    return p ? qMax(0, p->lengthInMilliseconds()) / 1000.0 : 0.0;
+}
+
+long long MusicFile::bitrate() const
+{
+    const TagLib::File *file = tagLibFile();
+    const TagLib::AudioProperties *p = file ? file->audioProperties() : nullptr;
+    return p ? p->bitrate() * 1000LL : 0;
+}
 
 bool MusicFile::pictures(MusicPictureList &out) const
 {

@@ -61,8 +61,9 @@ public:
     QString errorString() const { return m_error; }
 
     // Play length in seconds and bit rate in bits per second; 0 when unknown.
-    virtual double length() const = 0;
-    virtual long long bitrate() const = 0;
+    // By default what the tag library's audio properties of tagLibFile() say.
+    virtual double length() const;
+    virtual long long bitrate() const;
 
     // The plain object behind a tag-only view (what a plain open of the same
     // file gives); nullptr for every other object.
