@@ -480,28 +480,30 @@ bool PlaylistCommands::movePlaylist(QTreeWidgetItem *item, QTreeWidgetItem *targ
     return true;
 }
 
+void PlaylistCommands::moveInFolder(int (WrenTreeWidget::*move)(), const QString &done)
+{
+    if ((tree->*move)() > 0)
+        main->showMessage(done);
+}
+
 void PlaylistCommands::moveTop()
 {
-    if (tree->moveTop() > 0)
-        main->showMessage(tr("已成功将当前播放列表置顶！"));
+    moveInFolder(&WrenTreeWidget::moveTop, tr("已成功将当前播放列表置顶！"));
 }
 
 void PlaylistCommands::moveUp()
 {
-    if (tree->moveUp() > 0)
-        main->showMessage(tr("已成功将当前播放列表上移！"));
+    moveInFolder(&WrenTreeWidget::moveUp, tr("已成功将当前播放列表上移！"));
 }
 
 void PlaylistCommands::moveDown()
 {
-    if (tree->moveDown() > 0)
-        main->showMessage(tr("已成功将当前播放列表下移！"));
+    moveInFolder(&WrenTreeWidget::moveDown, tr("已成功将当前播放列表下移！"));
 }
 
 void PlaylistCommands::moveBottom()
 {
-    if (tree->moveBottom() > 0)
-        main->showMessage(tr("已成功将当前播放列表置底！"));
+    moveInFolder(&WrenTreeWidget::moveBottom, tr("已成功将当前播放列表置底！"));
 }
 
 void PlaylistCommands::moveLower()

@@ -57,6 +57,9 @@ public:
     void updateDrivesInfo();
 
 private:
+    // Moves the current playlist within its folder with `move` (one of the
+    // tree's moves) and reports `done` when it moved.
+    void moveInFolder(int (WrenTreeWidget::*move)(), const QString &done);
     void installCommands();
     // Open editors of a playlist renamed on the tree go on with the new file.
     void editorsFollow(const QString &oldPath, const QString &newPath);
