@@ -2,6 +2,7 @@
 #include "wrentablewidget.h"
 
 #include "databasecorrelation.h"
+#include "owndrag.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -449,38 +450,20 @@ void WrenTableWidget::mouseReleaseEvent(QMouseEvent *event)
 
 QMimeData *WrenTableWidget::createDragMimeData() const
 {
-    auto *mime = new QMimeData;
-    const QModelIndexList indexes = selectedIndexes();
-    if (!indexes.isEmpty()) {
-        // Qt's own row data lets the view draw its drop indicator.
-        if (QMimeData *itemData = model()->mimeData(indexes)) {
-            for (const QString &format : itemData->formats())
-                mime->setData(format, itemData->data(format));
-            delete itemData;
-        }
-    }
-    mime->setData(ownDragFormat, QByteArray::number(QCoreApplication::applicationPid()) + ':'
-                                     + QByteArray::number(quintptr(this)));
-    return mime;
+    return OwnDrag::mimeData(this, selectedIndexes(), ownDragFormat);
 }
 
 bool WrenTableWidget::isOwnDrag(const QMimeData *mime) const
 {
-    return isDragEnable && mime && mime->hasFormat(ownDragFormat)
-           && mime->data(ownDragFormat)
-                  == QByteArray::number(QCoreApplication::applicationPid()) + ':'
-                         + QByteArray::number(quintptr(this));
+    return isDragEnable && OwnDrag::isFrom(mime, ownDragFormat, this);
 }
 
 void WrenTableWidget::startDrag(Qt::DropActions supportedActions)
 {
     if (getSelectedRows().isEmpty())
         return;
-    // Our own drag loop: Qt's would clear or remove the dragged cells when
-    // the drop reports a move, and the drop below has moved them already.
-    auto *drag = new QDrag(this);
-    drag->setMimeData(createDragMimeData());
-    drag->exec(supportedActions, Qt::MoveAction);
+    // The drop below has moved the rows already.
+    OwnDrag::start(this, createDragMimeData(), supportedActions);
 }
 
 void WrenTableWidget::dragEnterEvent(QDragEnterEvent *event)

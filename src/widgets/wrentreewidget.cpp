@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wrentreewidget.h"
 
+#include "owndrag.h"
+
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -263,40 +265,20 @@ void WrenTreeWidget::mousePressEvent(QMouseEvent *event)
 
 QMimeData *WrenTreeWidget::createDragMimeData() const
 {
-    auto *mime = new QMimeData;
-    const QModelIndexList indexes = selectedIndexes();
-    if (!indexes.isEmpty()) {
-        // Qt's own item data lets the view draw its drop indicator.
-        if (QMimeData *itemData = model()->mimeData(indexes)) {
-            for (const QString &format : itemData->formats())
-                mime->setData(format, itemData->data(format));
-            delete itemData;
-        }
-    }
-    const QByteArray mark = QByteArray::number(QCoreApplication::applicationPid()) + ':'
-                            + QByteArray::number(quintptr(this));
-    mime->setData(ownDragFormat, mark);
-    return mime;
+    return OwnDrag::mimeData(this, selectedIndexes(), ownDragFormat);
 }
 
 bool WrenTreeWidget::isOwnDrag(const QMimeData *mime) const
 {
-    if (!mime || !mime->hasFormat(ownDragFormat))
-        return false;
-    const QByteArray mark = QByteArray::number(QCoreApplication::applicationPid()) + ':'
-                            + QByteArray::number(quintptr(this));
-    return mime->data(ownDragFormat) == mark;
+    return OwnDrag::isFrom(mime, ownDragFormat, this);
 }
 
 void WrenTreeWidget::startDrag(Qt::DropActions supportedActions)
 {
     if (selectedItems().isEmpty())
         return;
-    // Our own drag loop: Qt's would remove the dragged item when the drop
-    // reports a move, and this tree never changes items on a drop.
-    auto *drag = new QDrag(this);
-    drag->setMimeData(createDragMimeData());
-    drag->exec(supportedActions, Qt::MoveAction);
+    // This tree never changes items on a drop.
+    OwnDrag::start(this, createDragMimeData(), supportedActions);
 }
 
 void WrenTreeWidget::dragEnterEvent(QDragEnterEvent *event)
