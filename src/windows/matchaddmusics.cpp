@@ -4,6 +4,7 @@
 #include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
+#include "folderanalysis.h"
 #include "formloader.h"
 #include "playlistwindow.h"
 #include "progresswindow.h"
@@ -544,8 +545,7 @@ bool MatchAddMusics::checkInputs()
 QStringList MatchAddMusics::candidateMusics() const
 {
     if (mode == 0)
-        return PlaylistWindow::getMusicsFromPath(lineEdit_path->text(),
-                                                 checkBox_sub->isChecked() ? 1 : 0);
+        return FolderAnalysis::musicsInFolder(lineEdit_path->text(), checkBox_sub->isChecked());
     return m_editor ? m_editor->getMusicsFromTable() : QStringList();
 }
 

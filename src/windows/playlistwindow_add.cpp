@@ -37,43 +37,6 @@ namespace {
 const QColor MISSING_COLOR(Qt::red);
 const QColor NOT_EDITABLE_BACKGROUND(250, 250, 250);
 
-void scanFolder(const QString &folder, bool sub, QStringList &out, QSet<QString> &visited)
-{
-    // A folder reached twice through links is listed once, so a link loop
-    // cannot make the scan run forever.
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return;
-    visited.insert(canonical);
-    // The file system lists in its own order (hash order on ext4): the
-    // musics are added in name order with numbers compared as numbers, as
-    // Explorer shows them, the folder's own files before its sub-folders.
-    QStringList files;
-    QStringList folders;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
-                                | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir())
-            folders << info.fileName();
-        else
-            files << info.fileName();
-    }
-    std::sort(files.begin(), files.end(), StringCorrelation::naturalLess);
-    std::sort(folders.begin(), folders.end(), StringCorrelation::naturalLess);
-    const QDir dir(folder);
-    for (const QString &name : std::as_const(files)) {
-        const QString full = FileCorrelation::nativePath(dir.filePath(name));
-        if (PlaylistWindow::isMusicFile(full))
-            out << full;
-    }
-    if (!sub)
-        return;
-    for (const QString &name : std::as_const(folders))
-        scanFolder(FileCorrelation::nativePath(dir.filePath(name)), sub, out, visited);
-}
-
 } // namespace
 
 bool PlaylistWindow::isMusicFile(const QString &musicPath)
@@ -83,13 +46,7 @@ bool PlaylistWindow::isMusicFile(const QString &musicPath)
 
 QStringList PlaylistWindow::getMusicsFromPath(const QString &folder, int sub)
 {
-    QStringList out;
-    QSet<QString> visited;
-    const QString native = FileCorrelation::nativePath(folder);
-    if (!QFileInfo(native).isDir())
-        return out;
-    scanFolder(native, sub == 1, out, visited);
-    return out;
+    return FolderAnalysis::musicsInFolder(folder, sub == 1);
 }
 
 // ---- the add commands ----

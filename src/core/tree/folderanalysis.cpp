@@ -6,11 +6,14 @@
 #include "parallel.h"
 #include "playlistconstant.h"
 #include "playlistorganiser.h"
+#include "stringcorrelation.h"
 #include "tagconstant.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -421,6 +424,43 @@ bool inRawList(QByteArrayView ext, const QStringList &list)
     return false;
 }
 
+void scanFolder(const QString &folder, bool sub, QStringList &out, QSet<QString> &visited)
+{
+    // A folder reached twice through links is listed once, so a link loop
+    // cannot make the scan run forever.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || visited.contains(canonical))
+        return;
+    visited.insert(canonical);
+    // The file system lists in its own order (hash order on ext4): the
+    // musics are added in name order with numbers compared as numbers, as
+    // Explorer shows them, the folder's own files before its sub-folders.
+    QStringList files;
+    QStringList folders;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
+                                | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir())
+            folders << info.fileName();
+        else
+            files << info.fileName();
+    }
+    std::sort(files.begin(), files.end(), StringCorrelation::naturalLess);
+    std::sort(folders.begin(), folders.end(), StringCorrelation::naturalLess);
+    const QDir dir(folder);
+    for (const QString &name : std::as_const(files)) {
+        const QString full = FileCorrelation::nativePath(dir.filePath(name));
+        if (FolderAnalysis::isMusicFile(full))
+            out << full;
+    }
+    if (!sub)
+        return;
+    for (const QString &name : std::as_const(folders))
+        scanFolder(FileCorrelation::nativePath(dir.filePath(name)), sub, out, visited);
+}
+
 } // namespace
 
 QString FolderEntry::displayName() const
@@ -433,6 +473,17 @@ bool FolderAnalysis::isMusicFileName(QByteArrayView name)
     const QByteArrayView ext = rawExtension(name);
     return !ext.isEmpty()
         && (inRawList(ext, TagConstant::STRS_MUSIC_EXTENSIONS1) || inRawList(ext, STRS_MUSIC_EXTENSIONS2));
+}
+
+QStringList FolderAnalysis::musicsInFolder(const QString &folder, bool sub)
+{
+    QStringList out;
+    QSet<QString> visited;
+    const QString native = FileCorrelation::nativePath(folder);
+    if (!QFileInfo(native).isDir())
+        return out;
+    scanFolder(native, sub, out, visited);
+    return out;
 }
 
 bool FolderAnalysis::isPlaylistFileName(QByteArrayView name)

@@ -70,6 +70,11 @@ public:
     // Whether `extension` (without the dot, as written) is a music format
     // the program lists.
     static bool isMusicExtension(QStringView extension);
+    // The music files of `folder` (and of its sub-folders when `sub`), in
+    // the file system's form: each folder's files in natural name order
+    // before its sub-folders, hidden ones included. A folder reached twice
+    // through links is listed once; a missing folder gives none.
+    static QStringList musicsInFolder(const QString &folder, bool sub);
     static bool isPlaylistFile(const QString &name);
     // The same on a name's UTF-8 bytes (the extensions are ASCII).
     static bool isMusicFileName(QByteArrayView name);
