@@ -94,6 +94,12 @@ bool FormLoader::loadInto(QWidget *self, const QString &uiName)
     return true;
 }
 
+bool FormLoader::openForm(QWidget *self, const QString &uiName, const std::function<bool()> &find)
+{
+    self->setAttribute(Qt::WA_DeleteOnClose);
+    return loadInto(self, uiName) && find();
+}
+
 bool FormLoader::checkFound(const QString &uiName, const QStringList &missing)
 {
     if (missing.isEmpty())

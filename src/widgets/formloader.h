@@ -26,6 +26,11 @@ public:
 
     // Loads resour/<uiName> into `self`. False after reporting the failure.
     static bool loadInto(QWidget *self, const QString &uiName);
+    // The start every window's constructor shares: the window is deleted
+    // when it closes, resour/<uiName> is loaded into it and `find` looks up
+    // the form's objects (true when all were found, after FormLoader::
+    // checkFound). True when the window can go on to initialise and connect.
+    static bool openForm(QWidget *self, const QString &uiName, const std::function<bool()> &find);
     // Loads any form file into a new widget (the form tests use this).
     static QWidget *loadFile(const QString &path, QWidget *parent = nullptr,
                              QString *error = nullptr);

@@ -32,11 +32,10 @@ CopyMusics::CopyMusics(QWidget *parent, const QString &path_, Callback callback_
     , path(path_)
     , callback(std::move(callback_))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    if (!FormLoader::openForm(this, FORM, [this] {
+            find_widgets();
+            return m_formLoaded;
+        }))
         return;
     init_widgets();
     bindingSignal();

@@ -32,11 +32,10 @@ ExcludeLike::ExcludeLike(QWidget *mainWindow, int type_, const QString &text_, S
     , text(text_)
     , showMessage(std::move(showMessage_))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    if (!FormLoader::openForm(this, FORM, [this] {
+            find_widgets();
+            return m_formLoaded;
+        }))
         return;
     init_widgets();
 }

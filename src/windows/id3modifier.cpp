@@ -43,11 +43,10 @@ Id3Modifier::Id3Modifier(QWidget *parent, Owner owner_)
     : QDialog(parent)
     , owner(std::move(owner_))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    if (!FormLoader::openForm(this, FORM, [this] {
+            find_widgets();
+            return m_formLoaded;
+        }))
         return;
     init_widgets();
     if (owner.getSelectedMusicRows)

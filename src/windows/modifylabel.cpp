@@ -52,11 +52,10 @@ ModifyLabel::ModifyLabel(QWidget *mainWindow_, const QString &root_, Callback ca
     , root(root_)
     , callback(std::move(callback_))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    if (!FormLoader::openForm(this, FORM, [this] {
+            find_widgets();
+            return m_formLoaded;
+        }))
         return;
     init_widgets();
 }

@@ -34,11 +34,10 @@ PlaylistRename::PlaylistRename(MainWindow *mainWindow_, const QString &path_, in
     , path(path_)
     , mode(mode_)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (m_formLoaded)
+    if (FormLoader::openForm(this, FORM, [this] {
+            find_widgets();
+            return m_formLoaded;
+        }))
         init_widgets();
 }
 

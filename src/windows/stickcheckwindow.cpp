@@ -63,11 +63,10 @@ StickCheckWindow::StickCheckWindow(QWidget *parent, const QString &root_)
     : QDialog(parent)
     , root(root_)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    if (!FormLoader::openForm(this, FORM, [this] {
+            find_widgets();
+            return m_formLoaded;
+        }))
         return;
     init_widgets();
     bindingSignal();
