@@ -506,22 +506,27 @@ void PlaylistCommands::moveBottom()
     moveInFolder(&WrenTreeWidget::moveBottom, tr("已成功将当前播放列表置底！"));
 }
 
-void PlaylistCommands::moveLower()
+QTreeWidgetItem *PlaylistCommands::playlistToMove(bool askForOne)
 {
-    if (!main->isDragMode())
-        return;
     QTreeWidgetItem *item = currentItem();
-    if (!item) {
-        main->showMessage(tr("请先选中播放列表！"));
-        return;
+    if (!main->isDragMode() || !item) {
+        if (main->isDragMode() && askForOne)
+            main->showMessage(tr("请先选中播放列表！"));
+        return nullptr;
     }
     if (!FileSystemTree::isPlaylistItem(item)) {
         main->showMessage(tr("只能移动播放列表！"));
-        return;
+        return nullptr;
     }
-    QTreeWidgetItem *folder = item->parent();
-    if (!folder)
+    return item->parent() ? item : nullptr;
+}
+
+void PlaylistCommands::moveLower()
+{
+    QTreeWidgetItem *item = playlistToMove(true);
+    if (!item)
         return;
+    QTreeWidgetItem *folder = item->parent();
     if (!folder->parent()) {
         main->showMessage(tr("当前播放列表已在驱动器根目录，无法继续降级移动！"));
         return;
@@ -531,16 +536,10 @@ void PlaylistCommands::moveLower()
 
 void PlaylistCommands::moveHigher()
 {
-    QTreeWidgetItem *item = currentItem();
-    if (!main->isDragMode() || !item)
+    QTreeWidgetItem *item = playlistToMove(false);
+    if (!item)
         return;
-    if (!FileSystemTree::isPlaylistItem(item)) {
-        main->showMessage(tr("只能移动播放列表！"));
-        return;
-    }
     QTreeWidgetItem *folder = item->parent();
-    if (!folder)
-        return;
     QTreeWidgetItem *sub = nullptr;
     for (int i = 0; i < folder->childCount() && !sub; ++i) {
         if (!FileSystemTree::isPlaylistItem(folder->child(i)))

@@ -60,6 +60,10 @@ private:
     // Moves the current playlist within its folder with `move` (one of the
     // tree's moves) and reports `done` when it moved.
     void moveInFolder(int (WrenTreeWidget::*move)(), const QString &done);
+    // The current playlist item when it can be moved to another folder in
+    // drag mode (it has a folder); null otherwise, after saying why (that
+    // none is selected only when `askForOne`).
+    QTreeWidgetItem *playlistToMove(bool askForOne);
     void installCommands();
     // Open editors of a playlist renamed on the tree go on with the new file.
     void editorsFollow(const QString &oldPath, const QString &newPath);
