@@ -11,6 +11,7 @@
 #include "musicplayer.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
+#include "editorfixture.h"
 #include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
@@ -54,26 +55,9 @@ class TestEditorCommands : public QObject
     // An editor (with a main window for its messages and the player) on a
     // folder holding the named files; a name starting with "!" stands for a
     // music that does not exist. Rows are in the order of `files`.
-    // The settings store, ready before the main window reads it.
-    struct Store
+    struct Fixture : EditorFixture
     {
-        Store()
-        {
-            Fixtures::prepareEditorStore();
-            DataBaseCorrelation::setSetting(Setting::AddPosition, 2);
-            DataBaseCorrelation::setSetting(Setting::Welcome, 0);
-        }
-    };
-
-    struct Fixture
-    {
-        TestEnv env;
-        Store store;
-        MainWindow main;
-        std::unique_ptr<PlaylistWindow> w;
-        QStringList paths;
-
-        explicit Fixture(const QStringList &files)
+        explicit Fixture(const QStringList &files) : EditorFixture(false)
         {
             for (const QString &f : files) {
                 if (f.startsWith(QLatin1Char('!')))
@@ -81,13 +65,9 @@ class TestEditorCommands : public QObject
                 else
                     paths << env.writeFile(QStringLiteral("music/") + f, QByteArray("x"));
             }
-            w = std::make_unique<PlaylistWindow>(&main, env.path(), 0);
-            w->addMusicToTable(paths);
-            w->isSaveTip = false;
+            openEditor();
             w->table_musicList->clearSelection();
         }
-        WrenTableWidget *table() const { return w->table_musicList; }
-        QString message() const { return main.statusBar()->currentMessage(); }
         void select(const Rows &rows) const
         {
             table()->clearSelection();

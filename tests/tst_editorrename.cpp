@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "musicinfo.h"
 #include "playlistwindow.h"
+#include "editorfixture.h"
 #include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
@@ -48,25 +49,10 @@ class TestEditorRename : public QObject
     QTemporaryDir m_made;
     QString m_mp3;
 
-    struct Store
-    {
-        Store()
-        {
-            Fixtures::prepareEditorStore();
-            DataBaseCorrelation::setSetting(Setting::AddPosition, 2);
-        }
-    };
-
     // An editor with a main window for its messages on files of the folder
     // "music" (fake ones unless `real`, then copies of a real mp3).
-    struct Fixture
+    struct Fixture : EditorFixture
     {
-        TestEnv env;
-        Store store;
-        MainWindow main;
-        std::unique_ptr<PlaylistWindow> w;
-        QStringList paths;
-
         Fixture(const QStringList &files, const QStringList &rows,
                 const QString &realMp3 = QString())
         {
@@ -80,13 +66,9 @@ class TestEditorRename : public QObject
             }
             for (const QString &r : rows)
                 paths << folder() + QLatin1Char('/') + r;
-            w = std::make_unique<PlaylistWindow>(&main, env.path(), 0);
-            w->addMusicToTable(paths);
-            w->isSaveTip = false;
+            openEditor();
         }
         QString folder() const { return env.file(QStringLiteral("music")); }
-        WrenTableWidget *table() const { return w->table_musicList; }
-        QString message() const { return main.statusBar()->currentMessage(); }
         // Types a name into the cell as the user's edit does.
         void type(int row, int column, const QString &text) const
         {
@@ -364,7 +346,7 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, last);
         TestEnv env;
-        Store store;
+        EditorFixture::Store store;
         for (int i = 0; i < rows; ++i)
             env.writeFile(QStringLiteral("sort/s%1.mp3").arg(i), QByteArray("x"));
         DataBaseCorrelation::setSetting(Setting::IndexStart, start);
@@ -399,7 +381,7 @@ private Q_SLOTS:
     void prefixesReplaceOldOnes()
     {
         TestEnv env;
-        Store store;
+        EditorFixture::Store store;
         env.writeFile(QStringLiteral("sort/07 x.mp3"), QByteArray("x"));
         env.writeFile(QStringLiteral("sort/02 y.mp3"), QByteArray("x"));
         DataBaseCorrelation::setSetting(Setting::IndexLength, 2);
@@ -419,7 +401,7 @@ private Q_SLOTS:
         // "01 a" and "02 a" in the other order: each target name is taken,
         // so nothing is renamed and nothing is lost.
         TestEnv env;
-        Store store;
+        EditorFixture::Store store;
         env.writeFile(QStringLiteral("sort/01 a.mp3"), QByteArray("1"));
         env.writeFile(QStringLiteral("sort/02 a.mp3"), QByteArray("2"));
         DataBaseCorrelation::setSetting(Setting::IndexLength, 2);
