@@ -222,20 +222,22 @@ private Q_SLOTS:
             << QStringLiteral("a.m3u")
             << QStringLiteral("#EXTM3U\n#EXTINF:1.5,Loverboy - Love\nlove.mp3")
             << ext + QStringLiteral("[!Title]rboy - [!Title]\n[!Path2]");
-        QTest::newRow("first music missing: info kept")
+        // Text the first music's tags do not explain would give every entry
+        // the first one's title: each shows its own file name instead.
+        QTest::newRow("first music missing: its file name")
             << QStringLiteral("a.m3u")
             << QStringLiteral("#EXTM3U\n#EXTINF:200,Singer - A\nnothere.mp3")
-            << ext + QStringLiteral("Singer - A\n[!Path2]");
+            << ext + QStringLiteral("[!FileName]\n[!Path2]");
         // A rewritten file keeps the form of its entries: full paths stay
         // full, relative ones relative (to the playlist's folder).
         QTest::newRow("extended with full paths")
             << QStringLiteral("a.m3u")
             << QStringLiteral("#EXTM3U\n#EXTINF:200,X\n/nowhere/a.mp3\n#EXTINF:1,Y\nE:\\b.mp3\n")
-            << ext + QStringLiteral("X\n[!Path]");
+            << ext + QStringLiteral("[!FileName]\n[!Path]");
         QTest::newRow("extended, one relative entry among full ones")
             << QStringLiteral("a.m3u")
             << QStringLiteral("#EXTM3U\n#EXTINF:200,X\n/nowhere/a.mp3\n#EXTINF:1,Y\nb.mp3\n")
-            << ext + QStringLiteral("X\n[!Path2]");
+            << ext + QStringLiteral("[!FileName]\n[!Path2]");
         QTest::newRow("plain m3u with full paths")
             << QStringLiteral("a.m3u") << QStringLiteral("/nowhere/a.mp3\nfile:///nowhere/b.mp3\n")
             << QStringLiteral("[!Path]");

@@ -66,6 +66,10 @@ QString extendedTemplate(const QString &text, const QString &file, const QString
                     info.replace(value, PC::LIST_REPLACE_TAGS.at(tag));
             }
         }
+        // Text that names nothing of the first music's tags would be
+        // written on every entry: each entry shows its own file name instead.
+        if (!info.contains(QLatin1String("[!")))
+            info = PC::LIST_REPLACE_TAGS.at(0);
         return QStringLiteral("#EXTM3U\n") + PC::STR_LOOP_BEGIN + QStringLiteral("#EXTINF:")
             + PC::LIST_REPLACE_TAGS.at(7) + QLatin1Char(',') + info + QLatin1Char('\n')
             + pathTag;
