@@ -60,6 +60,27 @@ std::pair<qsizetype, qsizetype> outerStretch(const QString &text, QLatin1String 
     return { start, last + close.size() };
 }
 
+// Where the value of the attribute `word` that starts at `at` begins: after
+// "word", an optional space, "=" and an optional space. -1 when `at` starts
+// no such attribute.
+qsizetype valueStart(QStringView element, qsizetype at, QLatin1String word)
+{
+    qsizetype i = at + word.size();
+    if (i < element.size() && element.at(i) == QLatin1Char(' '))
+        ++i;
+    if (i >= element.size() || element.at(i) != QLatin1Char('='))
+        return -1;
+    ++i;
+    if (i < element.size() && element.at(i) == QLatin1Char(' '))
+        ++i;
+    return i;
+}
+
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
 // Whether `element` holds name = "<name>" (spaces around "=" and the quotes
 // optional, letter case ignored).
 bool metaHasName(QStringView element, const QString &name)
@@ -67,16 +88,10 @@ bool metaHasName(QStringView element, const QString &name)
     static const QLatin1String nameWord("name");
     for (qsizetype at = element.indexOf(nameWord, 0, Qt::CaseInsensitive); at >= 0;
          at = element.indexOf(nameWord, at + 1, Qt::CaseInsensitive)) {
-        qsizetype i = at + nameWord.size();
-        if (i < element.size() && element.at(i) == QLatin1Char(' '))
-            ++i;
-        if (i >= element.size() || element.at(i) != QLatin1Char('='))
+        qsizetype i = valueStart(element, at, nameWord);
+        if (i < 0)
             continue;
-        ++i;
-        if (i < element.size() && element.at(i) == QLatin1Char(' '))
-            ++i;
-        if (i < element.size()
-            && (element.at(i) == QLatin1Char('"') || element.at(i) == QLatin1Char('\'')))
+        if (i < element.size() && isQuote(element.at(i)))
             ++i;
         if (element.mid(i, name.size()).compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -91,20 +106,11 @@ void replaceContent(QString &element, const QString &value)
     static const QLatin1String contentWord("content");
     for (qsizetype at = element.indexOf(contentWord, 0, Qt::CaseInsensitive); at >= 0;
          at = element.indexOf(contentWord, at + 1, Qt::CaseInsensitive)) {
-        qsizetype i = at + contentWord.size();
-        if (i < element.size() && element.at(i) == QLatin1Char(' '))
-            ++i;
-        if (i >= element.size() || element.at(i) != QLatin1Char('='))
-            continue;
-        ++i;
-        if (i < element.size() && element.at(i) == QLatin1Char(' '))
-            ++i;
-        if (i >= element.size()
-            || (element.at(i) != QLatin1Char('"') && element.at(i) != QLatin1Char('\'')))
+        const qsizetype i = valueStart(element, at, contentWord);
+        if (i < 0 || i >= element.size() || !isQuote(element.at(i)))
             continue;
         qsizetype close = i + 1;
-        while (close < element.size() && element.at(close) != QLatin1Char('"')
-               && element.at(close) != QLatin1Char('\''))
+        while (close < element.size() && !isQuote(element.at(close)))
             ++close;
         if (close >= element.size())
             continue;
