@@ -36,9 +36,10 @@ constexpr int CHAINS_PER_TOP = 55; // each 9 folders deep below its top folder
 constexpr int EXTRA_PER_TOP = 4;
 constexpr int FILES_PER_FOLDER = 20;
 
-const char *const NAMES[] = {"a.mp3", "b.flac", "c.wav", "d.ogg", "e.m4a", "f.ape", "g.wma",
-                             "h.aac", "i.mp3", "j.mp3", "k.dsf", "l.MP3", "m.mp3", "n.flac",
-                             "o.mp3", "p.mp3", "cover.jpg", "notes.txt", "q.lrc", "r.mp3"};
+const char *const NAMES[]
+    = { "a.mp3", "b.flac", "c.wav",     "d.ogg",     "e.m4a", "f.ape", "g.wma",
+        "h.aac", "i.mp3",  "j.mp3",     "k.dsf",     "l.MP3", "m.mp3", "n.flac",
+        "o.mp3", "p.mp3",  "cover.jpg", "notes.txt", "q.lrc", "r.mp3" };
 
 int g_folders = 0;
 int g_files = 0;
@@ -48,7 +49,8 @@ void makeFolder(const QByteArray &path, bool playlist)
     ::mkdir(path.constData(), 0755);
     ++g_folders;
     for (int i = 0; i < FILES_PER_FOLDER; ++i) {
-        const QByteArray name = (playlist && i == 19) ? QByteArray("list.m3u") : QByteArray(NAMES[i]);
+        const QByteArray name
+            = (playlist && i == 19) ? QByteArray("list.m3u") : QByteArray(NAMES[i]);
         const int fd = ::open((path + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) {
             if (name == "list.m3u")
@@ -88,7 +90,7 @@ double timeFind(const QString &dir)
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     clock.start();
-    p.start(QStringLiteral("find"), {dir, QStringLiteral("-type"), QStringLiteral("f")});
+    p.start(QStringLiteral("find"), { dir, QStringLiteral("-type"), QStringLiteral("f") });
     p.waitForFinished(-1);
     return clock.nsecsElapsed() / 1e6;
 }
@@ -101,7 +103,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTemporaryDir folder;
     QDir().mkpath(folder.path() + QStringLiteral("/resour"));
-    QDirIterator it(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/resour"), QDir::Files);
+    QDirIterator it(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/resour"),
+                    QDir::Files);
     while (it.hasNext()) {
         const QString src = it.next();
         QFile::copy(src, folder.path() + QStringLiteral("/resour/") + it.fileName());
@@ -131,7 +134,8 @@ int main(int argc, char *argv[])
         finds.push_back(timeFind(root));
 
         tree.clear();
-        QTreeWidgetItem *drive = FileSystemTree::insertDrives(&tree, root, QString(), QStringLiteral("Local Fixed Disk"));
+        QTreeWidgetItem *drive = FileSystemTree::insertDrives(&tree, root, QString(),
+                                                              QStringLiteral("Local Fixed Disk"));
         QElapsedTimer gap;
         QTimer timer;
         timer.setInterval(10);

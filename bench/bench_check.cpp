@@ -141,8 +141,8 @@ int main(int argc, char *argv[])
     const double c = median(checks);
     std::printf("folder analysis to full depth: %.1f ms (median of 5), music counted: %s\n", a,
                 qPrintable(count));
-    std::printf("device check (%s): %.1f ms (median of 5), %d problems\n",
-                qPrintable(profile.name), c, problems);
+    std::printf("device check (%s): %.1f ms (median of 5), %d problems\n", qPrintable(profile.name),
+                c, problems);
     std::printf("ratio check / analysis: %.2f (target <= 2.0) %s\n", c / a,
                 c / a <= 2.0 ? "ok" : "MISSED");
     return 0;

@@ -30,14 +30,18 @@ QByteArray sampleText()
 {
     QStringList words;
     for (const char *const *chunk = ZhWiki::zh2HantData(); *chunk; ++chunk) {
-        for (const QString &line : QString::fromUtf8(*chunk).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString &line :
+             QString::fromUtf8(*chunk).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             words << line.section(QLatin1Char('\t'), 0, 0);
     }
-    const QStringList common = QString::fromUtf8("的一是不了人我在有他这为之大来以个中上们到说国和地也子时道出而要于就下得可你年生")
-                                   .split(QString(), Qt::SkipEmptyParts);
-    const QStringList punctuation{QStringLiteral("，"), QStringLiteral("。"), QStringLiteral("、"),
-                                  QStringLiteral("！"), QStringLiteral("？"), QStringLiteral("："),
-                                  QStringLiteral(" 2024 "), QStringLiteral(" MP3 ")};
+    const QStringList common
+        = QString::fromUtf8(
+              "的一是不了人我在有他这为之大来以个中上们到说国和地也子时道出而要于就下得可你年生")
+              .split(QString(), Qt::SkipEmptyParts);
+    const QStringList punctuation { QStringLiteral("，"),     QStringLiteral("。"),
+                                    QStringLiteral("、"),     QStringLiteral("！"),
+                                    QStringLiteral("？"),     QStringLiteral("："),
+                                    QStringLiteral(" 2024 "), QStringLiteral(" MP3 ") };
     QRandomGenerator rng(11);
     QString text;
     QByteArray bytes;
@@ -71,7 +75,8 @@ double bestOf(int runs, const std::function<bool()> &job)
     return best;
 }
 
-bool runCommand(const QString &program, const QStringList &args, const QString &in, const QString &out)
+bool runCommand(const QString &program, const QStringList &args, const QString &in,
+                const QString &out)
 {
     QProcess p;
     p.setStandardInputFile(in);
@@ -98,8 +103,8 @@ double agreement(const QByteArray &x, const QByteArray &y)
     return n == std::max(a.size(), b.size()) && n > 0 ? double(same) / double(n) : 0.0;
 }
 
-int direction(const QTemporaryDir &dir, const QString &name, const QString &in, const QString &config,
-              QString (*convert)(const QString &), const QString &op)
+int direction(const QTemporaryDir &dir, const QString &name, const QString &in,
+              const QString &config, QString (*convert)(const QString &), const QString &op)
 {
     const QString opencc = QStandardPaths::findExecutable(QStringLiteral("opencc"));
     if (opencc.isEmpty()) {
@@ -110,7 +115,9 @@ int direction(const QTemporaryDir &dir, const QString &name, const QString &in, 
     const QString oursOut = dir.filePath(name + QStringLiteral(".ours"));
     const QString cliOut = dir.filePath(name + QStringLiteral(".cli"));
     const double openccSeconds = bestOf(3, [&] {
-        return runCommand(opencc, {QStringLiteral("-c"), config, QStringLiteral("-i"), in, QStringLiteral("-o"), openccOut},
+        return runCommand(opencc,
+                          { QStringLiteral("-c"), config, QStringLiteral("-i"), in,
+                            QStringLiteral("-o"), openccOut },
                           QString(), QString());
     });
     const double oursSeconds = bestOf(3, [&] {
@@ -118,10 +125,12 @@ int direction(const QTemporaryDir &dir, const QString &name, const QString &in, 
         QFile f(oursOut);
         return f.open(QIODevice::WriteOnly) && f.write(result) == result.size();
     });
-    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/cantorel-cli");
+    const QString cli
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/cantorel-cli");
     const double cliSeconds = bestOf(3, [&] {
-        return runCommand(cli, {QStringLiteral("--db"), dir.filePath(QStringLiteral("system.db")), QStringLiteral("text"),
-                                QStringLiteral("convert"), op},
+        return runCommand(cli,
+                          { QStringLiteral("--db"), dir.filePath(QStringLiteral("system.db")),
+                            QStringLiteral("text"), QStringLiteral("convert"), op },
                           in, cliOut);
     });
     if (openccSeconds < 0 || oursSeconds < 0) {
@@ -129,8 +138,9 @@ int direction(const QTemporaryDir &dir, const QString &name, const QString &in, 
         return 1;
     }
     const double mb = double(QFile(in).size()) / (1024.0 * 1024.0);
-    std::printf("%s on %.1f MB: opencc %.3f s (%.1f MB/s), ours %.3f s (%.1f MB/s)", qPrintable(name), mb,
-                openccSeconds, mb / openccSeconds, oursSeconds, mb / oursSeconds);
+    std::printf("%s on %.1f MB: opencc %.3f s (%.1f MB/s), ours %.3f s (%.1f MB/s)",
+                qPrintable(name), mb, openccSeconds, mb / openccSeconds, oursSeconds,
+                mb / oursSeconds);
     if (cliSeconds > 0)
         std::printf(", cantorel-cli %.3f s", cliSeconds);
     std::printf("\n  time ratio ours/opencc: %.2f", oursSeconds / openccSeconds);

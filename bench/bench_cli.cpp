@@ -53,11 +53,13 @@ bool g_failed = false;
 // Runs the program with standard input from `in` (or /dev/null) and standard
 // output into `out` (or /dev/null); returns the wall time in seconds, or a
 // negative number when it could not run or did not exit with 0.
-double run(const Args &args, const std::string &in = std::string(), const std::string &out = std::string())
+double run(const Args &args, const std::string &in = std::string(),
+           const std::string &out = std::string())
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.empty() ? "/dev/null" : in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, in.empty() ? "/dev/null" : in.c_str(), O_RDONLY,
+                                     0);
     posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char *> argv;
@@ -73,12 +75,12 @@ double run(const Args &args, const std::string &in = std::string(), const std::s
         return -1;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_cli: %s failed (status %d)\n", args.at(args.size() > 2 ? 2 : 0).c_str(),
-                     status);
+        std::fprintf(stderr, "bench_cli: %s failed (status %d)\n",
+                     args.at(args.size() > 2 ? 2 : 0).c_str(), status);
         return -1;
     }
     return seconds;
@@ -94,7 +96,7 @@ struct Command
 
 Args cli(Args words)
 {
-    Args a{g_cli, "--db", g_scratch + "/bench.db"};
+    Args a { g_cli, "--db", g_scratch + "/bench.db" };
     a.insert(a.end(), words.begin(), words.end());
     return a;
 }
@@ -117,21 +119,22 @@ std::vector<double> timeInterleaved(const std::vector<Command> &commands, int ro
     return best;
 }
 
-void line(const std::string &what, const std::string &oursName, double ours, const std::string &refName, double ref,
-          double target)
+void line(const std::string &what, const std::string &oursName, double ours,
+          const std::string &refName, double ref, double target)
 {
     const double ratio = ours / ref;
     const bool ok = std::isfinite(ratio) && ratio <= target;
     std::printf("%-44s %s %8.1f ms  %-16s %9.1f ms  ratio %7.4f  target <= %-5g %s\n", what.c_str(),
-                oursName.c_str(), ours * 1e3, refName.c_str(), ref * 1e3, ratio, target, ok ? "ok" : "MISSED");
+                oursName.c_str(), ours * 1e3, refName.c_str(), ref * 1e3, ratio, target,
+                ok ? "ok" : "MISSED");
     std::fflush(stdout);
 }
 
 void absolute(const std::string &what, double seconds, double limitMs)
 {
     const bool ok = std::isfinite(seconds) && seconds * 1e3 <= limitMs;
-    std::printf("%-44s ours %8.1f ms  %-16s %9s     %-13s  target <= %g ms %s\n", what.c_str(), seconds * 1e3, "",
-                "", "", limitMs, ok ? "ok" : "MISSED");
+    std::printf("%-44s ours %8.1f ms  %-16s %9s     %-13s  target <= %g ms %s\n", what.c_str(),
+                seconds * 1e3, "", "", "", limitMs, ok ? "ok" : "MISSED");
     std::fflush(stdout);
 }
 
@@ -182,57 +185,64 @@ int main(int argc, char **argv)
     if (!exists(g_corpus + "/tags/list.txt")) {
         std::printf("making the corpus in %s ...\n", g_corpus.c_str());
         std::fflush(stdout);
-        if (run({g_python, g_sources + "/make_cli_corpus.py", g_corpus}) < 0)
+        if (run({ g_python, g_sources + "/make_cli_corpus.py", g_corpus }) < 0)
             return 1;
     }
     const std::string &c = g_corpus;
     const std::string &s = g_scratch;
     const Args tagFiles = lines(readAll(c + "/tags/list.txt"));
 
-    std::printf("bench_cli: cantorel-cli end to end against references, best of %d interleaved rounds, %ld cores\n",
+    std::printf("bench_cli: cantorel-cli end to end against references, best of %d interleaved "
+                "rounds, %ld cores\n",
                 g_rounds, sysconf(_SC_NPROCESSORS_ONLN));
     std::fflush(stdout);
 
     // Warm the page cache and the settings database.
-    run(cli({"--version"}));
-    run({g_refs + "/ref_read64k"});
-    run({g_refs + "/ref_getdents", c + "/tree"});
-    run({g_refs + "/ref_readstat", c + "/playlist/list.m3u8"});
+    run(cli({ "--version" }));
+    run({ g_refs + "/ref_read64k" });
+    run({ g_refs + "/ref_getdents", c + "/tree" });
+    run({ g_refs + "/ref_readstat", c + "/playlist/list.m3u8" });
 
     {
-        const auto t = timeInterleaved({{"ours", cli({"--version"}), "", ""},
-                                        {"python", {g_python, "-c", "pass"}, "", ""}},
+        const auto t = timeInterleaved({ { "ours", cli({ "--version" }), "", "" },
+                                         { "python", { g_python, "-c", "pass" }, "", "" } },
                                        std::max(g_rounds, 10));
         line("--version vs python3 -c pass", "ours", t[0], "python3 -c pass", t[1], 0.5);
         absolute("--version", t[0], 10);
     }
     {
-        Args ours = cli({"tags", "read"});
+        Args ours = cli({ "tags", "read" });
         ours.insert(ours.end(), tagFiles.begin(), tagFiles.end());
-        Args mutagen{g_python, g_sources + "/ref_mutagen.py"};
+        Args mutagen { g_python, g_sources + "/ref_mutagen.py" };
         mutagen.insert(mutagen.end(), tagFiles.begin(), tagFiles.end());
-        Args head{g_refs + "/ref_read64k"};
+        Args head { g_refs + "/ref_read64k" };
         head.insert(head.end(), tagFiles.begin(), tagFiles.end());
-        const auto t = timeInterleaved({{"ours", ours, "", s + "/tags.json"},
-                                        {"mutagen", mutagen, "", s + "/mutagen.json"},
-                                        {"64k", head, "", ""}},
+        const auto t = timeInterleaved({ { "ours", ours, "", s + "/tags.json" },
+                                         { "mutagen", mutagen, "", s + "/mutagen.json" },
+                                         { "64k", head, "", "" } },
                                        g_rounds);
         line("tags read, 2,000 mixed files vs mutagen", "ours", t[0], "mutagen", t[1], 0.1);
-        line("tags read, 2,000 mixed files vs 64 KiB read", "ours", t[0], "read 64 KiB each", t[2], 2.5);
+        line("tags read, 2,000 mixed files vs 64 KiB read", "ours", t[0], "read 64 KiB each", t[2],
+             2.5);
     }
     {
         const auto t = timeInterleaved(
-            {{"ours", cli({"playlist", "entries", c + "/playlist/list.m3u8", "--full", "--range", "marked"}), "",
-              s + "/entries.json"},
-             {"readstat", {g_refs + "/ref_readstat", c + "/playlist/list.m3u8"}, "", ""}},
+            { { "ours",
+                cli({ "playlist", "entries", c + "/playlist/list.m3u8", "--full", "--range",
+                      "marked" }),
+                "", s + "/entries.json" },
+              { "readstat", { g_refs + "/ref_readstat", c + "/playlist/list.m3u8" }, "", "" } },
             g_rounds);
         line("playlist entries --full --range marked, 100k", "ours", t[0], "read+stat", t[1], 1.5);
     }
     {
-        const auto t = timeInterleaved(
-            {{"ours", cli({"text", "similarity", "--pairs"}), c + "/pairs.tsv", s + "/ours-ratios.txt"},
-             {"difflib", {g_python, g_sources + "/ref_difflib.py"}, c + "/pairs.tsv", s + "/difflib-ratios.txt"}},
-            std::min(g_rounds, 2));
+        const auto t = timeInterleaved({ { "ours", cli({ "text", "similarity", "--pairs" }),
+                                           c + "/pairs.tsv", s + "/ours-ratios.txt" },
+                                         { "difflib",
+                                           { g_python, g_sources + "/ref_difflib.py" },
+                                           c + "/pairs.tsv",
+                                           s + "/difflib-ratios.txt" } },
+                                       std::min(g_rounds, 2));
         line("text similarity --pairs, 1M pairs", "ours", t[0], "difflib", t[1], 0.01);
         // Same ratios as difflib, pair by pair.
         const std::vector<std::string> a = lines(readAll(s + "/ours-ratios.txt"));
@@ -240,41 +250,49 @@ int main(int argc, char **argv)
         size_t differing = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
         for (size_t k = 0; k < a.size() && k < b.size(); ++k)
             differing += std::strtod(a[k].c_str(), nullptr) != std::strtod(b[k].c_str(), nullptr);
-        std::printf("%-44s %zu of %zu pairs differ from difflib %s\n", "  same ratios as difflib", differing,
-                    b.size(), differing == 0 ? "ok" : "MISSED");
+        std::printf("%-44s %zu of %zu pairs differ from difflib %s\n", "  same ratios as difflib",
+                    differing, b.size(), differing == 0 ? "ok" : "MISSED");
     }
     {
         const auto t = timeInterleaved(
-            {{"ours", cli({"repair", c + "/repair/list.m3u8", "--threshold", "70"}), "", s + "/repair.json"},
-             {"python", {g_python, g_sources + "/ref_repair.py", c + "/repair/list.m3u8", "70"}, "",
-              s + "/repair-python.json"}},
+            { { "ours", cli({ "repair", c + "/repair/list.m3u8", "--threshold", "70" }), "",
+                s + "/repair.json" },
+              { "python",
+                { g_python, g_sources + "/ref_repair.py", c + "/repair/list.m3u8", "70" },
+                "",
+                s + "/repair-python.json" } },
             g_rounds);
         line("repair, 1,000 entries, 50 missing, 2,100 files", "ours", t[0], "Python", t[1], 0.01);
     }
     {
-        const auto t = timeInterleaved({{"ours", cli({"text", "sort"}), c + "/titles.txt", s + "/sorted.txt"},
-                                        {"icu", {g_refs + "/ref_icusort"}, c + "/titles.txt", s + "/icu.txt"}},
-                                       g_rounds);
+        const auto t = timeInterleaved(
+            { { "ours", cli({ "text", "sort" }), c + "/titles.txt", s + "/sorted.txt" },
+              { "icu", { g_refs + "/ref_icusort" }, c + "/titles.txt", s + "/icu.txt" } },
+            g_rounds);
         line("text sort, 100,000 titles", "ours", t[0], "ICU sort keys", t[1], 1.5);
     }
     {
-        const auto t = timeInterleaved(
-            {{"ours", cli({"text", "convert", "s2t", "-"}), c + "/simplified.txt", s + "/s2t.txt"},
-             {"opencc", {"/usr/bin/opencc", "-c", "s2t.json", "-i", c + "/simplified.txt", "-o", s + "/opencc.txt"},
-              "", ""}},
-            g_rounds);
+        const auto t = timeInterleaved({ { "ours", cli({ "text", "convert", "s2t", "-" }),
+                                           c + "/simplified.txt", s + "/s2t.txt" },
+                                         { "opencc",
+                                           { "/usr/bin/opencc", "-c", "s2t.json", "-i",
+                                             c + "/simplified.txt", "-o", s + "/opencc.txt" },
+                                           "",
+                                           "" } },
+                                       g_rounds);
         line("text convert s2t, 10 MB", "ours", t[0], "opencc", t[1], 0.2);
     }
     {
-        const auto t = timeInterleaved({{"ours", cli({"analyse", c + "/tree", "--depth", "3"}), "", s + "/tree.json"},
-                                        {"getdents", {g_refs + "/ref_getdents", c + "/tree"}, "", ""},
-                                        {"find", {"/usr/bin/find", c + "/tree"}, "", ""}},
-                                       g_rounds);
+        const auto t = timeInterleaved(
+            { { "ours", cli({ "analyse", c + "/tree", "--depth", "3" }), "", s + "/tree.json" },
+              { "getdents", { g_refs + "/ref_getdents", c + "/tree" }, "", "" },
+              { "find", { "/usr/bin/find", c + "/tree" }, "", "" } },
+            g_rounds);
         line("analyse, 100,000 files in 5,000 folders", "ours", t[0], "getdents walk", t[1], 1.5);
         std::printf("%-44s find %8.1f ms (for comparison)\n", "", t[2] * 1e3);
     }
 
     // The scratch folder holds the outputs, and the corpus when it was made here.
-    run({"/bin/rm", "-rf", g_scratch});
+    run({ "/bin/rm", "-rf", g_scratch });
     return g_failed ? 1 : 0;
 }

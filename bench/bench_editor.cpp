@@ -17,8 +17,8 @@
 // Every line with a target ends in "ok" or "MISSED".
 #include "databasecorrelation.h"
 #include "dialogs.h"
-#include "imagecorrelation.h"
 #include "formwidgets.h"
+#include "imagecorrelation.h"
 #include "musicinfo.h"
 #include "musicinfocache.h"
 #include "playlistcorrelation.h"
@@ -178,7 +178,8 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
 
     // A keystroke with a template that shows tags; every music's tags are
     // known (warm), so the render looks at no file.
-    w.textBrowser->setPlainText(QStringLiteral("#EXTM3U\n{{---#EXTINF:[!Length],[!Artist] - [!Title]\n[!Path2]---}}"));
+    w.textBrowser->setPlainText(
+        QStringLiteral("#EXTM3U\n{{---#EXTINF:[!Length],[!Artist] - [!Title]\n[!Path2]---}}"));
     w.updatePlaylistContent(); // warms the cache
     qint64 worstKey = 0;
     qint64 totalKey = 0;
@@ -215,10 +216,11 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
         std::printf("  (render parts: template engine %lld ms, code panel %lld ms)\n",
                     static_cast<long long>(engineMs), static_cast<long long>(panelMs));
     }
-    std::printf("%s: keystroke re-render after the delay, warm: mean %.1f ms, worst %lld ms; target <= "
-                "%.0f ms %s\n",
-                label, double(totalKey) / rounds, static_cast<long long>(worstKey), keyTarget,
-                verdict(worstKey <= keyTarget));
+    std::printf(
+        "%s: keystroke re-render after the delay, warm: mean %.1f ms, worst %lld ms; target <= "
+        "%.0f ms %s\n",
+        label, double(totalKey) / rounds, static_cast<long long>(worstKey), keyTarget,
+        verdict(worstKey <= keyTarget));
 
     QList<int> selected;
     for (int r = 0; r < rows && selected.size() < 1000; r += std::max(1, rows / 1000))
@@ -312,10 +314,11 @@ int main(int argc, char *argv[])
         std::printf("  (folder scan %lld ms, rows %lld ms, first render %lld ms)\n",
                     static_cast<long long>(scanMs), static_cast<long long>(rowsMs),
                     static_cast<long long>(addMs - scanMs - rowsMs));
-        std::printf("add 10,000 from a folder tree: %d rows shown in %lld ms (bare walk of %d files: "
-                    "%lld ms, ratio %.1f); target <= 2000 ms %s\n",
-                    added, static_cast<long long>(addMs), walked, static_cast<long long>(walkMs),
-                    walkMs > 0 ? double(addMs) / double(walkMs) : 0.0, verdict(addMs <= 2000));
+        std::printf(
+            "add 10,000 from a folder tree: %d rows shown in %lld ms (bare walk of %d files: "
+            "%lld ms, ratio %.1f); target <= 2000 ms %s\n",
+            added, static_cast<long long>(addMs), walked, static_cast<long long>(walkMs),
+            walkMs > 0 ? double(addMs) / double(walkMs) : 0.0, verdict(addMs <= 2000));
         std::printf("peak memory with the 10,000-row editor open: %.1f MB; target <= 300 MB %s\n",
                     peak10k / 1024.0, verdict(peak10k / 1024.0 <= 300));
         benchCommands(big, "10,000 rows", 150, 300, 100, 50);
@@ -328,8 +331,8 @@ int main(int argc, char *argv[])
     const QString made = data.path() + QStringLiteral("/made");
     QProcess gen;
     gen.start(QStringLiteral("/usr/bin/python3"),
-              {sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made,
-               QStringLiteral("--formats"), QStringLiteral("mp3,flac")});
+              { sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made,
+                QStringLiteral("--formats"), QStringLiteral("mp3,flac") });
     gen.waitForFinished(120000);
     if (gen.exitCode() != 0) {
         std::fprintf(stderr, "make_music.py failed: %s\n", gen.readAllStandardError().constData());
@@ -339,7 +342,8 @@ int main(int argc, char *argv[])
     const QString tagged = data.path() + QStringLiteral("/tagged");
     QDir().mkpath(tagged);
     for (int i = 0; i < 1000; ++i) {
-        const QString src = made + (i % 2 ? QStringLiteral("/flac.flac") : QStringLiteral("/mp3.mp3"));
+        const QString src
+            = made + (i % 2 ? QStringLiteral("/flac.flac") : QStringLiteral("/mp3.mp3"));
         const QString dst = tagged + QStringLiteral("/%1.%2").arg(i).arg(QFileInfo(src).suffix());
         QFile::copy(src, dst);
         files << dst;
@@ -383,10 +387,11 @@ int main(int argc, char *argv[])
         worstKey = std::max(worstKey, ms);
         totalKey += ms;
     }
-    std::printf("keystroke re-render, 1,000 musics, warm cache: mean %.1f ms, worst %lld ms over %d "
-                "keys; target <= 50 ms (code panel %d lines) %s\n",
-                double(totalKey) / rounds, static_cast<long long>(worstKey), rounds,
-                editor.plainTextEdit->document()->blockCount(), verdict(worstKey <= 50));
+    std::printf(
+        "keystroke re-render, 1,000 musics, warm cache: mean %.1f ms, worst %lld ms over %d "
+        "keys; target <= 50 ms (code panel %d lines) %s\n",
+        double(totalKey) / rounds, static_cast<long long>(worstKey), rounds,
+        editor.plainTextEdit->document()->blockCount(), verdict(worstKey <= 50));
     editor.isSaveTip = false;
     editor.setAttribute(Qt::WA_DeleteOnClose, false);
     editor.close();
@@ -398,7 +403,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(sources);
     QStringList distinct;
     for (int i = 0; i < 1000; ++i) {
-        const QString src = made + (i % 2 ? QStringLiteral("/flac.flac") : QStringLiteral("/mp3.mp3"));
+        const QString src
+            = made + (i % 2 ? QStringLiteral("/flac.flac") : QStringLiteral("/mp3.mp3"));
         const QString dst = sources + QStringLiteral("/%1.%2").arg(i).arg(QFileInfo(src).suffix());
         QFile::copy(src, dst);
         QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner);
@@ -442,9 +448,10 @@ int main(int argc, char *argv[])
         huge.openPlaylist();
         QCoreApplication::processEvents();
         const qint64 shownMs = openClock.elapsed();
-        std::printf("open a 100,000-entry playlist: %d rows shown in %lld ms; target <= 2000 ms %s\n",
-                    huge.table_musicList->rowCount(), static_cast<long long>(shownMs),
-                    verdict(shownMs <= 2000 && huge.table_musicList->rowCount() == 100000));
+        std::printf(
+            "open a 100,000-entry playlist: %d rows shown in %lld ms; target <= 2000 ms %s\n",
+            huge.table_musicList->rowCount(), static_cast<long long>(shownMs),
+            verdict(shownMs <= 2000 && huge.table_musicList->rowCount() == 100000));
         LatencyProbe gaps;
         gaps.start();
         while (huge.isReadingMusicInfos() && openClock.elapsed() < 120000)
@@ -456,13 +463,15 @@ int main(int argc, char *argv[])
             titled += huge.rowModel().at(r).factsShown ? 1 : 0;
         std::printf("  (reader threads start after 1000 ms, first hand-over at 3000 ms)\n");
         std::printf("all tags of 100,000 rows shown: %d rows in %lld ms; target <= 30000 ms %s\n",
-                    titled, static_cast<long long>(tagsMs), verdict(tagsMs <= 30000 && titled == 100000));
+                    titled, static_cast<long long>(tagsMs),
+                    verdict(tagsMs <= 30000 && titled == 100000));
         std::printf("longest event-loop gap while the tags arrive: %lld ms; target <= 100 ms %s\n",
                     static_cast<long long>(gaps.worst), verdict(gaps.worst <= 100));
         const long peak = peakKb();
-        std::printf("peak memory with the 100,000-row editor open: %.1f MB (%.1f MB before it); target "
-                    "<= 1024 MB %s\n",
-                    peak / 1024.0, rssBefore / 1024.0, verdict(peak / 1024.0 <= 1024));
+        std::printf(
+            "peak memory with the 100,000-row editor open: %.1f MB (%.1f MB before it); target "
+            "<= 1024 MB %s\n",
+            peak / 1024.0, rssBefore / 1024.0, verdict(peak / 1024.0 <= 1024));
         benchCommands(huge, "100,000 rows", 1500, 300, 100, 50);
         huge.isSaveTip = false;
         huge.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -471,7 +480,7 @@ int main(int argc, char *argv[])
 
     // ---- 5. a 6000x6000 cover reduced to 3000x3000 ----
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reduce-cover")});
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--reduce-cover") });
     child.waitForFinished(300000);
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
     if (f.size() == 4) {

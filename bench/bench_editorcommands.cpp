@@ -58,8 +58,8 @@ double millis(const std::function<void()> &f)
 
 void report(const char *what, double ours, double baseline, const char *baselineWhat)
 {
-    std::printf("%-16s %8.1f ms   baseline %8.1f ms (%s), ratio %.1f\n", what, ours, baseline, baselineWhat,
-                ours / baseline);
+    std::printf("%-16s %8.1f ms   baseline %8.1f ms (%s), ratio %.1f\n", what, ours, baseline,
+                baselineWhat, ours / baseline);
 }
 
 } // namespace
@@ -116,7 +116,8 @@ int main(int argc, char *argv[])
     const double titleBase = millis([&] { ListCorrelation::stringsSortOrder(titles); });
     const double sizeBase = millis([&] {
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sizes.at(a) < sizes.at(b); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return sizes.at(a) < sizes.at(b); });
     });
     QStringList reversed = paths;
     const double reverseBase = millis([&] { std::reverse(reversed.begin(), reversed.end()); });
@@ -133,14 +134,17 @@ int main(int argc, char *argv[])
 
     std::printf("rows: %d (missing files)\n", ROWS);
     report("add:", add, addBase, "plain table, same texts");
-    report("sort by title:", millis([&] { w.sortMusicslist(7, 0, 1); }), titleBase, "stable sort of the keys");
-    report("sort by size:", millis([&] { w.sortMusicslist(4, 1, 1); }), sizeBase, "std::stable_sort of sizes");
+    report("sort by title:", millis([&] { w.sortMusicslist(7, 0, 1); }), titleBase,
+           "stable sort of the keys");
+    report("sort by size:", millis([&] { w.sortMusicslist(4, 1, 1); }), sizeBase,
+           "std::stable_sort of sizes");
     report("reverse:", millis([&] { w.onMusicsOtherSort(0); }), reverseBase, "std::reverse");
     report("random pairs:", millis([&] { w.onMusicsOtherSort(1); }), randomBase, "std::shuffle");
     Dialogs::answer(QMessageBox::Yes);
     const double repeats = millis([&] { w.deleteMusics(3); });
     report("delete repeats:", repeats, repeatsBase, "hash set of the paths");
-    std::printf("                 (%d rows left, %d distinct paths)\n", w.table_musicList->rowCount(), distinct);
+    std::printf("                 (%d rows left, %d distinct paths)\n",
+                w.table_musicList->rowCount(), distinct);
 
     QStringList many;
     for (int i = 0; i < PATHS; ++i)
@@ -169,7 +173,8 @@ int main(int argc, char *argv[])
         }
     });
     std::printf("filter %d paths by extension and name: %8.1f ms (%d kept)\n", PATHS, filter, kept);
-    std::printf("  baseline: a plain loop, extension and expression: %8.1f ms (%d kept), ratio %.1f\n",
-                filterBase, plainKept, filter / filterBase);
+    std::printf(
+        "  baseline: a plain loop, extension and expression: %8.1f ms (%d kept), ratio %.1f\n",
+        filterBase, plainKept, filter / filterBase);
     return 0;
 }

@@ -190,9 +190,10 @@ int benchReading(const QString &folder)
         // Interleaved, best of seven each.
         for (int run = 0; run < 7; ++run) {
             ours = std::min(ours, bestMs(1, [&] {
-                missing = int(
-                    PlaylistCorrelation::getMusicsListFromPlaylist(c.playlist, 1, 3).missing.size());
-            }));
+                                missing = int(
+                                    PlaylistCorrelation::getMusicsListFromPlaylist(c.playlist, 1, 3)
+                                        .missing.size());
+                            }));
             base = std::min(base, bestMs(1, [&] { bareMissing = bareInProcess(c); }));
         }
         if (missing != bareMissing || missing != 50000) {
@@ -206,7 +207,8 @@ int benchReading(const QString &folder)
                     form, ours, base, ours / base, verdict(ours / base, 1.5));
         if (!compiled) {
             std::printf("end to end, %s entries: no C compiler (cc) for the bare loop, not "
-                        "measured\n", form);
+                        "measured\n",
+                        form);
             continue;
         }
         double cliMs = 1e300;
@@ -214,12 +216,12 @@ int benchReading(const QString &folder)
         QByteArray cliOut;
         QByteArray bareOut;
         for (int run = 0; run < 7; ++run) {
-            const double a = runProcess(cli,
-                                        { QStringLiteral("--db"), db, QStringLiteral("playlist"),
-                                          QStringLiteral("entries"), c.playlist,
-                                          QStringLiteral("--full"), QStringLiteral("--range"),
-                                          QStringLiteral("marked") },
-                                        &cliOut);
+            const double a
+                = runProcess(cli,
+                             { QStringLiteral("--db"), db, QStringLiteral("playlist"),
+                               QStringLiteral("entries"), c.playlist, QStringLiteral("--full"),
+                               QStringLiteral("--range"), QStringLiteral("marked") },
+                             &cliOut);
             const double b = runProcess(bare, { c.playlist, c.folder }, &bareOut);
             if (a < 0 || b < 0) {
                 std::fprintf(stderr, "a process failed\n");

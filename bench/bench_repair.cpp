@@ -27,14 +27,17 @@ constexpr int FILES = 20000;
 constexpr int ENTRIES = 100;
 constexpr int PERCENT = 70;
 
-const QStringList WORDS = {
-    QStringLiteral("晴天"), QStringLiteral("稻香"), QStringLiteral("七里香"), QStringLiteral("夜曲"),
-    QStringLiteral("Love"), QStringLiteral("Story"), QStringLiteral("Blue"), QStringLiteral("River"),
-    QStringLiteral("周杰伦"), QStringLiteral("林俊杰"), QStringLiteral("Adele"), QStringLiteral("Queen"),
-    QStringLiteral("Night"), QStringLiteral("Rain"), QStringLiteral("光年之外"), QStringLiteral("Hello"),
-    QStringLiteral("Summer"), QStringLiteral("告白气球"), QStringLiteral("Live"), QStringLiteral("Remix")};
-const QStringList EXTENSIONS = {QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wma"),
-                                QStringLiteral("m4a"), QStringLiteral("lrc")};
+const QStringList WORDS
+    = { QStringLiteral("晴天"),   QStringLiteral("稻香"),   QStringLiteral("七里香"),
+        QStringLiteral("夜曲"),   QStringLiteral("Love"),   QStringLiteral("Story"),
+        QStringLiteral("Blue"),   QStringLiteral("River"),  QStringLiteral("周杰伦"),
+        QStringLiteral("林俊杰"), QStringLiteral("Adele"),  QStringLiteral("Queen"),
+        QStringLiteral("Night"),  QStringLiteral("Rain"),   QStringLiteral("光年之外"),
+        QStringLiteral("Hello"),  QStringLiteral("Summer"), QStringLiteral("告白气球"),
+        QStringLiteral("Live"),   QStringLiteral("Remix") };
+const QStringList EXTENSIONS
+    = { QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wma"), QStringLiteral("m4a"),
+        QStringLiteral("lrc") };
 
 quint32 next(quint32 &seed)
 {
@@ -87,7 +90,7 @@ Candidates plainMatch(const QStringList &files, const QStringList &names, const 
     for (qsizetype k = 0; k < files.size(); ++k) {
         const double r = StringCorrelation::getTextSimilarity(entryName, names.at(k));
         if (r >= threshold)
-            found.append({FileCorrelation::getRelativePath(files.at(k), base), files.at(k), r});
+            found.append({ FileCorrelation::getRelativePath(files.at(k), base), files.at(k), r });
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto &a, const auto &b) { return a.similarity > b.similarity; });
@@ -120,7 +123,8 @@ int main(int argc, char **argv)
         const QString folder = start + QStringLiteral("/d%1/s%2").arg(i % 40).arg(i % 7);
         QDir().mkpath(folder);
         const QString n = name(seed, i);
-        QFile f(folder + QLatin1Char('/') + n + QLatin1Char('.') + EXTENSIONS.at(int(next(seed) % EXTENSIONS.size())));
+        QFile f(folder + QLatin1Char('/') + n + QLatin1Char('.')
+                + EXTENSIONS.at(int(next(seed) % EXTENSIONS.size())));
         if (!f.open(QIODevice::WriteOnly))
             return 1;
         // Missing entries: names like some of the files, slightly changed.
@@ -154,7 +158,8 @@ int main(int argc, char **argv)
         single << RepairCorrelation::findMusic(listing, e, base, PERCENT, false);
     const qint64 singleNs = timer.nsecsElapsed();
     timer.restart();
-    const QList<Candidates> fast = RepairCorrelation::findMusics(listing, entries, base, PERCENT, false);
+    const QList<Candidates> fast
+        = RepairCorrelation::findMusics(listing, entries, base, PERCENT, false);
     const qint64 fastNs = timer.nsecsElapsed();
 
     qsizetype candidates = 0;

@@ -37,10 +37,12 @@ QString randomRange(QRandomGenerator &rng, char32_t first, char32_t last, int co
 
 QStringList titles()
 {
-    static const QStringList latin{QStringLiteral("Love"), QStringLiteral("Story"), QStringLiteral("Hello"),
-                                   QStringLiteral("the"), QStringLiteral("Night"), QStringLiteral("Dance"),
-                                   QStringLiteral("Shake"), QStringLiteral("It"), QStringLiteral("Off"),
-                                   QStringLiteral("Track"), QStringLiteral("Live"), QStringLiteral("(Remix)")};
+    static const QStringList latin { QStringLiteral("Love"),  QStringLiteral("Story"),
+                                     QStringLiteral("Hello"), QStringLiteral("the"),
+                                     QStringLiteral("Night"), QStringLiteral("Dance"),
+                                     QStringLiteral("Shake"), QStringLiteral("It"),
+                                     QStringLiteral("Off"),   QStringLiteral("Track"),
+                                     QStringLiteral("Live"),  QStringLiteral("(Remix)") };
     QRandomGenerator rng(5);
     QStringList list;
     list.reserve(TITLES);
@@ -70,7 +72,8 @@ QStringList titles()
                                : randomRange(rng, 0xAC00, 0xD7A3, rng.bounded(2, 6));
             break;
         default: // full-width and punctuation
-            t = QStringLiteral("《") + randomRange(rng, 0xFF21, 0xFF3A, rng.bounded(2, 6)) + QStringLiteral("》");
+            t = QStringLiteral("《") + randomRange(rng, 0xFF21, 0xFF3A, rng.bounded(2, 6))
+                + QStringLiteral("》");
         }
         list << t;
     }
@@ -100,7 +103,8 @@ int main(int argc, char *argv[])
     const double ours = bestOf(3, [&] { sorted = ListCorrelation::stringsSort(list); });
 
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getChinese(), status));
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale::getChinese(), status));
     if (U_FAILURE(status) || !collator) {
         std::fprintf(stderr, "ICU collator for Chinese not available\n");
         return 1;
@@ -127,11 +131,13 @@ int main(int argc, char *argv[])
         }
         std::vector<int> order(texts.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys[size_t(x)] < keys[size_t(y)]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int x, int y) { return keys[size_t(x)] < keys[size_t(y)]; });
     });
     const double icu = std::min(byCompare, byKeys);
     std::printf("stringsSort of %d titles: %.1f ms\n", TITLES, ours * 1000);
-    std::printf("ICU collator (zh): compare %.1f ms, sort keys %.1f ms\n", byCompare * 1000, byKeys * 1000);
+    std::printf("ICU collator (zh): compare %.1f ms, sort keys %.1f ms\n", byCompare * 1000,
+                byKeys * 1000);
     std::printf("time ratio ours/ICU: %.2f (target <= 2.0)\n", ours / icu);
     return sorted.size() == list.size() ? 0 : 1;
 }

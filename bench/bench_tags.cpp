@@ -66,7 +66,8 @@ void addApic(const TagLib::ID3v2::Tag *tag, Seen &s)
     if (!tag)
         return;
     for (const TagLib::ID3v2::Frame *f : tag->frameList("APIC"))
-        s.pictureBytes += static_cast<const TagLib::ID3v2::AttachedPictureFrame *>(f)->picture().size();
+        s.pictureBytes
+            += static_cast<const TagLib::ID3v2::AttachedPictureFrame *>(f)->picture().size();
 }
 
 Seen readWithTagLib(const QStringList &files)
@@ -77,7 +78,8 @@ Seen readWithTagLib(const QStringList &files)
         if (ref.isNull())
             continue;
         if (const TagLib::Tag *t = ref.tag()) {
-            s.textBytes += t->title().size() + t->artist().size() + t->album().size() + t->genre().size();
+            s.textBytes
+                += t->title().size() + t->artist().size() + t->album().size() + t->genre().size();
             s.textBytes += t->year() ? 4 : 0;
         }
         if (const TagLib::AudioProperties *p = ref.audioProperties()) {
@@ -139,17 +141,19 @@ int main(int argc, char **argv)
     const QString made = dir.filePath(QStringLiteral("made"));
     QProcess gen;
     gen.start(QStringLiteral("/usr/bin/python3"),
-              {sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made});
+              { sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made });
     gen.waitForFinished(300000);
     if (gen.exitCode() != 0) {
-        std::fprintf(stderr, "bench_tags: make_music.py failed: %s\n", gen.readAllStandardError().constData());
+        std::fprintf(stderr, "bench_tags: make_music.py failed: %s\n",
+                     gen.readAllStandardError().constData());
         return 1;
     }
     const QStringList kinds = QDir(made).entryList(QDir::Files, QDir::Name);
     QStringList files;
     for (int i = 0; i < kFiles; ++i) {
         const QString kind = kinds.at(i % kinds.size());
-        const QString to = dir.filePath(QStringLiteral("%1_%2").arg(i, 4, 10, QLatin1Char('0')).arg(kind));
+        const QString to
+            = dir.filePath(QStringLiteral("%1_%2").arg(i, 4, 10, QLatin1Char('0')).arg(kind));
         QFile::copy(made + QLatin1Char('/') + kind, to);
         files << to;
     }
@@ -168,32 +172,37 @@ int main(int argc, char **argv)
     // The interpreter's start alone, so the loop's own cost can be shown too.
     QProcess idle;
     t.restart();
-    idle.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kMutagenLoop)});
+    idle.start(QStringLiteral("/usr/bin/python3"),
+               { QStringLiteral("-c"), QString::fromUtf8(kMutagenLoop) });
     idle.closeWriteChannel();
     idle.waitForFinished(60000);
     const qint64 startNs = t.nsecsElapsed();
 
     QProcess py;
     t.restart();
-    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kMutagenLoop)});
+    py.start(QStringLiteral("/usr/bin/python3"),
+             { QStringLiteral("-c"), QString::fromUtf8(kMutagenLoop) });
     py.write(files.join(QLatin1Char('\n')).toUtf8());
     py.closeWriteChannel();
     py.waitForFinished(600000);
     const qint64 mutagenNs = t.nsecsElapsed();
     if (py.exitCode() != 0) {
-        std::fprintf(stderr, "bench_tags: the mutagen loop failed: %s\n", py.readAllStandardError().constData());
+        std::fprintf(stderr, "bench_tags: the mutagen loop failed: %s\n",
+                     py.readAllStandardError().constData());
         return 1;
     }
 
     std::printf("files: %d (%lld formats), pictures read: %lld bytes (bare TagLib %lld)\n", kFiles,
                 static_cast<long long>(kinds.size()), static_cast<long long>(ours.pictureBytes),
                 static_cast<long long>(bare.pictureBytes));
-    std::printf("bare TagLib: %.1f ms, musicInfo: %.1f ms, mutagen: %.1f ms\n", tagLibNs / 1e6, oursNs / 1e6,
-                mutagenNs / 1e6);
+    std::printf("bare TagLib: %.1f ms, musicInfo: %.1f ms, mutagen: %.1f ms\n", tagLibNs / 1e6,
+                oursNs / 1e6, mutagenNs / 1e6);
     const double vsTagLib = double(oursNs) / double(tagLibNs);
     const double vsMutagen = double(mutagenNs) / double(oursNs);
-    std::printf("musicInfo / bare TagLib: %.2fx (limit 1.30x) %s\n", vsTagLib, vsTagLib <= 1.3 ? "ok" : "OVER");
-    std::printf("mutagen / musicInfo: %.1fx (at least 10x) %s\n", vsMutagen, vsMutagen >= 10 ? "ok" : "UNDER");
+    std::printf("musicInfo / bare TagLib: %.2fx (limit 1.30x) %s\n", vsTagLib,
+                vsTagLib <= 1.3 ? "ok" : "OVER");
+    std::printf("mutagen / musicInfo: %.1fx (at least 10x) %s\n", vsMutagen,
+                vsMutagen >= 10 ? "ok" : "UNDER");
     std::printf("mutagen without its %.1f ms start / musicInfo: %.1fx\n", startNs / 1e6,
                 double(mutagenNs - startNs) / double(oursNs));
     return 0;

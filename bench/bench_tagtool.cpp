@@ -72,8 +72,8 @@ qint64 runTool(const QStringList &files, int *written)
 // Vorbis comment for flac), with nothing else around it.
 qint64 runTagLib(const QStringList &files, const QStringList &fields, int *written)
 {
-    const TagLib::String title = tl(fields.at(0)), artist = tl(fields.at(1)), album = tl(fields.at(2)),
-                         genre = tl(fields.at(4));
+    const TagLib::String title = tl(fields.at(0)), artist = tl(fields.at(1)),
+                         album = tl(fields.at(2)), genre = tl(fields.at(4));
     const unsigned year = fields.at(3).toUInt();
     QElapsedTimer t;
     t.start();
@@ -90,7 +90,8 @@ qint64 runTagLib(const QStringList &files, const QStringList &fields, int *writt
             tag->setAlbum(album);
             tag->setYear(year);
             tag->setGenre(genre);
-            n += f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3) ? 1 : 0;
+            n += f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3) ? 1
+                                                                                               : 0;
         } else {
             TagLib::FLAC::File f(name.constData(), false);
             TagLib::Ogg::XiphComment *c = f.xiphComment(false);
@@ -114,7 +115,8 @@ bool copyAll(const QStringList &sources, const QString &folder, QStringList *out
     out->clear();
     for (int i = 0; i < kFiles; ++i) {
         const QString from = sources.at(i % sources.size());
-        const QString to = QStringLiteral("%1/%2_%3").arg(folder).arg(i).arg(QFileInfo(from).fileName());
+        const QString to
+            = QStringLiteral("%1/%2_%3").arg(folder).arg(i).arg(QFileInfo(from).fileName());
         QFile::remove(to);
         if (!QFile::copy(from, to))
             return false;
@@ -135,20 +137,23 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString made = dir.filePath(QStringLiteral("made"));
     QProcess gen;
-    gen.start(QStringLiteral("/usr/bin/python3"), {sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"),
-                                                   made, QStringLiteral("--formats"), QStringLiteral("mp3,flac")});
+    gen.start(QStringLiteral("/usr/bin/python3"),
+              { sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made,
+                QStringLiteral("--formats"), QStringLiteral("mp3,flac") });
     gen.waitForFinished(300000);
     if (gen.exitCode() != 0) {
-        std::fprintf(stderr, "bench_tagtool: make_music.py failed: %s\n", gen.readAllStandardError().constData());
+        std::fprintf(stderr, "bench_tagtool: make_music.py failed: %s\n",
+                     gen.readAllStandardError().constData());
         return 1;
     }
-    const QStringList sources = {made + QStringLiteral("/mp3.mp3"), made + QStringLiteral("/flac.flac")};
+    const QStringList sources
+        = { made + QStringLiteral("/mp3.mp3"), made + QStringLiteral("/flac.flac") };
 
     // The values the tool produces, so the bare loop writes exactly those.
     const TagToolOptions o = benchOptions();
     const QStringList fields = TagToolCorrelation::applySteps(
-        {QStringLiteral("晴天 Sunny"), QStringLiteral("周杰倫"), QStringLiteral("葉惠美"), QStringLiteral("2003"),
-         QStringLiteral("Pop")},
+        { QStringLiteral("晴天 Sunny"), QStringLiteral("周杰倫"), QStringLiteral("葉惠美"),
+          QStringLiteral("2003"), QStringLiteral("Pop") },
         QString(), o, TagToolCorrelation::findRegex(o));
 
     qint64 bestTool = -1, bestBare = -1;
@@ -163,7 +168,8 @@ int main(int argc, char **argv)
         const qint64 bare = runTagLib(bareFiles, fields, &wroteBare);
         const qint64 tool = runTool(toolFiles, &wroteTool);
         if (wroteTool != kFiles || wroteBare != kFiles) {
-            std::fprintf(stderr, "bench_tagtool: wrote %d and %d of %d files\n", wroteTool, wroteBare, kFiles);
+            std::fprintf(stderr, "bench_tagtool: wrote %d and %d of %d files\n", wroteTool,
+                         wroteBare, kFiles);
             return 1;
         }
         bestTool = bestTool < 0 ? tool : std::min(bestTool, tool);

@@ -94,7 +94,8 @@ QStringList makeSet(const QString &dir, const QStringList &from, int count)
     QStringList files;
     for (int i = 0; i < count; ++i) {
         const QString seed = from.at(i % from.size());
-        const QString path = dir + QStringLiteral("/%1.").arg(i, 4, 10, QLatin1Char('0')) + QFileInfo(seed).suffix();
+        const QString path = dir + QStringLiteral("/%1.").arg(i, 4, 10, QLatin1Char('0'))
+            + QFileInfo(seed).suffix();
         QFile::copy(seed, path);
         tagLibSave(path, QStringLiteral("Seed title"));
         files << path;
@@ -102,7 +103,8 @@ QStringList makeSet(const QString &dir, const QStringList &from, int count)
     return files;
 }
 
-template<class F> double timeBatch(const QStringList &files, const QString &title, F save, int *failed)
+template<class F>
+double timeBatch(const QStringList &files, const QString &title, F save, int *failed)
 {
     QElapsedTimer t;
     t.start();
@@ -150,27 +152,38 @@ int main(int argc, char **argv)
     const QString seedFlac = dir.filePath(QStringLiteral("seed.flac"));
     const QString seedMp3 = dir.filePath(QStringLiteral("seed.mp3"));
     const QString seedMp3v1 = dir.filePath(QStringLiteral("seedv1.mp3"));
-    if (!run(sox, {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-                   QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), wav, QStringLiteral("synth"),
-                   QStringLiteral("3"), QStringLiteral("sine"), QStringLiteral("440")})
-        || !run(flac, {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-T"), QStringLiteral("TITLE=Seed"),
-                       QStringLiteral("-T"), QStringLiteral("ARTIST=Bench"), wav, QStringLiteral("-o"), seedFlac})
-        || !run(lame, {QStringLiteral("--quiet"), QStringLiteral("--id3v2-only"), QStringLiteral("--tt"),
-                       QStringLiteral("Seed"), QStringLiteral("--ta"), QStringLiteral("Bench"), wav, seedMp3})
-        || !run(lame, {QStringLiteral("--quiet"), QStringLiteral("--add-id3v2"), QStringLiteral("--tt"),
-                       QStringLiteral("Seed"), QStringLiteral("--ta"), QStringLiteral("Bench"), wav, seedMp3v1}))
+    if (!run(sox,
+             { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+               QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+               QStringLiteral("16"), wav, QStringLiteral("synth"), QStringLiteral("3"),
+               QStringLiteral("sine"), QStringLiteral("440") })
+        || !run(flac,
+                { QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-T"),
+                  QStringLiteral("TITLE=Seed"), QStringLiteral("-T"),
+                  QStringLiteral("ARTIST=Bench"), wav, QStringLiteral("-o"), seedFlac })
+        || !run(lame,
+                { QStringLiteral("--quiet"), QStringLiteral("--id3v2-only"), QStringLiteral("--tt"),
+                  QStringLiteral("Seed"), QStringLiteral("--ta"), QStringLiteral("Bench"), wav,
+                  seedMp3 })
+        || !run(lame,
+                { QStringLiteral("--quiet"), QStringLiteral("--add-id3v2"), QStringLiteral("--tt"),
+                  QStringLiteral("Seed"), QStringLiteral("--ta"), QStringLiteral("Bench"), wav,
+                  seedMp3v1 }))
         return 1;
 
     const auto batch = [&](const QString &name, const QStringList &seeds, double *ratio) {
-        const QStringList base = makeSet(dir.filePath(name + QStringLiteral("-taglib")), seeds, kFiles);
-        const QStringList ours = makeSet(dir.filePath(name + QStringLiteral("-ours")), seeds, kFiles);
+        const QStringList base
+            = makeSet(dir.filePath(name + QStringLiteral("-taglib")), seeds, kFiles);
+        const QStringList ours
+            = makeSet(dir.filePath(name + QStringLiteral("-ours")), seeds, kFiles);
         // Titles of the same length alternate, so that every round changes
         // every file and every new tag fits the old one's padding.
         double bestBase = 1e300;
         double bestOurs = 1e300;
         int failed = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const QString title = QStringLiteral("Title %1 %2").arg(QLatin1Char(round % 2 ? 'B' : 'A')).arg(round);
+            const QString title
+                = QStringLiteral("Title %1 %2").arg(QLatin1Char(round % 2 ? 'B' : 'A')).arg(round);
             bestBase = std::min(bestBase, timeBatch(base, title, tagLibSave, &failed));
             bestOurs = std::min(bestOurs, timeBatch(ours, title, ourSave, &failed));
         }
@@ -179,31 +192,38 @@ int main(int argc, char **argv)
             return false;
         }
         *ratio = bestOurs / bestBase;
-        std::printf("%s: %d files, best of %d rounds: TagLib in-place save %.1f ms, musicInfo save %.1f ms\n",
+        std::printf("%s: %d files, best of %d rounds: TagLib in-place save %.1f ms, musicInfo save "
+                    "%.1f ms\n",
                     qPrintable(name), kFiles, kRounds, bestBase, bestOurs);
         return true;
     };
     double ratio = 0;
-    if (!batch(QStringLiteral("flac+mp3 (ID3v2)"), {seedFlac, seedMp3}, &ratio))
+    if (!batch(QStringLiteral("flac+mp3 (ID3v2)"), { seedFlac, seedMp3 }, &ratio))
         return 1;
-    std::printf("musicInfo / TagLib in-place, tags fitting the padding (one place changes): %.2fx (limit 1.50x) %s\n",
+    std::printf("musicInfo / TagLib in-place, tags fitting the padding (one place changes): %.2fx "
+                "(limit 1.50x) %s\n",
                 ratio, ratio <= 1.5 ? "ok" : "MISSED");
     // An ID3v1 tag beside the ID3v2 tag changes a second place at the end
     // of the file; two writes could be parted by a kill, so these files are
     // saved by a synced copy. Shown for its cost; the limit above is for
     // tags whose changes lie in one place.
-    if (!batch(QStringLiteral("mp3 (ID3v1 and ID3v2)"), {seedMp3v1}, &ratio))
+    if (!batch(QStringLiteral("mp3 (ID3v1 and ID3v2)"), { seedMp3v1 }, &ratio))
         return 1;
-    std::printf("musicInfo / TagLib in-place, mp3 with ID3v1 and ID3v2 (two places change, copied): %.2fx (no limit)\n",
+    std::printf("musicInfo / TagLib in-place, mp3 with ID3v1 and ID3v2 (two places change, "
+                "copied): %.2fx (no limit)\n",
                 ratio);
 
     // The large rewrite: a ~200 MB flac of noise, its tag grown by 100 KB.
     const QString noise = dir.filePath(QStringLiteral("noise.wav"));
     const QString big = dir.filePath(QStringLiteral("big.flac"));
-    if (!run(sox, {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-                   QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), noise, QStringLiteral("synth"),
-                   QStringLiteral("1150"), QStringLiteral("whitenoise")})
-        || !run(flac, {QStringLiteral("-0"), QStringLiteral("-s"), QStringLiteral("-f"), noise, QStringLiteral("-o"), big}))
+    if (!run(sox,
+             { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+               QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+               QStringLiteral("16"), noise, QStringLiteral("synth"), QStringLiteral("1150"),
+               QStringLiteral("whitenoise") })
+        || !run(flac,
+                { QStringLiteral("-0"), QStringLiteral("-s"), QStringLiteral("-f"), noise,
+                  QStringLiteral("-o"), big }))
         return 1;
     QFile::remove(noise);
     const qint64 size = QFileInfo(big).size();
@@ -249,11 +269,14 @@ int main(int argc, char **argv)
     }
     const double mb = size / 1048576.0;
     std::printf("large rewrite: %.1f MB flac, tag grown by 100 KB\n", mb);
-    std::printf("TagLib in-place rewrite: %.0f ms, musicInfo copy and rename: %.0f ms, one synced copy: %.0f ms\n",
+    std::printf("TagLib in-place rewrite: %.0f ms, musicInfo copy and rename: %.0f ms, one synced "
+                "copy: %.0f ms\n",
                 baseMs, oursMs, copyMs);
-    std::printf("musicInfo large rewrite time vs TagLib + one copy: %.0f ms vs %.0f ms (%.2fx TagLib) %s\n", oursMs,
-                baseMs + copyMs, oursMs / baseMs, oursMs <= baseMs + copyMs ? "ok" : "MISSED");
-    std::printf("musicInfo large rewrite bytes written vs TagLib + one copy: %.1f MB vs %.1f MB (%.2f copies of the file) %s\n",
+    std::printf(
+        "musicInfo large rewrite time vs TagLib + one copy: %.0f ms vs %.0f ms (%.2fx TagLib) %s\n",
+        oursMs, baseMs + copyMs, oursMs / baseMs, oursMs <= baseMs + copyMs ? "ok" : "MISSED");
+    std::printf("musicInfo large rewrite bytes written vs TagLib + one copy: %.1f MB vs %.1f MB "
+                "(%.2f copies of the file) %s\n",
                 oursBytes / 1048576.0, (baseBytes + size) / 1048576.0, double(oursBytes) / size,
                 oursBytes <= baseBytes + size ? "ok" : "MISSED");
     return 0;

@@ -32,8 +32,9 @@ QString icuDecode(const QByteArray &bytes, const char *encoding)
     if (U_FAILURE(status))
         return QString();
     QString out(bytes.size() + 1, Qt::Uninitialized);
-    const int32_t units = ucnv_toUChars(converter, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
-                                        bytes.constData(), int32_t(bytes.size()), &status);
+    const int32_t units
+        = ucnv_toUChars(converter, reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
+                        bytes.constData(), int32_t(bytes.size()), &status);
     ucnv_close(converter);
     out.resize(U_FAILURE(status) ? 0 : units);
     return out;
@@ -125,7 +126,8 @@ int main(int argc, char **argv)
             QFile f(path);
             f.open(QIODevice::ReadOnly);
             const QByteArray raw = f.readAll();
-            sink += (code == QLatin1String("GBK") ? icuDecode(raw, "GBK") : QString::fromUtf8(raw)).size();
+            sink += (code == QLatin1String("GBK") ? icuDecode(raw, "GBK") : QString::fromUtf8(raw))
+                        .size();
         });
         report("readTextFile (detect)", read, plain);
         report("readTextFile (given)", given, plain);

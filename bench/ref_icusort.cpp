@@ -35,7 +35,8 @@ int main()
         int32_t length = 0;
         text.resize(end - at + 1);
         status = U_ZERO_ERROR;
-        u_strFromUTF8(text.data(), int32_t(text.size()), &length, input.data() + at, int32_t(end - at), &status);
+        u_strFromUTF8(text.data(), int32_t(text.size()), &length, input.data() + at,
+                      int32_t(end - at), &status);
         size_t key = keys.size();
         keys.resize(key + 64);
         int32_t keyLength = ucol_getSortKey(collator, text.data(), length, keys.data() + key, 64);
@@ -44,11 +45,12 @@ int main()
             ucol_getSortKey(collator, text.data(), length, keys.data() + key, keyLength);
         }
         keys.resize(key + size_t(keyLength));
-        lines.push_back({at, end - at, key, size_t(keyLength)});
+        lines.push_back({ at, end - at, key, size_t(keyLength) });
         at = end + 1;
     }
     std::stable_sort(lines.begin(), lines.end(), [&](const Line &x, const Line &y) {
-        const int c = std::memcmp(keys.data() + x.key, keys.data() + y.key, std::min(x.keyLength, y.keyLength));
+        const int c = std::memcmp(keys.data() + x.key, keys.data() + y.key,
+                                  std::min(x.keyLength, y.keyLength));
         return c < 0 || (c == 0 && x.keyLength < y.keyLength);
     });
     std::string output;

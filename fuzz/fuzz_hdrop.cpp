@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QStringList paths = ClipboardCorrelation::decodeClipboardFilesData(
-        FuzzSupport::bytes(data, size));
+    const QStringList paths
+        = ClipboardCorrelation::decodeClipboardFilesData(FuzzSupport::bytes(data, size));
     // A decoded list builds a block that decodes to the same list (with the
     // Windows separators the block is written with).
     const QStringList again = ClipboardCorrelation::decodeClipboardFilesData(

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList facts
         = nul < 0 ? QStringList() : QString::fromUtf8(bytes.mid(nul + 1)).split(QLatin1Char('\n'));
 
-    const QStringList musics = { QStringLiteral("/media/stick/Music/a.mp3"),
-                                 QStringLiteral("/media/stick/Music/sub/b c.flac"),
-                                 QStringLiteral("/other/d.wma") };
+    const QStringList musics
+        = { QStringLiteral("/media/stick/Music/a.mp3"),
+            QStringLiteral("/media/stick/Music/sub/b c.flac"), QStringLiteral("/other/d.wma") };
     const MusicFactsReader reader = [&facts, &musics](const QString &path) {
         MusicFacts f;
         const int i = int(musics.indexOf(path));
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     PlaylistCorrelation::createPlaylistContent(musics, templ, QStringLiteral("/media/stick/Lists"),
                                                facts.value(9), reader);
-    PlaylistCorrelation::createPlaylistContent({}, templ, QStringLiteral("/media/stick"),
-                                               QString(), reader);
+    PlaylistCorrelation::createPlaylistContent({}, templ, QStringLiteral("/media/stick"), QString(),
+                                               reader);
     return 0;
 }

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString templ = PlaylistCorrelation::createTemporaryTemplate(file, reader);
     // What a rewrite does with the derived template.
     const auto entries = PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 0);
-    PlaylistCorrelation::createPlaylistContent(entries.entries, templ,
-                                               FuzzSupport::scratchDir(), QStringLiteral("list"),
-                                               reader);
+    PlaylistCorrelation::createPlaylistContent(entries.entries, templ, FuzzSupport::scratchDir(),
+                                               QStringLiteral("list"), reader);
     return 0;
 }

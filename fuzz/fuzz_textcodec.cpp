@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     static const char *const encodings[]
-        = { "UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "GBK", "GB2312", "GB18030", "BIG5",
-            "WINDOWS-1252", "SHIFT_JIS", "EUC-KR", "ISO-8859-1" };
+        = { "UTF-8",   "UTF-16", "UTF-16LE",     "UTF-16BE",  "GBK",    "GB2312",
+            "GB18030", "BIG5",   "WINDOWS-1252", "SHIFT_JIS", "EUC-KR", "ISO-8859-1" };
     const QString encoding = QString::fromLatin1(encodings[data[0] % 12]);
     const QByteArray bytes = FuzzSupport::bytes(data + 1, size - 1);
 

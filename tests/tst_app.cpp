@@ -21,7 +21,7 @@ QString programPath()
 QProcessEnvironment withoutDisplay()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
@@ -85,10 +85,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("out");
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("Cantorel V5.5.0\n");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("Usage: cantorel [FILE...]");
-        QTest::newRow("-h after a file") << QStringList{"x.m3u", "-h"} << 0
-                                         << QByteArray("Usage: cantorel [FILE...]");
+        QTest::newRow("--version")
+            << QStringList { "--version" } << 0 << QByteArray("Cantorel V5.5.0\n");
+        QTest::newRow("--help") << QStringList { "--help" } << 0
+                                << QByteArray("Usage: cantorel [FILE...]");
+        QTest::newRow("-h after a file")
+            << QStringList { "x.m3u", "-h" } << 0 << QByteArray("Usage: cantorel [FILE...]");
     }
     void answersWithoutDisplay()
     {
@@ -114,7 +116,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         Copy copy;
-        p.start(copy.program, {QStringLiteral("--fulll"), QStringLiteral("x.m3u")});
+        p.start(copy.program, { QStringLiteral("--fulll"), QStringLiteral("x.m3u") });
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(p.readAllStandardError().contains("unknown option: --fulll"));

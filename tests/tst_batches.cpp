@@ -30,10 +30,12 @@ namespace {
 
 QString randomName(QRandomGenerator &rng)
 {
-    static const QStringList parts{QStringLiteral("晴天"), QStringLiteral("稻香"), QStringLiteral("Love"),
-                                   QStringLiteral("Story"), QStringLiteral("周杰伦"), QStringLiteral("Live"),
-                                   QStringLiteral("01"), QStringLiteral("2"), QStringLiteral("夜曲"),
-                                   QStringLiteral(" - "), QStringLiteral("ä"), QStringLiteral("😀")};
+    static const QStringList parts { QStringLiteral("晴天"),   QStringLiteral("稻香"),
+                                     QStringLiteral("Love"),   QStringLiteral("Story"),
+                                     QStringLiteral("周杰伦"), QStringLiteral("Live"),
+                                     QStringLiteral("01"),     QStringLiteral("2"),
+                                     QStringLiteral("夜曲"),   QStringLiteral(" - "),
+                                     QStringLiteral("ä"),      QStringLiteral("😀") };
     QString s;
     const int n = rng.bounded(1, 6);
     for (int k = 0; k < n; ++k)
@@ -71,9 +73,9 @@ private Q_SLOTS:
                             .toLatin1()
                 + '\n';
         }
-        const TestEnv::CliResult r = env.cli({QStringLiteral("text"), QStringLiteral("similarity"),
-                                              QStringLiteral("--pairs")},
-                                             input);
+        const TestEnv::CliResult r = env.cli(
+            { QStringLiteral("text"), QStringLiteral("similarity"), QStringLiteral("--pairs") },
+            input);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(r.out.size(), expected.size());
@@ -88,9 +90,9 @@ private Q_SLOTS:
         QByteArray input;
         for (int k = 0; k < 50000; ++k)
             input += k == 31234 ? QByteArray("no tab here\n") : QByteArray("abc\tabd\n");
-        const TestEnv::CliResult r = env.cli({QStringLiteral("text"), QStringLiteral("similarity"),
-                                              QStringLiteral("--pairs")},
-                                             input);
+        const TestEnv::CliResult r = env.cli(
+            { QStringLiteral("text"), QStringLiteral("similarity"), QStringLiteral("--pairs") },
+            input);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.count('\n'), 31234);
         QVERIFY(r.err.contains("line 31235"));
@@ -106,16 +108,18 @@ private Q_SLOTS:
         QList<QByteArray> lines;
         for (int k = 0; k < 30000; ++k)
             lines << randomName(rng).toUtf8();
-        lines << QByteArray("\xEF\xBB\xBF" "bom") << QByteArray("bad\xFF") << QByteArray("\xED\xA0\x80z")
-              << QByteArray("x\xEF\xBB\xBF") << QByteArray() << QByteArray("007 a") << QByteArray("7 a");
+        lines << QByteArray("\xEF\xBB\xBF"
+                            "bom")
+              << QByteArray("bad\xFF") << QByteArray("\xED\xA0\x80z") << QByteArray("x\xEF\xBB\xBF")
+              << QByteArray() << QByteArray("007 a") << QByteArray("7 a");
         QStringList texts;
         for (const QByteArray &l : lines)
             texts << QString::fromUtf8(l);
-        for (const bool desc : {false, true}) {
+        for (const bool desc : { false, true }) {
             QByteArray expected;
             for (const QString &t : ListCorrelation::stringsSort(texts, desc))
                 expected += t.toUtf8() + '\n';
-            QStringList args{QStringLiteral("text"), QStringLiteral("sort")};
+            QStringList args { QStringLiteral("text"), QStringLiteral("sort") };
             if (desc)
                 args << QStringLiteral("--desc");
             const TestEnv::CliResult r = env.cli(args, lines.join('\n') + '\n');
@@ -131,7 +135,7 @@ private Q_SLOTS:
         QStringList texts;
         for (int k = 0; k < 20000; ++k)
             texts << (k % 3 ? QStringLiteral("same") : QStringLiteral("other %1").arg(k % 7));
-        for (const bool desc : {false, true}) {
+        for (const bool desc : { false, true }) {
             const QList<int> order = ListCorrelation::stringsSortOrder(texts, desc);
             QCOMPARE(order.size(), texts.size());
             for (qsizetype k = 1; k < order.size(); ++k) {
@@ -154,14 +158,14 @@ private Q_SLOTS:
         for (int k = 0; k < 40; ++k)
             entries << QStringLiteral("..\\gone\\") + randomName(rng) + QStringLiteral(".mp3");
         const MusicListing listing = MusicListing::listFolder(dir.path());
-        for (const int percent : {30, 70}) {
-            const QList<QList<RepairCorrelation::Candidate>> all =
-                RepairCorrelation::findMusics(listing, entries, dir.path(), percent, false);
+        for (const int percent : { 30, 70 }) {
+            const QList<QList<RepairCorrelation::Candidate>> all
+                = RepairCorrelation::findMusics(listing, entries, dir.path(), percent, false);
             QCOMPARE(all.size(), entries.size());
             qsizetype found = 0;
             for (qsizetype k = 0; k < entries.size(); ++k) {
-                const QList<RepairCorrelation::Candidate> one =
-                    RepairCorrelation::findMusic(listing, entries.at(k), dir.path(), percent, false);
+                const QList<RepairCorrelation::Candidate> one = RepairCorrelation::findMusic(
+                    listing, entries.at(k), dir.path(), percent, false);
                 QCOMPARE(all.at(k).size(), one.size());
                 for (qsizetype c = 0; c < one.size(); ++c) {
                     QCOMPARE(all.at(k).at(c).path, one.at(c).path);
@@ -182,7 +186,8 @@ private Q_SLOTS:
         int expected = 0;
         for (int a = 0; a < 3; ++a) {
             for (int b = 0; b < 150; ++b) {
-                const QString folder = dir.filePath(QStringLiteral("a%1/b%2").arg(a).arg(b, 3, 10, QLatin1Char('0')));
+                const QString folder = dir.filePath(
+                    QStringLiteral("a%1/b%2").arg(a).arg(b, 3, 10, QLatin1Char('0')));
                 QVERIFY(QDir().mkpath(folder));
                 for (int m = 0; m < (b % 4); ++m, ++expected)
                     QVERIFY(touch(folder + QStringLiteral("/%1.mp3").arg(m)));
@@ -195,27 +200,35 @@ private Q_SLOTS:
 
         // In process, against the counts made here.
         DetachedTree tree(dir.path());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("leads back to a folder above it")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("leads back to a folder above it")));
         QCOMPARE(FolderAnalysis::analysisPathMusic(tree, tree.root(), 4, 1, {}), expected);
         const QJsonObject json = DetachedTree::toJson(tree.root());
         QCOMPARE(json.value(QStringLiteral("count")).toInt(), expected);
         const QJsonArray top = json.value(QStringLiteral("folders")).toArray();
         QCOMPARE(top.size(), 3);
         QCOMPARE(top.at(0).toObject().value(QStringLiteral("folders")).toArray().size(), 150);
-        QCOMPARE(top.at(0).toObject().value(QStringLiteral("folders")).toArray().at(3).toObject()
-                     .value(QStringLiteral("own")).toInt(),
+        QCOMPARE(top.at(0)
+                     .toObject()
+                     .value(QStringLiteral("folders"))
+                     .toArray()
+                     .at(3)
+                     .toObject()
+                     .value(QStringLiteral("own"))
+                     .toInt(),
                  3);
 
         // The command line under a limit of 64 open files gives the same.
         TestEnv env;
         QProcess p;
         p.setChildProcessModifier([] {
-            const rlimit limit{64, 64};
+            const rlimit limit { 64, 64 };
             ::setrlimit(RLIMIT_NOFILE, &limit);
         });
-        p.start(TestEnv::cliPath(), {QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
-                                     QStringLiteral("analyse"), dir.path(), QStringLiteral("--depth"),
-                                     QStringLiteral("4")});
+        p.start(TestEnv::cliPath(),
+                { QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
+                  QStringLiteral("analyse"), dir.path(), QStringLiteral("--depth"),
+                  QStringLiteral("4") });
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         const QJsonObject cli = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -231,8 +244,8 @@ private Q_SLOTS:
         QTemporaryDir made;
         QProcess gen;
         gen.start(QStringLiteral("/usr/bin/python3"),
-                  {Fixtures::script(QStringLiteral("make_music.py")), made.path(),
-                   QStringLiteral("--formats"), QStringLiteral("mp3,flac,ogg,m4a,wma,ape")});
+                  { Fixtures::script(QStringLiteral("make_music.py")), made.path(),
+                    QStringLiteral("--formats"), QStringLiteral("mp3,flac,ogg,m4a,wma,ape") });
         QVERIFY(gen.waitForFinished(120000));
         QCOMPARE(gen.exitCode(), 0);
         for (const QString &name : QDir(made.path()).entryList(QDir::Files)) {
@@ -247,11 +260,16 @@ private Q_SLOTS:
             QVERIFY2(info.saveMusicInfo(music), qPrintable(name));
             QProcess mutagen;
             mutagen.start(QStringLiteral("/usr/bin/python3"),
-                          {Fixtures::script(QStringLiteral("mutagen_tags.py")), path});
+                          { Fixtures::script(QStringLiteral("mutagen_tags.py")), path });
             QVERIFY(mutagen.waitForFinished(60000));
-            const QJsonObject seen = QJsonDocument::fromJson(mutagen.readAllStandardOutput()).object().value(path).toObject();
-            QVERIFY2(QJsonDocument(seen).toJson().contains(QStringLiteral("新的标题 %1").arg(name).toUtf8()),
-                     qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(seen).toJson())));
+            const QJsonObject seen = QJsonDocument::fromJson(mutagen.readAllStandardOutput())
+                                         .object()
+                                         .value(path)
+                                         .toObject();
+            QVERIFY2(QJsonDocument(seen).toJson().contains(
+                         QStringLiteral("新的标题 %1").arg(name).toUtf8()),
+                     qPrintable(name + QStringLiteral(": ")
+                                + QString::fromUtf8(QJsonDocument(seen).toJson())));
             QCOMPARE(musicInfo(path).getMusic_title(), QStringLiteral("新的标题 %1").arg(name));
         }
     }

@@ -57,7 +57,7 @@ bool plainFeed(PlainMachine &m, const QString &c, const ConvertMap &map, PlainMa
 
 QString plainConvert(const ConvertMap &map, const QString &text)
 {
-    QList<PlainMachine> machines{PlainMachine()};
+    QList<PlainMachine> machines { PlainMachine() };
     QString result;
     const auto commit = [&](bool atEnd) {
         const PlainMachine *best = nullptr;
@@ -67,7 +67,7 @@ QString plainConvert(const ConvertMap &map, const QString &text)
         }
         if (best)
             result += best->final;
-        machines = {PlainMachine()};
+        machines = { PlainMachine() };
     };
     for (char32_t cp : text.toUcs4()) {
         const QString c = QString::fromUcs4(&cp, 1);
@@ -102,7 +102,7 @@ ConvertMap randomMap(QRandomGenerator &rng)
         }
         if (rng.bounded(6) == 0)
             target = key; // a protecting entry
-        table.append({key, target});
+        table.append({ key, target });
     }
     return ConvertMap(QStringLiteral("test"), table);
 }
@@ -129,32 +129,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString hant = QStringLiteral("zh-hant");
         const QString hans = QStringLiteral("zh-hans");
-        QTest::newRow("phrase over its characters") << hant << QStringLiteral("头发") << QStringLiteral("頭髮");
+        QTest::newRow("phrase over its characters")
+            << hant << QStringLiteral("头发") << QStringLiteral("頭髮");
         QTest::newRow("character alone") << hant << QStringLiteral("头") << QStringLiteral("頭");
-        QTest::newRow("phrase inside a sentence") << hant << QStringLiteral("我的头发很长") << QStringLiteral("我的頭髮很長");
-        QTest::newRow("protected phrase") << hant << QStringLiteral("皇后") << QStringLiteral("皇后");
+        QTest::newRow("phrase inside a sentence")
+            << hant << QStringLiteral("我的头发很长") << QStringLiteral("我的頭髮很長");
+        QTest::newRow("protected phrase")
+            << hant << QStringLiteral("皇后") << QStringLiteral("皇后");
         QTest::newRow("default of 后") << hant << QStringLiteral("后来") << QStringLiteral("後來");
         QTest::newRow("vocabulary") << hant << QStringLiteral("打印机") << QStringLiteral("印表機");
-        QTest::newRow("measure word") << hant << QStringLiteral("一只猫") << QStringLiteral("一隻貓");
+        QTest::newRow("measure word")
+            << hant << QStringLiteral("一只猫") << QStringLiteral("一隻貓");
         QTest::newRow("outside the BMP") << hant << QStringLiteral("𱊜") << QStringLiteral("𪈼");
         QTest::newRow("protected 乾隆") << hans << QStringLiteral("乾隆") << QStringLiteral("乾隆");
         QTest::newRow("乾 alone") << hans << QStringLiteral("乾淨") << QStringLiteral("干净");
         QTest::newRow("於") << hans << QStringLiteral("於是") << QStringLiteral("于是");
         QTest::newRow("著名 stays") << hans << QStringLiteral("著名") << QStringLiteral("著名");
-        QTest::newRow("vocabulary back") << hans << QStringLiteral("印表機") << QStringLiteral("打印机");
+        QTest::newRow("vocabulary back")
+            << hans << QStringLiteral("印表機") << QStringLiteral("打印机");
         // Vocabulary that OpenCC's Taiwan lists lack, from vocabulary.tsv.
-        QTest::newRow("help file") << hant << QStringLiteral("帮助文件") << QStringLiteral("說明檔案");
-        QTest::newRow("help file back") << hans << QStringLiteral("說明檔案") << QStringLiteral("帮助文件");
+        QTest::newRow("help file")
+            << hant << QStringLiteral("帮助文件") << QStringLiteral("說明檔案");
+        QTest::newRow("help file back")
+            << hans << QStringLiteral("說明檔案") << QStringLiteral("帮助文件");
         QTest::newRow("help file in a sentence")
             << hant << QStringLiteral("我的帮助文件") << QStringLiteral("我的說明檔案");
-        QTest::newRow("help alone keeps its word") << hant << QStringLiteral("帮助") << QStringLiteral("幫助");
-        QTest::newRow("characters") << hans << QStringLiteral("畫臺於麼") << QStringLiteral("画台于么");
+        QTest::newRow("help alone keeps its word")
+            << hant << QStringLiteral("帮助") << QStringLiteral("幫助");
+        QTest::newRow("characters")
+            << hans << QStringLiteral("畫臺於麼") << QStringLiteral("画台于么");
         QTest::newRow("latin, digits, punctuation")
-            << hant << QStringLiteral("Track 01: \"Hello\", world! (2024)") << QStringLiteral("Track 01: \"Hello\", world! (2024)");
-        QTest::newRow("mixed") << hant << QStringLiteral("03 后来 - 刘若英.mp3") << QStringLiteral("03 後來 - 劉若英.mp3");
+            << hant << QStringLiteral("Track 01: \"Hello\", world! (2024)")
+            << QStringLiteral("Track 01: \"Hello\", world! (2024)");
+        QTest::newRow("mixed") << hant << QStringLiteral("03 后来 - 刘若英.mp3")
+                               << QStringLiteral("03 後來 - 劉若英.mp3");
         QTest::newRow("empty") << hans << QString() << QString();
-        QTest::newRow("lone surrogate passes") << hant << QString(QChar(0xD800)) + QStringLiteral("发")
-                                               << QString(QChar(0xD800)) + QStringLiteral("發");
+        QTest::newRow("lone surrogate passes")
+            << hant << QString(QChar(0xD800)) + QStringLiteral("发")
+            << QString(QChar(0xD800)) + QStringLiteral("發");
     }
     void programTables()
     {
@@ -182,7 +194,8 @@ private Q_SLOTS:
         const char *const *chunk = which == 0 ? ZhWiki::zh2HantData() : ZhWiki::zh2HansData();
         int entries = 0, phrases = 0, selfMapping = 0;
         for (; *chunk; ++chunk) {
-            const QStringList lines = QString::fromUtf8(*chunk).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList lines
+                = QString::fromUtf8(*chunk).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             for (const QString &line : lines) {
                 const QStringList fields = line.split(QLatin1Char('\t'));
                 QCOMPARE(fields.size(), 2);
@@ -197,7 +210,8 @@ private Q_SLOTS:
         QVERIFY(entries > 4000);
         QVERIFY(phrases > 100);
         QVERIFY(selfMapping > 50);
-        const ConvertMap &map = *MAPS().value(which == 0 ? QStringLiteral("zh-hant") : QStringLiteral("zh-hans"));
+        const ConvertMap &map
+            = *MAPS().value(which == 0 ? QStringLiteral("zh-hant") : QStringLiteral("zh-hans"));
         QVERIFY(map.size() >= entries); // keys plus prefixes that are no key
     }
 
@@ -208,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(MAPS().contains(QStringLiteral("zh-hans")));
         // An unknown target converts nothing instead of crashing.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown target")));
-        QCOMPARE(Converter(QStringLiteral("zh-tw")).convert(QStringLiteral("头发")), QStringLiteral("头发"));
+        QCOMPARE(Converter(QStringLiteral("zh-tw")).convert(QStringLiteral("头发")),
+                 QStringLiteral("头发"));
     }
 
     void nodes_data()
@@ -219,12 +234,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("haveChild");
         QTest::addColumn<bool>("isOriginal");
         QTest::addColumn<bool>("originalLong");
-        QTest::newRow("key with a longer key") << QStringLiteral("A") << QStringLiteral("q") << true << true << false << false;
-        QTest::newRow("prefix only") << QStringLiteral("AB") << QStringLiteral("AB") << false << true << false << false;
-        QTest::newRow("longest key") << QStringLiteral("ABC") << QStringLiteral("pqr") << true << false << false << false;
-        QTest::newRow("no entry") << QStringLiteral("Z") << QStringLiteral("Z") << true << false << true << false;
-        QTest::newRow("no entry, long") << QStringLiteral("AZ") << QStringLiteral("AZ") << true << false << true << true;
-        QTest::newRow("one non-BMP character is short") << QStringLiteral("𠀀") << QStringLiteral("𠀀") << true << false << true << false;
+        QTest::newRow("key with a longer key")
+            << QStringLiteral("A") << QStringLiteral("q") << true << true << false << false;
+        QTest::newRow("prefix only")
+            << QStringLiteral("AB") << QStringLiteral("AB") << false << true << false << false;
+        QTest::newRow("longest key")
+            << QStringLiteral("ABC") << QStringLiteral("pqr") << true << false << false << false;
+        QTest::newRow("no entry") << QStringLiteral("Z") << QStringLiteral("Z") << true << false
+                                  << true << false;
+        QTest::newRow("no entry, long")
+            << QStringLiteral("AZ") << QStringLiteral("AZ") << true << false << true << true;
+        QTest::newRow("one non-BMP character is short")
+            << QStringLiteral("𠀀") << QStringLiteral("𠀀") << true << false << true << false;
     }
     void nodes()
     {
@@ -234,8 +255,9 @@ private Q_SLOTS:
         QFETCH(bool, haveChild);
         QFETCH(bool, isOriginal);
         QFETCH(bool, originalLong);
-        const ConvertMap map(QStringLiteral("t"), {{QStringLiteral("A"), QStringLiteral("q")},
-                                                   {QStringLiteral("ABC"), QStringLiteral("pqr")}});
+        const ConvertMap map(QStringLiteral("t"),
+                             { { QStringLiteral("A"), QStringLiteral("q") },
+                               { QStringLiteral("ABC"), QStringLiteral("pqr") } });
         const Node node = map[text];
         QCOMPARE(node.from_word, text);
         QCOMPARE(node.to_word, to);
@@ -252,23 +274,30 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("table"); // key, target, key, target, ...
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        const QStringList overlap{QStringLiteral("AB"), QStringLiteral("xy"), QStringLiteral("BC"), QStringLiteral("zw")};
-        const QStringList nested{QStringLiteral("AB"), QStringLiteral("xy"), QStringLiteral("ABC"), QStringLiteral("pqr")};
-        QTest::newRow("earlier phrase wins a tie") << overlap << QStringLiteral("ABC") << QStringLiteral("xyC");
-        QTest::newRow("later phrase when the earlier cannot start") << overlap << QStringLiteral("BBC") << QStringLiteral("Bzw");
-        QTest::newRow("shorter phrase, longer fails") << nested << QStringLiteral("ABD") << QStringLiteral("xyD");
+        const QStringList overlap { QStringLiteral("AB"), QStringLiteral("xy"),
+                                    QStringLiteral("BC"), QStringLiteral("zw") };
+        const QStringList nested { QStringLiteral("AB"), QStringLiteral("xy"),
+                                   QStringLiteral("ABC"), QStringLiteral("pqr") };
+        QTest::newRow("earlier phrase wins a tie")
+            << overlap << QStringLiteral("ABC") << QStringLiteral("xyC");
+        QTest::newRow("later phrase when the earlier cannot start")
+            << overlap << QStringLiteral("BBC") << QStringLiteral("Bzw");
+        QTest::newRow("shorter phrase, longer fails")
+            << nested << QStringLiteral("ABD") << QStringLiteral("xyD");
         QTest::newRow("longer phrase") << nested << QStringLiteral("ABC") << QStringLiteral("pqr");
         QTest::newRow("prefix alone") << nested << QStringLiteral("A") << QStringLiteral("A");
-        QTest::newRow("pending phrase at the end") << nested << QStringLiteral("CAB") << QStringLiteral("Cxy");
+        QTest::newRow("pending phrase at the end")
+            << nested << QStringLiteral("CAB") << QStringLiteral("Cxy");
         QTest::newRow("fewest pieces")
-            << QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("AB"), QStringLiteral("xy"),
-                           QStringLiteral("BCD"), QStringLiteral("uvw")}
+            << QStringList { QStringLiteral("A"),  QStringLiteral("a"),   QStringLiteral("AB"),
+                             QStringLiteral("xy"), QStringLiteral("BCD"), QStringLiteral("uvw") }
             << QStringLiteral("ABCD") << QStringLiteral("auvw");
         QTest::newRow("protecting entry")
-            << QStringList{QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("AB"), QStringLiteral("AB")}
+            << QStringList { QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("AB"),
+                             QStringLiteral("AB") }
             << QStringLiteral("BAB") << QStringLiteral("bAB");
-        QTest::newRow("non-BMP key")
-            << QStringList{QStringLiteral("𠀀A"), QStringLiteral("yz")} << QStringLiteral("𠀀A𠀀") << QStringLiteral("yz𠀀");
+        QTest::newRow("non-BMP key") << QStringList { QStringLiteral("𠀀A"), QStringLiteral("yz") }
+                                     << QStringLiteral("𠀀A𠀀") << QStringLiteral("yz𠀀");
     }
     void smallTables()
     {
@@ -277,7 +306,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         ConvertMap::Table rows;
         for (int k = 0; k + 1 < table.size(); k += 2)
-            rows.append({table.at(k), table.at(k + 1)});
+            rows.append({ table.at(k), table.at(k + 1) });
         const ConvertMap map(QStringLiteral("t"), rows);
         QCOMPARE(Converter(map).convert(text), expected);
         QCOMPARE(plainConvert(map, text), expected);

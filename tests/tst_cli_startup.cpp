@@ -42,7 +42,8 @@ Run runCli(const TestEnv &env, const QStringList &args, const QByteArray &input 
     if (libraries)
         e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     p.setProcessEnvironment(e);
-    p.start(TestEnv::cliPath(), QStringList{QStringLiteral("--db"), env.file(QStringLiteral("system.db"))} + args);
+    p.start(TestEnv::cliPath(),
+            QStringList { QStringLiteral("--db"), env.file(QStringLiteral("system.db")) } + args);
     Run r;
     if (!p.waitForStarted(10000))
         return r;
@@ -88,8 +89,8 @@ private Q_SLOTS:
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
-                 QStringLiteral("--formats"), QStringLiteral("mp3,flac")});
+                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
+                  QStringLiteral("--formats"), QStringLiteral("mp3,flac") });
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
     }
@@ -98,15 +99,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("input");
-        QTest::newRow("--version") << QStringList{"--version"} << QByteArray();
-        QTest::newRow("settings get") << QStringList{"settings", "get", "TextCode", "x"} << QByteArray();
-        QTest::newRow("text sort") << QStringList{"text", "sort"} << QByteArray("b\na\n");
-        QTest::newRow("text similarity --pairs") << QStringList{"text", "similarity", "--pairs"}
-                                                 << QByteArray("ab\tabc\n");
+        QTest::newRow("--version") << QStringList { "--version" } << QByteArray();
+        QTest::newRow("settings get")
+            << QStringList { "settings", "get", "TextCode", "x" } << QByteArray();
+        QTest::newRow("text sort") << QStringList { "text", "sort" } << QByteArray("b\na\n");
+        QTest::newRow("text similarity --pairs")
+            << QStringList { "text", "similarity", "--pairs" } << QByteArray("ab\tabc\n");
         // An mp3 without an APEv2 tag: which tag blocks a file lacks is no
         // news on every read.
-        QTest::newRow("tags read mp3") << QStringList{"tags", "read", "@mp3.mp3"} << QByteArray();
-        QTest::newRow("tags read flac") << QStringList{"tags", "read", "@flac.flac"} << QByteArray();
+        QTest::newRow("tags read mp3")
+            << QStringList { "tags", "read", "@mp3.mp3" } << QByteArray();
+        QTest::newRow("tags read flac")
+            << QStringList { "tags", "read", "@flac.flac" } << QByteArray();
     }
 
     void quietOnSuccess()
@@ -128,12 +132,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("input");
-        QTest::newRow("--version") << QStringList{"--version"} << QByteArray();
-        QTest::newRow("text sort") << QStringList{"text", "sort"} << QByteArray("b\na\n");
-        QTest::newRow("text convert") << QStringList{"text", "convert", "s2t", "汉字"} << QByteArray();
-        QTest::newRow("path form") << QStringList{"path", "form", "a/b"} << QByteArray();
+        QTest::newRow("--version") << QStringList { "--version" } << QByteArray();
+        QTest::newRow("text sort") << QStringList { "text", "sort" } << QByteArray("b\na\n");
+        QTest::newRow("text convert")
+            << QStringList { "text", "convert", "s2t", "汉字" } << QByteArray();
+        QTest::newRow("path form") << QStringList { "path", "form", "a/b" } << QByteArray();
         // PNG covers are measured from their header: no image library.
-        QTest::newRow("tags read, PNG cover") << QStringList{"tags", "read", "@flac.flac"} << QByteArray();
+        QTest::newRow("tags read, PNG cover")
+            << QStringList { "tags", "read", "@flac.flac" } << QByteArray();
     }
 
     void noGuiWithoutImages()
@@ -164,17 +170,20 @@ private Q_SLOTS:
         QFile::setPermissions(music, QFile::ReadOwner | QFile::WriteOwner);
         const QString jpeg = env.writeFile(QStringLiteral("cover.jpg"), jpegBytes(37, 23));
 
-        Run r = runCli(env, {QStringLiteral("tags"), QStringLiteral("picture-set"), music, QStringLiteral("--type"),
-                             QStringLiteral("3"), jpeg});
+        Run r = runCli(env,
+                       { QStringLiteral("tags"), QStringLiteral("picture-set"), music,
+                         QStringLiteral("--type"), QStringLiteral("3"), jpeg });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
 
-        r = runCli(env, {QStringLiteral("tags"), QStringLiteral("read"), music}, QByteArray(), true);
+        r = runCli(env, { QStringLiteral("tags"), QStringLiteral("read"), music }, QByteArray(),
+                   true);
         QCOMPARE(r.exitCode, 0);
         QVERIFY(loaded(r.err, "cantorel-images"));
         QVERIFY(loaded(r.err, "libQt6Gui"));
         QJsonObject cover;
-        for (const QJsonValue &p : QJsonDocument::fromJson(r.out).array().at(0).toObject().value("pictures").toArray()) {
+        for (const QJsonValue &p :
+             QJsonDocument::fromJson(r.out).array().at(0).toObject().value("pictures").toArray()) {
             if (p.toObject().value("type").toInt() == 3)
                 cover = p.toObject();
         }
@@ -183,8 +192,9 @@ private Q_SLOTS:
         QCOMPARE(cover.value("height").toInt(), 23);
 
         const QString out = env.path() + QStringLiteral("/exported.png");
-        r = runCli(env, {QStringLiteral("tags"), QStringLiteral("picture-export"), music, QStringLiteral("--type"),
-                         QStringLiteral("3"), out});
+        r = runCli(env,
+                   { QStringLiteral("tags"), QStringLiteral("picture-export"), music,
+                     QStringLiteral("--type"), QStringLiteral("3"), out });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
         const QImage exported(out);

@@ -10,12 +10,12 @@
 #include "wrentextbrowser.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QHeaderView>
 #include <QtTest>
 
 #include <memory>
@@ -40,7 +40,7 @@ struct Fixture
     QString content(qint64 id) const
     {
         const SqlRows rows = DataBaseCorrelation::getDatabFromSQL(
-            QStringLiteral("SELECT content FROM format WHERE id = ?"), {id});
+            QStringLiteral("SELECT content FROM format WHERE id = ?"), { id });
         return rows.isEmpty() ? QString() : rows.first().value(0).toString();
     }
     QStringList names() const
@@ -94,7 +94,8 @@ private Q_SLOTS:
         QVERIFY(m);
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("播放列表模板"));
         QCOMPARE(Dialogs::asked().last().text,
-                 QStringLiteral("未发现存在任何播放列表模板，是否要添加默认模板？\n无相应模板将不能正常生成歌单内容！！！"));
+                 QStringLiteral("未发现存在任何播放列表模板，是否要添加默认模板？\n无相应模板将不能"
+                                "正常生成歌单内容！！！"));
         QCOMPARE(f.table->rowCount(), rows);
         QCOMPARE(m->shownId(), rows ? 1 : -1);
         if (rows) {
@@ -102,7 +103,8 @@ private Q_SLOTS:
             QCOMPARE(f.table->item(4, 0)->text(), QStringLiteral("m3u扩展版"));
         }
         // The frame carries the type title alone.
-        QCOMPARE(f.main->subWindows.first().mdiSubWindow->windowTitle(), QStringLiteral("【代码管理器】"));
+        QCOMPARE(f.main->subWindows.first().mdiSubWindow->windowTitle(),
+                 QStringLiteral("【代码管理器】"));
     }
 
     // The list's columns fit their pane: no column runs past its right edge.
@@ -186,9 +188,11 @@ private Q_SLOTS:
         m->newTemplate();
         QCOMPARE(f.table->rowCount(), 8);
         QCOMPARE(f.editor->toPlainText(), QStringLiteral("请修改模板内容"));
-        QCOMPARE(f.main->statusBar()->currentMessage(), QStringLiteral("已添加新的模块，请修改相应内容！"));
+        QCOMPARE(f.main->statusBar()->currentMessage(),
+                 QStringLiteral("已添加新的模块，请修改相应内容！"));
         const SqlRows added = DataBaseCorrelation::getDatabFromSQL(
-            QStringLiteral("SELECT extension, describe, sort FROM format WHERE name = ?"), {QStringLiteral("请更名")});
+            QStringLiteral("SELECT extension, describe, sort FROM format WHERE name = ?"),
+            { QStringLiteral("请更名") });
         QCOMPARE(added.size(), 1);
         QCOMPARE(added.first().value(2).toInt(), 7);
         m->newTemplate();
@@ -204,7 +208,8 @@ private Q_SLOTS:
         f.open();
         f.table->item(1, 0)->setText(QStringLiteral("默认m3u模板"));
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("名称重复"));
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("“默认m3u模板”名称已被使用，请换其他名称尝试！"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("“默认m3u模板”名称已被使用，请换其他名称尝试！"));
         QCOMPARE(f.names().value(1), QStringLiteral("默认wpl模板"));
         f.table->item(1, 0)->setText(QStringLiteral("Rock'n'Roll \"wpl\""));
         f.table->item(1, 2)->setText(QStringLiteral("it's'); DROP TABLE format; --"));
@@ -220,10 +225,12 @@ private Q_SLOTS:
         Fixture f;
         DataBaseCorrelation::insertDefaultTemplates();
         CodeManager *m = f.open();
-        const QString wpl = env.writeFile(
-            QStringLiteral("Rock'n'Roll.wpl"),
-            "<?wpl version=\"1.0\"?>\r\n<smil>\r\n<head><title>Rock'n'Roll</title></head>\r\n<body>\r\n<seq>\r\n"
-            "<media src=\"a.mp3\"/>\r\n</seq>\r\n</body>\r\n</smil>\r\n");
+        const QString wpl
+            = env.writeFile(QStringLiteral("Rock'n'Roll.wpl"),
+                            "<?wpl "
+                            "version=\"1.0\"?>\r\n<smil>\r\n<head><title>Rock'n'Roll</title></"
+                            "head>\r\n<body>\r\n<seq>\r\n"
+                            "<media src=\"a.mp3\"/>\r\n</seq>\r\n</body>\r\n</smil>\r\n");
         Dialogs::answer(wpl);
         m->quoteTemplate();
         QCOMPARE(f.table->rowCount(), 8);
@@ -249,14 +256,19 @@ private Q_SLOTS:
         Dialogs::answer(QMessageBox::No);
         m->deleteTemplate();
         QCOMPARE(f.table->rowCount(), 7);
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("是否确定要删除当前“获取音乐信息到表格”模板？"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("是否确定要删除当前“获取音乐信息到表格”模板？"));
         // Deleting the last row shows the one before it.
         Dialogs::answer(QMessageBox::Yes);
         m->deleteTemplate();
         QCOMPARE(f.table->rowCount(), 6);
         QCOMPARE(m->shownId(), 6);
-        QCOMPARE(f.main->statusBar()->currentMessage(), QStringLiteral("删除“获取音乐信息到表格”模块成功！"));
-        QCOMPARE(DataBaseCorrelation::getDatabFromSQL(QStringLiteral("SELECT id FROM format WHERE id = 7")).size(), 0);
+        QCOMPARE(f.main->statusBar()->currentMessage(),
+                 QStringLiteral("删除“获取音乐信息到表格”模块成功！"));
+        QCOMPARE(DataBaseCorrelation::getDatabFromSQL(
+                     QStringLiteral("SELECT id FROM format WHERE id = 7"))
+                     .size(),
+                 0);
         // Deleting the only template empties the editor.
         DataBaseCorrelation::setDatabFromSQL(QStringLiteral("DELETE FROM format WHERE id > 1"));
         m->refreshTemplates();

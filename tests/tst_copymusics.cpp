@@ -19,11 +19,11 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
-#include <QTreeWidgetItem>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTreeWidgetItem>
 #include <QtTest>
 
 #include <csignal>
@@ -100,17 +100,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("refused");
         const QString lists = QStringLiteral("/v/lists");
-        QTest::newRow("keep, sub-folder") << "/v/lists/pop/x.mp3" << true << lists << "/t/copy/pop/x.mp3" << false;
-        QTest::newRow("keep, playlist's folder") << "/v/lists/x.mp3" << true << lists << "/t/copy/x.mp3" << false;
+        QTest::newRow("keep, sub-folder")
+            << "/v/lists/pop/x.mp3" << true << lists << "/t/copy/pop/x.mp3" << false;
+        QTest::newRow("keep, playlist's folder")
+            << "/v/lists/x.mp3" << true << lists << "/t/copy/x.mp3" << false;
         // Each ".." climbs one folder above the target, as above the playlist.
-        QTest::newRow("keep, one step up") << "/v/music/rock/x.mp3" << true << lists << "/t/music/rock/x.mp3" << false;
-        QTest::newRow("keep, one step up, file") << "/v/x.mp3" << true << lists << "/t/x.mp3" << false;
-        QTest::newRow("keep, two steps up to the root") << "/v/x.mp3" << true << "/v/lists/a" << "/x.mp3" << false;
+        QTest::newRow("keep, one step up")
+            << "/v/music/rock/x.mp3" << true << lists << "/t/music/rock/x.mp3" << false;
+        QTest::newRow("keep, one step up, file")
+            << "/v/x.mp3" << true << lists << "/t/x.mp3" << false;
+        QTest::newRow("keep, two steps up to the root") << "/v/x.mp3" << true << "/v/lists/a"
+                                                        << "/x.mp3" << false;
         // Three steps from /t/copy would leave the volume ("/" here).
-        QTest::newRow("keep, above the volume is refused") << "/v/x.mp3" << true << "/v/lists/a/b" << "" << true;
+        QTest::newRow("keep, above the volume is refused") << "/v/x.mp3" << true << "/v/lists/a/b"
+                                                           << "" << true;
         QTest::newRow("flat") << "/v/lists/pop/x.mp3" << false << lists << "/t/copy/x.mp3" << false;
-        QTest::newRow("flat, above") << "/v/a/b/x.mp3" << false << lists << "/t/copy/x.mp3" << false;
-        QTest::newRow("keep, windows drive") << "E:\\lists\\pop\\x.mp3" << true << "F:\\lists" << "" << false;
+        QTest::newRow("flat, above")
+            << "/v/a/b/x.mp3" << false << lists << "/t/copy/x.mp3" << false;
+        QTest::newRow("keep, windows drive") << "E:\\lists\\pop\\x.mp3" << true << "F:\\lists"
+                                             << "" << false;
     }
 
     void targetPaths()
@@ -121,8 +129,9 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(bool, refused);
         bool wasRefused = !refused;
-        QCOMPARE(CopyCorrelation::targetPath(music, base, QStringLiteral("/t/copy"), keep, &wasRefused),
-                 expected);
+        QCOMPARE(
+            CopyCorrelation::targetPath(music, base, QStringLiteral("/t/copy"), keep, &wasRefused),
+            expected);
         QCOMPARE(wasRefused, refused);
     }
 
@@ -136,12 +145,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expectedFiles");
         QTest::addColumn<int>("copied");
         QTest::newRow("keep") << true
-                              << QStringList{QStringLiteral("copy/a.mp3"), QStringLiteral("copy/pop/a.mp3"),
-                                             QStringLiteral("copy/pop/b.mp3"), QStringLiteral("store/c.mp3")}
+                              << QStringList { QStringLiteral("copy/a.mp3"),
+                                               QStringLiteral("copy/pop/a.mp3"),
+                                               QStringLiteral("copy/pop/b.mp3"),
+                                               QStringLiteral("store/c.mp3") }
                               << 4;
         QTest::newRow("flat") << false
-                              << QStringList{QStringLiteral("copy/a 2.mp3"), QStringLiteral("copy/a.mp3"),
-                                             QStringLiteral("copy/b.mp3"), QStringLiteral("copy/c.mp3")}
+                              << QStringList { QStringLiteral("copy/a 2.mp3"),
+                                               QStringLiteral("copy/a.mp3"),
+                                               QStringLiteral("copy/b.mp3"),
+                                               QStringLiteral("copy/c.mp3") }
                               << 4;
     }
 
@@ -164,8 +177,11 @@ private Q_SLOTS:
         auto *w = new CopyMusics(nullptr, playlist, [&reported](int n) { reported = n; });
         QVERIFY(w->formLoaded());
         QPointer<CopyMusics> guard(w);
-        w->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(env.file(QStringLiteral("t/copy")));
-        w->findChild<QRadioButton *>(QString::fromLatin1(keep ? "radioButton_keep" : "radioButton_unification"))->setChecked(true);
+        w->findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))
+            ->setText(env.file(QStringLiteral("t/copy")));
+        w->findChild<QRadioButton *>(
+             QString::fromLatin1(keep ? "radioButton_keep" : "radioButton_unification"))
+            ->setChecked(true);
         ProgressSpy spy;
         w->onStart();
         QCOMPARE(reported, copied);
@@ -187,7 +203,8 @@ private Q_SLOTS:
                      qPrintable(Dialogs::asked().last().text));
         }
         // No temporary file is left behind.
-        QDirIterator all(env.file(QStringLiteral("t")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator all(env.file(QStringLiteral("t")),
+                         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
         int entries = 0;
         while (all.hasNext()) {
@@ -195,7 +212,8 @@ private Q_SLOTS:
             ++entries;
         }
         QCOMPARE(entries, int(expectedFiles.size()) + (keep ? 3 : 1));
-        QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyPath), env.file(QStringLiteral("t/copy")));
+        QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyPath),
+                 env.file(QStringLiteral("t/copy")));
         QCOMPARE(DataBaseCorrelation::getSetting(Setting::CopyMode), keep ? 1 : 0);
     }
 
@@ -205,19 +223,24 @@ private Q_SLOTS:
         DataBaseCorrelation::createTables();
         env.writeFile(QStringLiteral("l/b.mp3"), QByteArray(1024, 'b'));
         env.writeFile(QStringLiteral("l/s/a.mp3"), QByteArray(1024, 'a'));
-        const QString playlist = env.writeFile(QStringLiteral("l/Pop.m3u"), "b.mp3\r\ngone.mp3\r\ns\\a.mp3\r\n");
+        const QString playlist
+            = env.writeFile(QStringLiteral("l/Pop.m3u"), "b.mp3\r\ngone.mp3\r\ns\\a.mp3\r\n");
         CopyMusics w(nullptr, playlist);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(w.windowTitle(), QStringLiteral("复制歌单音乐——【Pop.m3u】"));
-        QCOMPARE(column(w.table(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(column(w.table(), 0),
+                 (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
         QCOMPARE(column(w.table(), 1),
-                 (QStringList{QStringLiteral("b.mp3"), QStringLiteral("gone.mp3"), QStringLiteral("a.mp3")}));
+                 (QStringList { QStringLiteral("b.mp3"), QStringLiteral("gone.mp3"),
+                                QStringLiteral("a.mp3") }));
         // The missing music counts 0 bytes.
-        QCOMPARE(w.groupTitle(), QStringLiteral("歌单音乐列表（共3首音乐，合计：") + FileCorrelation::autoFileSize(2048)
-                                     + QStringLiteral("）"));
+        QCOMPARE(w.groupTitle(),
+                 QStringLiteral("歌单音乐列表（共3首音乐，合计：")
+                     + FileCorrelation::autoFileSize(2048) + QStringLiteral("）"));
         w.toggleRow(0);
-        QCOMPARE(w.groupTitle(), QStringLiteral("歌单音乐列表（共2首音乐，合计：") + FileCorrelation::autoFileSize(1024)
-                                     + QStringLiteral("）"));
+        QCOMPARE(w.groupTitle(),
+                 QStringLiteral("歌单音乐列表（共2首音乐，合计：")
+                     + FileCorrelation::autoFileSize(1024) + QStringLiteral("）"));
     }
 
     // Marks live in the records: a new order shows the same marks.
@@ -225,33 +248,37 @@ private Q_SLOTS:
     {
         TestEnv env;
         DataBaseCorrelation::createTables();
-        const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "z\\b.mp3\r\na\\c.mp3\r\nm\\a.mp3\r\n");
+        const QString playlist
+            = env.writeFile(QStringLiteral("l/pl.m3u"), "z\\b.mp3\r\na\\c.mp3\r\nm\\a.mp3\r\n");
         CopyMusics w(nullptr, playlist);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         QTableWidget *t = w.table();
         w.setTicks(1);
         w.showOrder(1);
-        QCOMPARE(column(t, 1), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
-        QCOMPARE(ticks(t), (QList<bool>{false, false, false}));
+        QCOMPARE(column(t, 1),
+                 (QStringList { QStringLiteral("a.mp3"), QStringLiteral("b.mp3"),
+                                QStringLiteral("c.mp3") }));
+        QCOMPARE(ticks(t), (QList<bool> { false, false, false }));
         // Tick the first row by name order (a.mp3), then invert.
         w.toggleRow(0);
         w.setTicks(2);
-        QCOMPARE(ticks(t), (QList<bool>{false, true, true}));
+        QCOMPARE(ticks(t), (QList<bool> { false, true, true }));
         w.showOrder(2);
-        QCOMPARE(column(t, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}));
-        QCOMPARE(ticks(t), (QList<bool>{true, false, true}));
+        QCOMPARE(column(t, 0),
+                 (QStringList { QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1") }));
+        QCOMPARE(ticks(t), (QList<bool> { true, false, true }));
         w.showOrder(0);
-        QCOMPARE(ticks(t), (QList<bool>{true, true, false}));
+        QCOMPARE(ticks(t), (QList<bool> { true, true, false }));
         // The selected rows.
         t->selectRow(2);
         w.setTicks(3);
-        QCOMPARE(ticks(t), (QList<bool>{true, true, true}));
+        QCOMPARE(ticks(t), (QList<bool> { true, true, true }));
         t->clearSelection();
         t->selectRow(0);
         w.setTicks(4);
-        QCOMPARE(ticks(t), (QList<bool>{false, true, true}));
+        QCOMPARE(ticks(t), (QList<bool> { false, true, true }));
         w.setTicks(0);
-        QCOMPARE(ticks(t), (QList<bool>{true, true, true}));
+        QCOMPARE(ticks(t), (QList<bool> { true, true, true }));
     }
 
     // A left click on a first-column cell flips the tick once and selects
@@ -268,10 +295,11 @@ private Q_SLOTS:
         QTableWidget *t = w.table();
         const QRect first = t->visualItemRect(t->item(1, 0));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, first.center());
-        QCOMPARE(ticks(t), (QList<bool>{true, false}));
+        QCOMPARE(ticks(t), (QList<bool> { true, false }));
         QVERIFY(t->selectionModel()->selectedRows().isEmpty());
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(1, 1)).center());
-        QCOMPARE(ticks(t), (QList<bool>{true, false}));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                          t->visualItemRect(t->item(1, 1)).center());
+        QCOMPARE(ticks(t), (QList<bool> { true, false }));
         QCOMPARE(t->selectionModel()->selectedRows().size(), 1);
     }
 
@@ -280,8 +308,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<bool>("tickNone");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no target") << false << false << QStringLiteral("指定的目标位置不下确，请检查后重试！");
-        QTest::newRow("nothing ticked") << true << true << QStringLiteral("未发现有选中复制的音乐！");
+        QTest::newRow("no target")
+            << false << false << QStringLiteral("指定的目标位置不下确，请检查后重试！");
+        QTest::newRow("nothing ticked")
+            << true << true << QStringLiteral("未发现有选中复制的音乐！");
     }
 
     void warnings()
@@ -306,8 +336,10 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::asked().last().text, text);
         QVERIFY(!called);
         QVERIFY(!w.isOK);
-        QCOMPARE(DataBaseCorrelation::getDatabSetup(QStringLiteral("CopyPath"), QStringLiteral("none")).toString(),
-                 QStringLiteral("none"));
+        QCOMPARE(
+            DataBaseCorrelation::getDatabSetup(QStringLiteral("CopyPath"), QStringLiteral("none"))
+                .toString(),
+            QStringLiteral("none"));
     }
 
     void progressWindowThreshold_data()
@@ -334,7 +366,8 @@ private Q_SLOTS:
         int reported = -1;
         CopyMusics w(nullptr, playlist, [&reported](int n) { reported = n; });
         w.setAttribute(Qt::WA_DeleteOnClose, false);
-        w.findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))->setText(env.file(QStringLiteral("t")));
+        w.findChild<QLineEdit *>(QStringLiteral("lineEdit_path"))
+            ->setText(env.file(QStringLiteral("t")));
         ProgressSpy spy;
         w.onStart();
         QCOMPARE(spy.shown, shown);
@@ -353,11 +386,13 @@ private Q_SLOTS:
         const QString playlist = env.writeFile(QStringLiteral("l/pl.m3u"), "a.mp3\r\n");
         // A file where the layout needs a folder: the copy cannot be made.
         env.writeFile(QStringLiteral("t/a.mp3/x"), "in the way");
-        CopyCorrelation::Run run(env.file(QStringLiteral("l")), env.file(QStringLiteral("t")), false);
+        CopyCorrelation::Run run(env.file(QStringLiteral("l")), env.file(QStringLiteral("t")),
+                                 false);
         QVERIFY(!run.copy(env.file(QStringLiteral("l/a.mp3"))));
         QCOMPARE(run.copied(), 0);
         // Its own target is passed over.
-        CopyCorrelation::Run self(env.file(QStringLiteral("l")), env.file(QStringLiteral("l")), true);
+        CopyCorrelation::Run self(env.file(QStringLiteral("l")), env.file(QStringLiteral("l")),
+                                  true);
         QVERIFY(!self.copy(env.file(QStringLiteral("l/a.mp3"))));
         QCOMPARE(readAll(env.file(QStringLiteral("l/a.mp3"))), QByteArray("a"));
     }
@@ -405,9 +440,10 @@ private Q_SLOTS:
         QFETCH(QString, expectedFile);
         TestEnv env;
         env.writeFile(QStringLiteral("lists/pop/x.mp3"), "x");
-        const QString playlist = env.writeFile(QStringLiteral("lists/a.m3u"), "pop\\x.mp3\r\nmissing.mp3\r\n");
+        const QString playlist
+            = env.writeFile(QStringLiteral("lists/a.m3u"), "pop\\x.mp3\r\nmissing.mp3\r\n");
         QDir().mkpath(env.file(QStringLiteral("t")));
-        QStringList args{QStringLiteral("copy"), playlist, env.file(QStringLiteral("t"))};
+        QStringList args { QStringLiteral("copy"), playlist, env.file(QStringLiteral("t")) };
         if (flat)
             args << QStringLiteral("--flat");
         const auto r = env.cli(args);
@@ -415,7 +451,8 @@ private Q_SLOTS:
         QCOMPARE(r.out, QByteArray("1"));
         QCOMPARE(readAll(env.file(expectedFile)), QByteArray("x"));
         // A target folder that does not exist is a failure with a reason.
-        const auto bad = env.cli({QStringLiteral("copy"), playlist, env.file(QStringLiteral("nowhere"))});
+        const auto bad
+            = env.cli({ QStringLiteral("copy"), playlist, env.file(QStringLiteral("nowhere")) });
         QCOMPARE(bad.exitCode, 1);
         QVERIFY(!bad.err.isEmpty());
     }
@@ -445,7 +482,7 @@ private Q_SLOTS:
             QVERIFY(volume.remountReadOnly());
         else
             volume.fill();
-        const auto r = env.cli({QStringLiteral("copy"), playlist, volume.path()});
+        const auto r = env.cli({ QStringLiteral("copy"), playlist, volume.path() });
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QByteArray("0"));
         QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
@@ -464,13 +501,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("printed");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("told");
-        QTest::newRow("layout climbs")
-            << false
-            << QStringList{QStringLiteral("copy/music/z.mp3=inner"), QStringLiteral("music/z.mp3=outer")}
-            << QStringLiteral("2") << 0 << QString();
+        QTest::newRow("layout climbs") << false
+                                       << QStringList { QStringLiteral("copy/music/z.mp3=inner"),
+                                                        QStringLiteral("music/z.mp3=outer") }
+                                       << QStringLiteral("2") << 0 << QString();
         QTest::newRow("flat gets a free name")
             << true
-            << QStringList{QStringLiteral("copy/z.mp3=inner"), QStringLiteral("copy/z 2.mp3=outer")}
+            << QStringList { QStringLiteral("copy/z.mp3=inner"),
+                             QStringLiteral("copy/z 2.mp3=outer") }
             << QStringLiteral("2") << 0 << QStringLiteral("z 2.mp3");
     }
     void cliCopyNamesAndSteps()
@@ -483,10 +521,10 @@ private Q_SLOTS:
         TestEnv env;
         env.writeFile(QStringLiteral("v/lists/music/z.mp3"), "inner");
         env.writeFile(QStringLiteral("v/music/z.mp3"), "outer");
-        const QString playlist
-            = env.writeFile(QStringLiteral("v/lists/a.m3u"), "music\\z.mp3\r\n..\\music\\z.mp3\r\n");
+        const QString playlist = env.writeFile(QStringLiteral("v/lists/a.m3u"),
+                                               "music\\z.mp3\r\n..\\music\\z.mp3\r\n");
         QDir().mkpath(env.file(QStringLiteral("t/copy")));
-        QStringList args{QStringLiteral("copy"), playlist, env.file(QStringLiteral("t/copy"))};
+        QStringList args { QStringLiteral("copy"), playlist, env.file(QStringLiteral("t/copy")) };
         if (flat)
             args << QStringLiteral("--flat");
         const auto r = env.cli(args);
@@ -495,7 +533,8 @@ private Q_SLOTS:
         if (!told.isEmpty())
             QVERIFY2(QString::fromUtf8(r.err).contains(told), r.err.constData());
         QStringList found;
-        QDirIterator it(env.file(QStringLiteral("t")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(env.file(QStringLiteral("t")), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             found << QDir(env.file(QStringLiteral("t"))).relativeFilePath(path) + QLatin1Char('=')
@@ -512,13 +551,13 @@ private Q_SLOTS:
         TestEnv env;
         // Six steps up from the playlist's folder reach the root; from the
         // target (three folders deep) they would climb off the volume.
-        const QString playlist = env.writeFile(
-            QStringLiteral("lists/a/b/c/a.m3u"),
-            "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x.mp3\r\nok.mp3\r\n");
+        const QString playlist
+            = env.writeFile(QStringLiteral("lists/a/b/c/a.m3u"),
+                            "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x.mp3\r\nok.mp3\r\n");
         env.writeFile(QStringLiteral("lists/a/b/c/ok.mp3"), "ok");
         QDir().mkpath(env.file(QStringLiteral("t")));
         QCOMPARE(QDir::cleanPath(env.file(QStringLiteral("t"))).count(QLatin1Char('/')), 3);
-        const auto r = env.cli({QStringLiteral("copy"), playlist, env.file(QStringLiteral("t"))});
+        const auto r = env.cli({ QStringLiteral("copy"), playlist, env.file(QStringLiteral("t")) });
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QByteArray("1"));
         QVERIFY2(r.err.contains("refused") && r.err.contains("x.mp3"), r.err.constData());
@@ -557,7 +596,7 @@ private Q_SLOTS:
     void killedCopyLeavesNoPartialFile_data()
     {
         QTest::addColumn<int>("delayMs");
-        for (int ms : {20, 60, 120, 200, 300})
+        for (int ms : { 20, 60, 120, 200, 300 })
             QTest::addRow("%d ms", ms) << ms;
     }
     void killedCopyLeavesNoPartialFile()
@@ -580,8 +619,9 @@ private Q_SLOTS:
         const QString target = env.file(QStringLiteral("t"));
         QDir().mkpath(target);
         QProcess p;
-        p.start(TestEnv::cliPath(), {QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
-                                     QStringLiteral("copy"), playlist, target, QStringLiteral("--flat")});
+        p.start(TestEnv::cliPath(),
+                { QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
+                  QStringLiteral("copy"), playlist, target, QStringLiteral("--flat") });
         QVERIFY(p.waitForStarted());
         QTest::qWait(delayMs);
         const qint64 pid = p.processId();
@@ -592,15 +632,18 @@ private Q_SLOTS:
             for (int i = 0; i < names.size(); ++i) {
                 const QString copy = target + QLatin1Char('/') + names.at(i);
                 if (QFileInfo::exists(copy))
-                    QCOMPARE(QCryptographicHash::hash(readAll(copy), QCryptographicHash::Md5), sums.at(i));
+                    QCOMPARE(QCryptographicHash::hash(readAll(copy), QCryptographicHash::Md5),
+                             sums.at(i));
             }
         };
         check();
         // Only our temporary names besides the musics.
         for (const QString &name : QDir(target).entryList(QDir::Files | QDir::Hidden))
-            QVERIFY2(names.contains(name) || name.startsWith(QLatin1String(".cantorel-")), qPrintable(name));
+            QVERIFY2(names.contains(name) || name.startsWith(QLatin1String(".cantorel-")),
+                     qPrintable(name));
 
-        const auto r = env.cli({QStringLiteral("copy"), playlist, target, QStringLiteral("--flat")});
+        const auto r
+            = env.cli({ QStringLiteral("copy"), playlist, target, QStringLiteral("--flat") });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QByteArray("3"));
         check();

@@ -34,7 +34,8 @@ struct Run
 Run runCli(const TestEnv &env, const QStringList &args)
 {
     QProcess p;
-    p.start(TestEnv::cliPath(), QStringList{QStringLiteral("--db"), env.file(QStringLiteral("system.db"))} + args);
+    p.start(TestEnv::cliPath(),
+            QStringList { QStringLiteral("--db"), env.file(QStringLiteral("system.db")) } + args);
     Run r;
     if (!p.waitForStarted(10000))
         return r;
@@ -122,8 +123,8 @@ private Q_SLOTS:
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                { Fixtures::script(QStringLiteral("make_music.py")),
-                  m_made.path(), QStringLiteral("--formats"),
+                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
+                  QStringLiteral("--formats"),
                   QStringLiteral("mp3,flac,wav,wma,m4a,ogg,aac,m4r,ape,mp3_apev2,mp3_id3v1,"
                                  "mp3_twotitle,flac_badpic") });
         QVERIFY(p.waitForFinished(180000));
@@ -154,9 +155,9 @@ private Q_SLOTS:
         TestEnv env;
         const QByteArray whole = readAll(fixture);
         QVERIFY(!whole.isEmpty());
-        const QList<QByteArray> copies
-            = flipped ? flips(whole, qChecksum(QFileInfo(fixture).fileName().toUtf8()))
-                      : truncations(whole);
+        const QList<QByteArray> copies = flipped
+            ? flips(whole, qChecksum(QFileInfo(fixture).fileName().toUtf8()))
+            : truncations(whole);
         QVERIFY(!copies.isEmpty());
 
         // The damaged copies keep the fixture's extension: readers choose by it.
@@ -168,7 +169,8 @@ private Q_SLOTS:
             paths << path;
         }
 
-        const Run tags = runCli(env, QStringList{ QStringLiteral("tags"), QStringLiteral("read") } + paths);
+        const Run tags
+            = runCli(env, QStringList { QStringLiteral("tags"), QStringLiteral("read") } + paths);
         QVERIFY2(tags.finished, "tags read did not finish");
         QVERIFY2(!tags.crashed, tags.err.constData());
         QCOMPARE(tags.exitCode, 0);
@@ -182,7 +184,8 @@ private Q_SLOTS:
         }
 
         for (const QString &path : std::as_const(paths)) {
-            const Run lyrics = runCli(env, { QStringLiteral("lyrics"), QStringLiteral("read"), path });
+            const Run lyrics
+                = runCli(env, { QStringLiteral("lyrics"), QStringLiteral("read"), path });
             const QByteArray where = path.toUtf8() + ": " + lyrics.err;
             QVERIFY2(lyrics.finished, where.constData());
             QVERIFY2(!lyrics.crashed, where.constData());
@@ -190,7 +193,8 @@ private Q_SLOTS:
             QVERIFY2(lyrics.exitCode == 0 || lyrics.exitCode == 1, where.constData());
             if (lyrics.exitCode == 0) {
                 const QJsonObject o = QJsonDocument::fromJson(lyrics.out).object();
-                QVERIFY2(o.contains(QStringLiteral("synced")) && o.contains(QStringLiteral("unsynced")),
+                QVERIFY2(o.contains(QStringLiteral("synced"))
+                             && o.contains(QStringLiteral("unsynced")),
                          where.constData());
             } else {
                 QVERIFY2(!lyrics.err.trimmed().isEmpty(), where.constData());

@@ -73,7 +73,10 @@ public:
     QString folderShown;
     bool timedOut = false;
 
-    void arm() { QTimer::singleShot(20, this, [this] { poll(); }); }
+    void arm()
+    {
+        QTimer::singleShot(20, this, [this] { poll(); });
+    }
 
 private:
     int m_polls = 0;
@@ -134,12 +137,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("press");
         QTest::addColumn<int>("result");
         QTest::newRow("yes no") << int(QMessageBox::Yes | QMessageBox::No)
-                                << QStringList{"是", "否"} << "否" << int(QMessageBox::No);
-        QTest::newRow("yes no cancel") << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                                       << QStringList{"是", "否", "取消"} << "是" << int(QMessageBox::Yes);
-        QTest::newRow("closed without a choice") << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
-                                                 << QStringList{"是", "否", "取消"} << QString()
-                                                 << int(QMessageBox::Cancel);
+                                << QStringList { "是", "否" } << "否" << int(QMessageBox::No);
+        QTest::newRow("yes no cancel")
+            << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+            << QStringList { "是", "否", "取消" } << "是" << int(QMessageBox::Yes);
+        QTest::newRow("closed without a choice")
+            << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+            << QStringList { "是", "否", "取消" } << QString() << int(QMessageBox::Cancel);
     }
     void questionButtonsAreChinese()
     {
@@ -150,9 +154,9 @@ private Q_SLOTS:
         Closer closer;
         closer.press = press;
         closer.arm();
-        const QMessageBox::StandardButton answer = Dialogs::question(
-            nullptr, QStringLiteral("标题"), QStringLiteral("问题"),
-            QMessageBox::StandardButtons(buttons), QMessageBox::Yes);
+        const QMessageBox::StandardButton answer
+            = Dialogs::question(nullptr, QStringLiteral("标题"), QStringLiteral("问题"),
+                                QMessageBox::StandardButtons(buttons), QMessageBox::Yes);
         QCOMPARE(int(answer), result);
         QStringList seen = closer.buttons;
         seen.sort();
@@ -193,7 +197,8 @@ private Q_SLOTS:
             Dialogs::warning(nullptr, title, QStringLiteral("否"));
         QFont bold = QApplication::font("QMdiSubWindowTitleBar");
         bold.setBold(true);
-        const QString shown = title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+        const QString shown
+            = title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
         QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(shown) + 100,
                  qPrintable(QStringLiteral("%1 px").arg(width)));
     }
@@ -204,7 +209,7 @@ private Q_SLOTS:
         closer.press = QStringLiteral("确定");
         closer.arm();
         Dialogs::information(nullptr, QStringLiteral("标题"), QStringLiteral("消息"));
-        QCOMPARE(closer.buttons, QStringList{QStringLiteral("确定")});
+        QCOMPARE(closer.buttons, QStringList { QStringLiteral("确定") });
     }
 
     void fileDialogsAreChinese_data()
@@ -228,18 +233,28 @@ private Q_SLOTS:
         QString one;
         QStringList many;
         switch (kind) {
-        case 0: one = Dialogs::getOpenFileName(nullptr, QStringLiteral("选择"), dir); break;
-        case 1: many = Dialogs::getOpenFileNames(nullptr, QStringLiteral("选择"), dir); break;
-        case 2: one = Dialogs::getSaveFileName(nullptr, QStringLiteral("保存"), dir); break;
-        default: one = Dialogs::getExistingDirectory(nullptr, QStringLiteral("目录"), dir); break;
+        case 0:
+            one = Dialogs::getOpenFileName(nullptr, QStringLiteral("选择"), dir);
+            break;
+        case 1:
+            many = Dialogs::getOpenFileNames(nullptr, QStringLiteral("选择"), dir);
+            break;
+        case 2:
+            one = Dialogs::getSaveFileName(nullptr, QStringLiteral("保存"), dir);
+            break;
+        default:
+            one = Dialogs::getExistingDirectory(nullptr, QStringLiteral("目录"), dir);
+            break;
         }
         // Cancelled: nothing chosen.
         QVERIFY(one.isEmpty());
         QVERIFY(many.isEmpty());
         QVERIFY2(closer.buttons.contains(accept), qPrintable(closer.buttons.join(u',')));
-        QVERIFY2(closer.buttons.contains(QStringLiteral("取消")), qPrintable(closer.buttons.join(u',')));
-        for (const QString &english : {QStringLiteral("&Open"), QStringLiteral("Open"), QStringLiteral("&Save"),
-                                       QStringLiteral("Cancel"), QStringLiteral("&Choose")})
+        QVERIFY2(closer.buttons.contains(QStringLiteral("取消")),
+                 qPrintable(closer.buttons.join(u',')));
+        for (const QString &english :
+             { QStringLiteral("&Open"), QStringLiteral("Open"), QStringLiteral("&Save"),
+               QStringLiteral("Cancel"), QStringLiteral("&Choose") })
             QVERIFY2(!closer.buttons.contains(english), qPrintable(closer.buttons.join(u',')));
         QVERIFY2(closer.labels.contains(QStringLiteral("文件名：")) || kind == 3,
                  qPrintable(closer.labels.join(u',')));
@@ -254,16 +269,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("extensions");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("musics") << "支持的音乐格式"
-                                << QStringList{"mp3", "flac", "wav", "wma", "m4a", "ogg"}
-                                << QStringList{"a.mp3", "b.flac", "c.ogg", "sub"};
-        QTest::newRow("playlists") << "支持的播放列表" << QStringList{"m3u", "m3u8", "wpl", "pls"}
-                                   << QStringList{"d.m3u", "e.m3u8", "sub"};
-        QTest::newRow("one format") << "M3U8 格式歌单" << QStringList{"m3u8"}
-                                    << QStringList{"e.m3u8", "sub"};
-        QTest::newRow("pictures") << "支持的图片格式" << QStringList{"jpg", "png", "bmp"}
-                                  << QStringList{"f.jpg", "g.png", "sub"};
-        QTest::newRow("lyrics") << "支持的歌词文件" << QStringList{"lrc", "txt"}
-                                << QStringList{"h.lrc", "i.txt", "sub"};
+                                << QStringList { "mp3", "flac", "wav", "wma", "m4a", "ogg" }
+                                << QStringList { "a.mp3", "b.flac", "c.ogg", "sub" };
+        QTest::newRow("playlists")
+            << "支持的播放列表" << QStringList { "m3u", "m3u8", "wpl", "pls" }
+            << QStringList { "d.m3u", "e.m3u8", "sub" };
+        QTest::newRow("one format")
+            << "M3U8 格式歌单" << QStringList { "m3u8" } << QStringList { "e.m3u8", "sub" };
+        QTest::newRow("pictures") << "支持的图片格式" << QStringList { "jpg", "png", "bmp" }
+                                  << QStringList { "f.jpg", "g.png", "sub" };
+        QTest::newRow("lyrics") << "支持的歌词文件" << QStringList { "lrc", "txt" }
+                                << QStringList { "h.lrc", "i.txt", "sub" };
     }
     void filtersListTheirFiles()
     {
@@ -272,8 +288,8 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         TestEnv env;
         Dialogs::setScripted(false);
-        for (const char *name : {"a.mp3", "b.flac", "c.ogg", "d.m3u", "e.m3u8", "f.jpg", "g.png",
-                                 "h.lrc", "i.txt", "sub/j.mp3"})
+        for (const char *name : { "a.mp3", "b.flac", "c.ogg", "d.m3u", "e.m3u8", "f.jpg", "g.png",
+                                  "h.lrc", "i.txt", "sub/j.mp3" })
             env.writeFile(QStringLiteral("list/") + QString::fromLatin1(name), "x");
         const QString dir = env.file(QStringLiteral("list"));
         const QString filter = Dialogs::fileFilter(label, extensions);
@@ -287,8 +303,10 @@ private Q_SLOTS:
             else if (kind == 1)
                 Dialogs::getOpenFileNames(nullptr, QStringLiteral("选择"), dir, filter);
             else
-                Dialogs::getSaveFileName(nullptr, QStringLiteral("保存"), dir + QStringLiteral("/new"),
-                                         filter + QStringLiteral(";;") + Dialogs::fileFilter(label, {extensions.first()}));
+                Dialogs::getSaveFileName(nullptr, QStringLiteral("保存"),
+                                         dir + QStringLiteral("/new"),
+                                         filter + QStringLiteral(";;")
+                                             + Dialogs::fileFilter(label, { extensions.first() }));
             QVERIFY2(!lister.timedOut, "the file dialog never listed the folder");
             QCOMPARE(lister.folderShown, QDir(dir).absolutePath());
             QCOMPARE(lister.listed, listed);
@@ -299,10 +317,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("extensions");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("bare") << QStringList{"mp3", "flac"} << "音乐(*.mp3 *.flac)";
-        QTest::newRow("dotted and starred") << QStringList{".mp3", "*.flac", " ogg "}
-                                            << "音乐(*.mp3 *.flac *.ogg)";
-        QTest::newRow("empty entries dropped") << QStringList{"mp3", "", " "} << "音乐(*.mp3)";
+        QTest::newRow("bare") << QStringList { "mp3", "flac" } << "音乐(*.mp3 *.flac)";
+        QTest::newRow("dotted and starred")
+            << QStringList { ".mp3", "*.flac", " ogg " } << "音乐(*.mp3 *.flac *.ogg)";
+        QTest::newRow("empty entries dropped") << QStringList { "mp3", "", " " } << "音乐(*.mp3)";
     }
     void filterTextsAreBuiltAlike()
     {
@@ -319,11 +337,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QRect>("parentGeometry");
         const QRect middle(150, 120, 500, 400);
-        for (const auto &[name, kind] : {std::pair{"form dialog", 0}, std::pair{"question", 1},
-                                        std::pair{"information", 2}, std::pair{"text", 3}})
+        for (const auto &[name, kind] :
+             { std::pair { "form dialog", 0 }, std::pair { "question", 1 },
+               std::pair { "information", 2 }, std::pair { "text", 3 } })
             QTest::newRow(name) << kind << middle;
         QTest::newRow("form dialog, parent at the right edge")
-            << 0 << QRect(QGuiApplication::primaryScreen()->availableGeometry().right() - 100, 120, 500, 400);
+            << 0
+            << QRect(QGuiApplication::primaryScreen()->availableGeometry().right() - 100, 120, 500,
+                     400);
         QTest::newRow("form dialog, child of a child widget") << 4 << middle;
     }
     void dialogsOpenOverTheirParent()
@@ -339,9 +360,15 @@ private Q_SLOTS:
         Closer closer;
         closer.arm();
         switch (kind) {
-        case 1: Dialogs::question(&parent, QStringLiteral("标题"), QStringLiteral("问题")); break;
-        case 2: Dialogs::information(&parent, QStringLiteral("标题"), QStringLiteral("消息")); break;
-        case 3: Dialogs::getText(&parent, QStringLiteral("标题"), QStringLiteral("名称")); break;
+        case 1:
+            Dialogs::question(&parent, QStringLiteral("标题"), QStringLiteral("问题"));
+            break;
+        case 2:
+            Dialogs::information(&parent, QStringLiteral("标题"), QStringLiteral("消息"));
+            break;
+        case 3:
+            Dialogs::getText(&parent, QStringLiteral("标题"), QStringLiteral("名称"));
+            break;
         default: {
             QDialog dialog(kind == 4 ? inner : &parent);
             // What loading a form does: the form's geometry, at 0, 0.
@@ -352,11 +379,12 @@ private Q_SLOTS:
         }
         QVERIFY(closer.geometry.isValid());
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY2(screen.contains(closer.geometry), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                  .arg(closer.geometry.x())
-                                                                  .arg(closer.geometry.y())
-                                                                  .arg(closer.geometry.width())
-                                                                  .arg(closer.geometry.height())));
+        QVERIFY2(screen.contains(closer.geometry),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(closer.geometry.x())
+                                .arg(closer.geometry.y())
+                                .arg(closer.geometry.width())
+                                .arg(closer.geometry.height())));
         const QRect wanted = parent.frameGeometry().intersected(screen);
         if (screen.contains(parent.frameGeometry())) {
             const QPoint offset = closer.geometry.center() - parent.frameGeometry().center();

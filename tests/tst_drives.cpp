@@ -764,8 +764,9 @@ private Q_SLOTS:
             QFile f(image);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(8 * 1024 * 1024));
         }
-        QVERIFY(runTool(QStringLiteral("mkfs.ext4"),
-                        { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("REAL"), image }));
+        QVERIFY(
+            runTool(QStringLiteral("mkfs.ext4"),
+                    { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("REAL"), image }));
         QByteArray loop;
         QVERIFY(runTool(QStringLiteral("losetup"),
                         { QStringLiteral("-f"), QStringLiteral("--show"), image }, &loop));

@@ -4,6 +4,8 @@
 #include "clipboardcorrelation.h"
 #include "databasecorrelation.h"
 #include "dialogs.h"
+#include "editorfixture.h"
+#include "fixtures.h"
 #include "mainwindow.h"
 #include "matchaddmusics.h"
 #include "musicimagemanager.h"
@@ -11,8 +13,6 @@
 #include "musicplayer.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
-#include "editorfixture.h"
-#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 
@@ -24,12 +24,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
-#include <QStatusBar>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QPushButton>
 #include <QWidgetAction>
 #include <QtTest>
 
@@ -57,7 +57,8 @@ class TestEditorCommands : public QObject
     // music that does not exist. Rows are in the order of `files`.
     struct Fixture : EditorFixture
     {
-        explicit Fixture(const QStringList &files) : EditorFixture(false)
+        explicit Fixture(const QStringList &files)
+            : EditorFixture(false)
         {
             for (const QString &f : files) {
                 if (f.startsWith(QLatin1Char('!')))
@@ -170,18 +171,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<QStringList>("rows");
-        const QStringList top{ "歌曲2.mp3", "歌曲10.mp3", "歌曲0580.mp3", "歌曲0918.mp3", "歌曲1122.mp3" };
+        const QStringList top { "歌曲2.mp3", "歌曲10.mp3", "歌曲0580.mp3", "歌曲0918.mp3",
+                                "歌曲1122.mp3" };
         QTest::newRow("folder") << 1 << top;
         QTest::newRow("folder tree")
-            << 2 << top + QStringList{ "a1.mp3", "a2.flac", "b.mp3", "c.mp3" };
+            << 2 << top + QStringList { "a1.mp3", "a2.flac", "b.mp3", "c.mp3" };
     }
     void addingAFolder()
     {
         QFETCH(int, command);
         QFETCH(QStringList, rows);
         Fixture f({});
-        for (const char *n : { "歌曲1122.mp3", "歌曲0918.mp3", "歌曲0580.mp3", "歌曲10.mp3", "歌曲2.mp3",
-                               "note.txt", "sub10/c.mp3", "sub2/b.mp3", "Sub1/a2.flac", "Sub1/a1.mp3" })
+        for (const char *n :
+             { "歌曲1122.mp3", "歌曲0918.mp3", "歌曲0580.mp3", "歌曲10.mp3", "歌曲2.mp3",
+               "note.txt", "sub10/c.mp3", "sub2/b.mp3", "Sub1/a2.flac", "Sub1/a1.mp3" })
             f.env.writeFile(QStringLiteral("add/") + QString::fromUtf8(n), "x");
         f.w->setAutoUpdateContent(1);
         Dialogs::answer(f.env.file(QStringLiteral("add")));
@@ -196,7 +199,8 @@ private Q_SLOTS:
     void addingFromAPlaylistKeepsTheReport()
     {
         Fixture f({ "a.mp3", "b.mp3" });
-        const QString list = f.env.writeFile(QStringLiteral("music/list.m3u"), "a.mp3\r\ngone.mp3\r\nb.mp3\r\n");
+        const QString list
+            = f.env.writeFile(QStringLiteral("music/list.m3u"), "a.mp3\r\ngone.mp3\r\nb.mp3\r\n");
         f.w->setAutoUpdateContent(1);
         Dialogs::answer(list);
         f.w->addMusics(4);
@@ -210,7 +214,8 @@ private Q_SLOTS:
     void sizeColumnShowsTheSize()
     {
         Fixture f({});
-        const QString music = f.env.writeFile(QStringLiteral("music/big.mp3"), QByteArray(135116, 'x'));
+        const QString music
+            = f.env.writeFile(QStringLiteral("music/big.mp3"), QByteArray(135116, 'x'));
         f.w->addMusicToTable({ music });
         const QString text = f.table()->item(0, PlaylistWindow::INT_SIZE_COLUMN)->text();
         QCOMPARE(text, QStringLiteral("131.949 KB"));
@@ -390,7 +395,7 @@ private Q_SLOTS:
         // A row whose length cell is gone entirely counts as 0 as well.
         delete f.table()->takeItem(3, 12);
         // The lengths arrive as the background reader hands them over.
-        for (const auto &[row, length] : {std::pair{1, 200.0}, {2, 90.0}, {4, 90.0}}) {
+        for (const auto &[row, length] : { std::pair { 1, 200.0 }, { 2, 90.0 }, { 4, 90.0 } }) {
             MusicInfoRecord record;
             record.path = f.table()->item(row, 0)->data(Qt::UserRole).toString();
             record.facts.readable = true;
@@ -744,8 +749,8 @@ private Q_SLOTS:
         QTemporaryDir made;
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                { Fixtures::script(QStringLiteral("make_music.py")),
-                  made.path(), QStringLiteral("--formats"), QStringLiteral("mp3") });
+                { Fixtures::script(QStringLiteral("make_music.py")), made.path(),
+                  QStringLiteral("--formats"), QStringLiteral("mp3") });
         p.waitForFinished(120000);
         QCOMPARE(p.exitCode(), 0);
         Fixture f({ "a.mp3" });
@@ -827,7 +832,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(target));
         QStringList saved = PlaylistCorrelation::getMusicsListFromPlaylist(target, 1, 0).entries;
         for (QString &e : saved)
-            e = QFileInfo(QDir::fromNativeSeparators(e.replace(QLatin1Char('\\'), QLatin1Char('/'))))
+            e = QFileInfo(
+                    QDir::fromNativeSeparators(e.replace(QLatin1Char('\\'), QLatin1Char('/'))))
                     .fileName();
         QCOMPARE(saved, (QStringList { "a.mp3", "c.mp3" }));
         QCOMPARE(Dialogs::pendingAnswers(), 0);

@@ -4,11 +4,11 @@
 // judged by mutagen) and the sort tool's number prefixes.
 #include "databasecorrelation.h"
 #include "dialogs.h"
+#include "editorfixture.h"
+#include "fixtures.h"
 #include "mainwindow.h"
 #include "musicinfo.h"
 #include "playlistwindow.h"
-#include "editorfixture.h"
-#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 

@@ -81,10 +81,13 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<Rows>("rowsOfB");
-        QTest::newRow("as made") << "as made" << QStringList{"a", "b", "c", "b", "d"} << Rows{1, 3};
-        QTest::newRow("moved") << "moved" << QStringList{"d", "a", "b", "c", "b"} << Rows{2, 4};
-        QTest::newRow("removed") << "removed" << QStringList{"a", "c", "b", "d"} << Rows{2};
-        QTest::newRow("reversed") << "reversed" << QStringList{"d", "b", "c", "b", "a"} << Rows{1, 3};
+        QTest::newRow("as made") << "as made" << QStringList { "a", "b", "c", "b", "d" }
+                                 << Rows { 1, 3 };
+        QTest::newRow("moved") << "moved" << QStringList { "d", "a", "b", "c", "b" }
+                               << Rows { 2, 4 };
+        QTest::newRow("removed") << "removed" << QStringList { "a", "c", "b", "d" } << Rows { 2 };
+        QTest::newRow("reversed") << "reversed" << QStringList { "d", "b", "c", "b", "a" }
+                                  << Rows { 1, 3 };
     }
 
     void indexFollowsChanges()
@@ -92,7 +95,7 @@ private slots:
         QFETCH(QString, layout);
         QFETCH(QStringList, expected);
         QFETCH(Rows, rowsOfB);
-        EditorRows rows = makeRows({"a", "b", "c", "b", "d"});
+        EditorRows rows = makeRows({ "a", "b", "c", "b", "d" });
         ::layout(rows, layout);
         QCOMPARE(names(rows), expected);
         QCOMPARE(rows.rowsOf(QStringLiteral("/m/b")), rowsOfB);
@@ -118,45 +121,53 @@ private slots:
             const char *layout;
             QStringList names; // the order after the layout
         } layouts[] = {
-            {"as made", {"a", "b", "x", "b", "c"}},
-            {"moved", {"c", "a", "b", "x", "b"}},
-            {"removed", {"a", "x", "b", "c"}},
+            { "as made", { "a", "b", "x", "b", "c" } },
+            { "moved", { "c", "a", "b", "x", "b" } },
+            { "removed", { "a", "x", "b", "c" } },
         };
         for (const auto &l : layouts) {
             const QString name = QString::fromLatin1(l.layout);
             QStringList sortedTitle = l.names;
             // Titles: a->3, b->1, c->2, x->(none). Stable: ties keep order.
             const auto rank = [](const QString &n) {
-                return n == QLatin1String("x") ? 0 : n == QLatin1String("b") ? 1 : n == QLatin1String("c") ? 2 : 3;
+                return n == QLatin1String("x") ? 0
+                    : n == QLatin1String("b")  ? 1
+                    : n == QLatin1String("c")  ? 2
+                                               : 3;
             };
             std::stable_sort(sortedTitle.begin(), sortedTitle.end(),
                              [&](const QString &p, const QString &q) { return rank(p) < rank(q); });
             QTest::newRow(qPrintable(name + QStringLiteral(": sort by title")))
-                << name << "sort title" << Rows{} << sortedTitle;
+                << name << "sort title" << Rows {} << sortedTitle;
             QStringList reversed = l.names;
             std::reverse(reversed.begin(), reversed.end());
-            QTest::newRow(qPrintable(name + QStringLiteral(": reverse"))) << name << "reverse" << Rows{} << reversed;
+            QTest::newRow(qPrintable(name + QStringLiteral(": reverse")))
+                << name << "reverse" << Rows {} << reversed;
             QStringList noRepeats;
             for (const QString &n : l.names) {
                 if (!noRepeats.contains(n))
                     noRepeats << n;
             }
             QTest::newRow(qPrintable(name + QStringLiteral(": delete repeats")))
-                << name << "delete repeats" << Rows{} << noRepeats;
+                << name << "delete repeats" << Rows {} << noRepeats;
             QStringList present = l.names;
             present.removeAll(QStringLiteral("x"));
             QTest::newRow(qPrintable(name + QStringLiteral(": delete missing")))
-                << name << "delete missing" << Rows{} << present;
+                << name << "delete missing" << Rows {} << present;
         }
         // A group sorts among its own places; the others stay.
         QTest::newRow("as made: sort rows 0, 2, 4 by name desc")
-            << "as made" << "sort name desc" << Rows{4, 0, 2} << QStringList{"x", "b", "c", "b", "a"};
-        QTest::newRow("as made: reverse rows 1, 2") << "as made" << "reverse" << Rows{1, 2}
-                                                    << QStringList{"a", "x", "b", "b", "c"};
+            << "as made"
+            << "sort name desc" << Rows { 4, 0, 2 } << QStringList { "x", "b", "c", "b", "a" };
+        QTest::newRow("as made: reverse rows 1, 2")
+            << "as made"
+            << "reverse" << Rows { 1, 2 } << QStringList { "a", "x", "b", "b", "c" };
         QTest::newRow("as made: one row selected sorts all")
-            << "as made" << "sort name desc" << Rows{2} << QStringList{"x", "c", "b", "b", "a"};
-        QTest::newRow("moved: delete rows 0 and 4") << "moved" << "delete" << Rows{4, 0, 0}
-                                                    << QStringList{"a", "b", "x"};
+            << "as made"
+            << "sort name desc" << Rows { 2 } << QStringList { "x", "c", "b", "b", "a" };
+        QTest::newRow("moved: delete rows 0 and 4")
+            << "moved"
+            << "delete" << Rows { 4, 0, 0 } << QStringList { "a", "b", "x" };
     }
 
     void commands()
@@ -165,7 +176,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(Rows, group);
         QFETCH(QStringList, expected);
-        EditorRows rows = makeRows({"a:3", "b:1", "!x", "b:1", "c:2"});
+        EditorRows rows = makeRows({ "a:3", "b:1", "!x", "b:1", "c:2" });
         ::layout(rows, layout);
         if (command == QLatin1String("sort title")) {
             QVERIFY(rows.permute(rows.sortOrder(EditorRows::Title, false, group)));
@@ -185,7 +196,7 @@ private slots:
         for (int r = 0; r < rows.count(); ++r)
             QVERIFY(rows.rowsOf(rows.at(r).path).contains(r));
         int indexed = 0;
-        for (const char *n : {"a", "b", "c", "x"})
+        for (const char *n : { "a", "b", "c", "x" })
             indexed += int(rows.rowsOf(QStringLiteral("/m/") + QLatin1String(n)).size());
         QCOMPARE(indexed, rows.count());
     }
@@ -193,33 +204,33 @@ private slots:
     void badPermutationChangesNothing_data()
     {
         QTest::addColumn<Rows>("order");
-        QTest::newRow("short") << Rows{0, 1};
-        QTest::newRow("repeat") << Rows{0, 0, 2};
-        QTest::newRow("out of range") << Rows{0, 1, 3};
+        QTest::newRow("short") << Rows { 0, 1 };
+        QTest::newRow("repeat") << Rows { 0, 0, 2 };
+        QTest::newRow("out of range") << Rows { 0, 1, 3 };
     }
 
     void badPermutationChangesNothing()
     {
         QFETCH(Rows, order);
-        EditorRows rows = makeRows({"a", "b", "c"});
+        EditorRows rows = makeRows({ "a", "b", "c" });
         QVERIFY(!rows.permute(order));
-        QCOMPARE(names(rows), (QStringList{"a", "b", "c"}));
+        QCOMPARE(names(rows), (QStringList { "a", "b", "c" }));
     }
 
     void tagsReachEveryRowOfTheMusic()
     {
-        EditorRows rows = makeRows({"a", "b", "c", "b"});
-        layout(rows, QStringLiteral("moved"));     // b a b c
+        EditorRows rows = makeRows({ "a", "b", "c", "b" });
+        layout(rows, QStringLiteral("moved")); // b a b c
         MusicFacts f;
         f.readable = true;
         f.title = QStringLiteral("Song");
-        QCOMPARE(rows.setFacts(QStringLiteral("/m/b"), f), (Rows{0, 2}));
+        QCOMPARE(rows.setFacts(QStringLiteral("/m/b"), f), (Rows { 0, 2 }));
         QVERIFY(rows.at(0).factsShown && rows.at(2).factsShown);
         QVERIFY(!rows.at(1).factsShown);
         QCOMPARE(EditorRows::text(rows.at(2), EditorRows::Title), QStringLiteral("Song"));
         QVERIFY(rows.factsOf(QStringLiteral("/m/b")));
         QVERIFY(!rows.factsOf(QStringLiteral("/m/a")));
-        QCOMPARE(rows.setField(QStringLiteral("/m/b"), 2, QStringLiteral("Me")), (Rows{0, 2}));
+        QCOMPARE(rows.setField(QStringLiteral("/m/b"), 2, QStringLiteral("Me")), (Rows { 0, 2 }));
         QCOMPARE(rows.at(0).facts.artist, QStringLiteral("Me"));
         rows.forgetFacts(QStringLiteral("/m/b"));
         QVERIFY(!rows.factsOf(QStringLiteral("/m/b")));
@@ -229,15 +240,17 @@ private slots:
 
     void renameMovesEveryRow()
     {
-        EditorRows rows = makeRows({"a.mp3", "b.mp3", "a.mp3"});
-        QCOMPARE(rows.movePath(QStringLiteral("/m/a.mp3"), QStringLiteral("/m/01 a.mp3")), (Rows{0, 2}));
+        EditorRows rows = makeRows({ "a.mp3", "b.mp3", "a.mp3" });
+        QCOMPARE(rows.movePath(QStringLiteral("/m/a.mp3"), QStringLiteral("/m/01 a.mp3")),
+                 (Rows { 0, 2 }));
         QCOMPARE(rows.at(2).path, QStringLiteral("/m/01 a.mp3"));
         QCOMPARE(rows.at(2).diskName, QStringLiteral("01 a.mp3"));
         QVERIFY(rows.rowsOf(QStringLiteral("/m/a.mp3")).isEmpty());
-        QCOMPARE(rows.rowsOf(QStringLiteral("/m/01 a.mp3")), (Rows{0, 2}));
+        QCOMPARE(rows.rowsOf(QStringLiteral("/m/01 a.mp3")), (Rows { 0, 2 }));
         // Onto a path that already has rows: both sets are found under it.
-        QCOMPARE(rows.movePath(QStringLiteral("/m/b.mp3"), QStringLiteral("/m/01 a.mp3")), (Rows{1}));
-        QCOMPARE(rows.rowsOf(QStringLiteral("/m/01 a.mp3")), (Rows{0, 1, 2}));
+        QCOMPARE(rows.movePath(QStringLiteral("/m/b.mp3"), QStringLiteral("/m/01 a.mp3")),
+                 (Rows { 1 }));
+        QCOMPARE(rows.rowsOf(QStringLiteral("/m/01 a.mp3")), (Rows { 0, 1, 2 }));
     }
 
     void prefixPlan_data()
@@ -249,19 +262,18 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("targets"); // "row>name"
         QTest::newRow("add, width from count")
-            << QStringList{"x.mp3", "07 y.mp3", "z.mp3"} << true << 1 << true << 0
-            << QStringList{"0>1 x.mp3", "1>2 y.mp3", "2>3 z.mp3"};
+            << QStringList { "x.mp3", "07 y.mp3", "z.mp3" } << true << 1 << true << 0
+            << QStringList { "0>1 x.mp3", "1>2 y.mp3", "2>3 z.mp3" };
         QTest::newRow("add, width 3, start 9")
-            << QStringList{"x.mp3", "y.mp3"} << true << 9 << true << 3
-            << QStringList{"0>009 x.mp3", "1>010 y.mp3"};
-        QTest::newRow("add without fill")
-            << QStringList{"x.mp3", "y.mp3"} << true << 1 << false << 3
-            << QStringList{"0>1 x.mp3", "1>2 y.mp3"};
+            << QStringList { "x.mp3", "y.mp3" } << true << 9 << true << 3
+            << QStringList { "0>009 x.mp3", "1>010 y.mp3" };
+        QTest::newRow("add without fill") << QStringList { "x.mp3", "y.mp3" } << true << 1 << false
+                                          << 3 << QStringList { "0>1 x.mp3", "1>2 y.mp3" };
         QTest::newRow("right already, missing and repeated rows ask nothing")
-            << QStringList{"1 x.mp3", "!m.mp3", "y.mp3", "y.mp3"} << true << 1 << true << 1
-            << QStringList{"2>3 y.mp3"};
-        QTest::newRow("remove") << QStringList{"03 x.mp3", "y.mp3", "12  z.mp3"} << false << 1
-                                << true << 0 << QStringList{"0>x.mp3", "2>z.mp3"};
+            << QStringList { "1 x.mp3", "!m.mp3", "y.mp3", "y.mp3" } << true << 1 << true << 1
+            << QStringList { "2>3 y.mp3" };
+        QTest::newRow("remove") << QStringList { "03 x.mp3", "y.mp3", "12  z.mp3" } << false << 1
+                                << true << 0 << QStringList { "0>x.mp3", "2>z.mp3" };
     }
 
     void prefixPlan()

@@ -22,9 +22,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("noteText");
-        QTest::newRow("excluded path") << 0 << "排除路径" << "分析目录时若将跳过排除路径";
-        QTest::newRow("favourite path") << 1 << "收藏路径" << "刷新系统目录树信息时，会自动分析收藏路径的音乐情况。";
-        QTest::newRow("favourite label") << 2 << "收藏卷标" << "根目录有效";
+        QTest::newRow("excluded path") << 0 << "排除路径"
+                                       << "分析目录时若将跳过排除路径";
+        QTest::newRow("favourite path") << 1 << "收藏路径"
+                                        << "刷新系统目录树信息时，会自动分析收藏路径的音乐情况。";
+        QTest::newRow("favourite label") << 2 << "收藏卷标"
+                                         << "根目录有效";
     }
     void form()
     {
@@ -32,15 +35,20 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, noteText);
         TestEnv env;
-        QPointer<ExcludeLike> d = new ExcludeLike(nullptr, type, QStringLiteral("D:/Music"), nullptr);
+        QPointer<ExcludeLike> d
+            = new ExcludeLike(nullptr, type, QStringLiteral("D:/Music"), nullptr);
         QVERIFY(d->formLoaded());
         QVERIFY(d->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(d->windowFlags() & Qt::WindowCloseButtonHint);
-        QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(
+            !(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(d->findChild<QLabel *>(QStringLiteral("label_name"))->text(), title);
-        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("label_text"))->text(), QStringLiteral("D:/Music"));
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("label_text"))->text(),
+                 QStringLiteral("D:/Music"));
         QVERIFY(!d->findChild<QLabel *>(QStringLiteral("label_icon"))->pixmap().isNull());
-        QVERIFY(d->findChild<QTextBrowser *>(QStringLiteral("textBrowser_note"))->toPlainText().contains(noteText));
+        QVERIFY(d->findChild<QTextBrowser *>(QStringLiteral("textBrowser_note"))
+                    ->toPlainText()
+                    .contains(noteText));
         delete d;
     }
 
@@ -52,16 +60,21 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored"); // invalid: nothing stored
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
-        QTest::newRow("favourite path, empty list") << 1 << "LikesPath" << QVariant() << "D:/Music" << "D:/Music";
+        QTest::newRow("favourite path, empty list") << 1 << "LikesPath" << QVariant() << "D:/Music"
+                                                    << "D:/Music";
         QTest::newRow("favourite path, second one")
-            << 1 << "LikesPath" << QVariant(QStringLiteral("D:/Music")) << "E:/Songs" << "D:/Music|E:/Songs";
+            << 1 << "LikesPath" << QVariant(QStringLiteral("D:/Music")) << "E:/Songs"
+            << "D:/Music|E:/Songs";
         QTest::newRow("excluded path, defaults kept")
             << 0 << "ExcludePath" << QVariant() << "/media/u/STICK/System"
-            << "C:/Windows|C:/Users|C:/Program Files|C:/Program Files (x86)|C:/programdata|/media/u/STICK/System";
+            << "C:/Windows|C:/Users|C:/Program Files|C:/Program Files "
+               "(x86)|C:/programdata|/media/u/STICK/System";
         QTest::newRow("excluded path, stored empty")
-            << 0 << "ExcludePath" << QVariant(QString()) << "E:/Tmp" << "E:/Tmp";
-        QTest::newRow("favourite label") << 2 << "LikesName" << QVariant(QStringLiteral("CAR")) << "音乐盘"
-                                         << "CAR|音乐盘";
+            << 0 << "ExcludePath" << QVariant(QString()) << "E:/Tmp"
+            << "E:/Tmp";
+        QTest::newRow("favourite label")
+            << 2 << "LikesName" << QVariant(QStringLiteral("CAR")) << "音乐盘"
+            << "CAR|音乐盘";
     }
     void add()
     {
@@ -75,14 +88,17 @@ private Q_SLOTS:
         if (stored.isValid())
             DataBaseCorrelation::updateDbSetup(key, stored.toString());
         QStringList messages;
-        QPointer<ExcludeLike> d = new ExcludeLike(nullptr, type, text,
-                                                  [&](const QString &m) { messages << m; });
+        QPointer<ExcludeLike> d
+            = new ExcludeLike(nullptr, type, text, [&](const QString &m) { messages << m; });
         QVERIFY(!d->isDuplicate());
         d->show();
-        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
-        QCOMPARE(DataBaseCorrelation::getDatabSetup(key, QStringLiteral("<none>")).toString(), result);
-        QCOMPARE(messages, QStringList{QStringLiteral("已成功添加【%1】：%2。软件设置中可修改或删除！")
-                                           .arg(ExcludeLike::STRS_TITLES.at(type), text)});
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButton_ok")),
+                          Qt::LeftButton);
+        QCOMPARE(DataBaseCorrelation::getDatabSetup(key, QStringLiteral("<none>")).toString(),
+                 result);
+        QCOMPARE(messages,
+                 QStringList { QStringLiteral("已成功添加【%1】：%2。软件设置中可修改或删除！")
+                                   .arg(ExcludeLike::STRS_TITLES.at(type), text) });
         QTRY_VERIFY(d.isNull());
     }
 
@@ -92,9 +108,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("already excluded") << "C:/Users" << "排除路径“C:/Users”已存在！";
-        QTest::newRow("empty label") << "" << "排除路径“”为空或含有“|”，无法添加！";
-        QTest::newRow("separator in the name") << "/media/a|b" << "排除路径“/media/a|b”为空或含有“|”，无法添加！";
+        QTest::newRow("already excluded") << "C:/Users"
+                                          << "排除路径“C:/Users”已存在！";
+        QTest::newRow("empty label") << ""
+                                     << "排除路径“”为空或含有“|”，无法添加！";
+        QTest::newRow("separator in the name") << "/media/a|b"
+                                               << "排除路径“/media/a|b”为空或含有“|”，无法添加！";
     }
     void refused()
     {
@@ -103,14 +122,17 @@ private Q_SLOTS:
         TestEnv env;
         DataBaseCorrelation::createTables();
         QStringList messages;
-        QPointer<ExcludeLike> d = new ExcludeLike(nullptr, 0, text, [&](const QString &m) { messages << m; });
+        QPointer<ExcludeLike> d
+            = new ExcludeLike(nullptr, 0, text, [&](const QString &m) { messages << m; });
         QVERIFY(d->isDuplicate());
         QCOMPARE(Dialogs::asked().size(), 1);
         QCOMPARE(Dialogs::asked().first().title, QStringLiteral("添加排除路径"));
         QCOMPARE(Dialogs::asked().first().text, warning);
         d->show();
         QTRY_VERIFY(d.isNull()); // closed as soon as it was shown
-        QCOMPARE(DataBaseCorrelation::getDatabSetup(QStringLiteral("ExcludePath"), QStringLiteral("<none>")).toString(),
+        QCOMPARE(DataBaseCorrelation::getDatabSetup(QStringLiteral("ExcludePath"),
+                                                    QStringLiteral("<none>"))
+                     .toString(),
                  QStringLiteral("<none>"));
         QVERIFY(messages.isEmpty());
     }
@@ -123,10 +145,13 @@ private Q_SLOTS:
         QPointer<ExcludeLike> d = new ExcludeLike(nullptr, 1, QStringLiteral("D:/Music"),
                                                   [&](const QString &) { called = true; });
         d->show();
-        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButton_cancel")), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pushButton_cancel")),
+                          Qt::LeftButton);
         QTRY_VERIFY(d.isNull());
         QVERIFY(!called);
-        QCOMPARE(DataBaseCorrelation::getDatabSetup(QStringLiteral("LikesPath"), QStringLiteral("<none>")).toString(),
+        QCOMPARE(DataBaseCorrelation::getDatabSetup(QStringLiteral("LikesPath"),
+                                                    QStringLiteral("<none>"))
+                     .toString(),
                  QStringLiteral("<none>"));
     }
 };

@@ -90,22 +90,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("count");
-        QTest::newRow("stick with label") << 0 << "a-stick(MUSIC)" << SystemConstant::INT_ITEM_TYPE_REMOVABLE
-                                          << QStringLiteral("可移动磁盘") << "4";
+        QTest::newRow("stick with label")
+            << 0 << "a-stick(MUSIC)" << SystemConstant::INT_ITEM_TYPE_REMOVABLE
+            << QStringLiteral("可移动磁盘") << "4";
         QTest::newRow("cd-rom") << 1 << "b-cd" << SystemConstant::INT_ITEM_TYPE_CDROM
                                 << QStringLiteral("光盘驱动器") << "-";
-        QTest::newRow("fixed disk without label") << 2 << "c-disk" << SystemConstant::INT_ITEM_TYPE_FIXED
-                                                  << QStringLiteral("本地磁盘") << "-";
-        QTest::newRow("network mapping") << 3 << "d-net(server:/export/d-net)"
-                                         << SystemConstant::INT_ITEM_TYPE_NETWORK
-                                         << QStringLiteral("网络驱动器") << "-";
+        QTest::newRow("fixed disk without label")
+            << 2 << "c-disk" << SystemConstant::INT_ITEM_TYPE_FIXED << QStringLiteral("本地磁盘")
+            << "-";
+        QTest::newRow("network mapping")
+            << 3 << "d-net(server:/export/d-net)" << SystemConstant::INT_ITEM_TYPE_NETWORK
+            << QStringLiteral("网络驱动器") << "-";
     }
     // In the default layout the description column shows its texts whole.
     void descriptionsShownWhole()
     {
         TestEnv env;
         FixtureDrives drives;
-        drives.addDrive(QStringLiteral("a-stick"), FixtureDrives::Removable, QStringLiteral("MUSIC"));
+        drives.addDrive(QStringLiteral("a-stick"), FixtureDrives::Removable,
+                        QStringLiteral("MUSIC"));
         drives.addDrive(QStringLiteral("c-disk"), FixtureDrives::Fixed);
         Tree t;
         t.widget.resize(400, 300);
@@ -115,8 +118,9 @@ private Q_SLOTS:
         const QFontMetrics fm(t.widget.font());
         for (int i = 0; i < t.widget.topLevelItemCount(); ++i) {
             const QString text = t.top(i)->text(2);
-            QVERIFY2(t.widget.columnWidth(2) >= fm.horizontalAdvance(text),
-                     qPrintable(QStringLiteral("%1 px for %2").arg(t.widget.columnWidth(2)).arg(text)));
+            QVERIFY2(
+                t.widget.columnWidth(2) >= fm.horizontalAdvance(text),
+                qPrintable(QStringLiteral("%1 px for %2").arg(t.widget.columnWidth(2)).arg(text)));
         }
     }
 
@@ -134,8 +138,8 @@ private Q_SLOTS:
         drives.addDrive(QStringLiteral("b-cd"), FixtureDrives::CdRom);
         const QString disk = drives.addDrive(QStringLiteral("c-disk"), FixtureDrives::Fixed);
         drives.addDrive(QStringLiteral("d-net"), FixtureDrives::Network);
-        for (const char *f : {"/a.mp3", "/L1/L2/L3/L4/b.mp3", "/L1/L2/L3/L4/L5/deep.mp3", "/L1/x.flac",
-                              "/L1/y.ogg"})
+        for (const char *f : { "/a.mp3", "/L1/L2/L3/L4/b.mp3", "/L1/L2/L3/L4/L5/deep.mp3",
+                               "/L1/x.flac", "/L1/y.ogg" })
             fs(stick + QString::fromLatin1(f));
         fs(disk + QStringLiteral("/m.mp3"));
 
@@ -148,15 +152,16 @@ private Q_SLOTS:
         QCOMPARE(item->text(2), description);
         QCOMPARE(item->text(1), count);
         // A drive's path is its mount point with one trailing "/".
-        QVERIFY(item->data(0, Qt::UserRole).toString().endsWith(text.section(QLatin1Char('('), 0, 0)
-                                                                + QLatin1Char('/')));
+        QVERIFY(item->data(0, Qt::UserRole)
+                    .toString()
+                    .endsWith(text.section(QLatin1Char('('), 0, 0) + QLatin1Char('/')));
         if (index == 0) {
             // Five levels: L5 is listed with "-", its music not counted.
-            QCOMPARE(at(item, {"L1"})->text(1), QStringLiteral("3"));
-            QCOMPARE(at(item, {"L1", "L2", "L3", "L4"})->text(1), QStringLiteral("1"));
-            QCOMPARE(at(item, {"L1", "L2", "L3", "L4", "L5"})->text(1), QStringLiteral("-"));
-            QVERIFY(coloured(at(item, {"L1"})));
-            QVERIFY(!coloured(at(item, {"L1", "L2"})));
+            QCOMPARE(at(item, { "L1" })->text(1), QStringLiteral("3"));
+            QCOMPARE(at(item, { "L1", "L2", "L3", "L4" })->text(1), QStringLiteral("1"));
+            QCOMPARE(at(item, { "L1", "L2", "L3", "L4", "L5" })->text(1), QStringLiteral("-"));
+            QVERIFY(coloured(at(item, { "L1" })));
+            QVERIFY(!coloured(at(item, { "L1", "L2" })));
         }
     }
 
@@ -169,7 +174,8 @@ private Q_SLOTS:
         DataBaseCorrelation::setSetting(Setting::AnalyLevel, QStringLiteral("0|0|0|0"));
         FixtureDrives drives;
         const QString disk = drives.addDrive(QStringLiteral("disk"), FixtureDrives::Fixed);
-        for (const char *f : {"/F/1.mp3", "/F/2.wav", "/F/3.ape", "/F/Sub/4.mp3", "/F/Sub/5.dsf", "/top.mp3"})
+        for (const char *f :
+             { "/F/1.mp3", "/F/2.wav", "/F/3.ape", "/F/Sub/4.mp3", "/F/Sub/5.dsf", "/top.mp3" })
             fs(disk + QString::fromLatin1(f));
         Tree t;
         FileSystemTree::updateDrivesInfo(&t.widget);
@@ -177,20 +183,20 @@ private Q_SLOTS:
         QCOMPARE(drive->text(1), QStringLiteral("-"));
         FileSystemTree::analysisPathMusic(&t.widget, drive, 0, 0);
         QCOMPARE(drive->text(1), QStringLiteral("1"));
-        QTreeWidgetItem *folder = at(drive, {"F"});
+        QTreeWidgetItem *folder = at(drive, { "F" });
         QCOMPARE(folder->text(1), QStringLiteral("-"));
         FileSystemTree::analysisPathMusic(&t.widget, folder, 1, 0);
         QCOMPARE(folder->text(1), QStringLiteral("3"));
-        QCOMPARE(at(folder, {"Sub"})->text(1), QStringLiteral("-"));
+        QCOMPARE(at(folder, { "Sub" })->text(1), QStringLiteral("-"));
         QCOMPARE(drive->text(1), QStringLiteral("4"));
-        FileSystemTree::analysisPathMusic(&t.widget, at(folder, {"Sub"}), 0, 0);
-        QCOMPARE(at(folder, {"Sub"})->text(1), QStringLiteral("2"));
+        FileSystemTree::analysisPathMusic(&t.widget, at(folder, { "Sub" }), 0, 0);
+        QCOMPARE(at(folder, { "Sub" })->text(1), QStringLiteral("2"));
         QCOMPARE(folder->text(1), QStringLiteral("5"));
         QCOMPARE(drive->text(1), QStringLiteral("6"));
         // Analysed once: nothing changes, nothing is listed twice.
         FileSystemTree::analysisPathMusic(&t.widget, folder, 3, 1);
         QCOMPARE(folder->text(1), QStringLiteral("5"));
-        QCOMPARE(childTexts(folder), QStringList{QStringLiteral("Sub")});
+        QCOMPARE(childTexts(folder), QStringList { QStringLiteral("Sub") });
     }
 
     // Playlists before folders, in plain character order; extensions are
@@ -203,7 +209,8 @@ private Q_SLOTS:
         FixtureDrives drives;
         const QString disk = drives.addDrive(QStringLiteral("disk"), FixtureDrives::Fixed);
         FixtureDrives::write(disk + QStringLiteral("/a.m3u"), "x.mp3\r\ny.mp3\r\n");
-        FixtureDrives::write(disk + QStringLiteral("/B.pls"), "[playlist]\nFile1=x.mp3\nNumberOfEntries=1\n");
+        FixtureDrives::write(disk + QStringLiteral("/B.pls"),
+                             "[playlist]\nFile1=x.mp3\nNumberOfEntries=1\n");
         fs(disk + QStringLiteral("/Sub/k.txt"));
         fs(disk + QStringLiteral("/music.MP3"));
         fs(disk + QStringLiteral("/LIST.M3U"));
@@ -211,11 +218,11 @@ private Q_SLOTS:
         Tree t;
         FileSystemTree::updateDrivesInfo(&t.widget);
         FileSystemTree::analysisPathMusic(&t.widget, t.top(0), 0, 0);
-        QCOMPARE(childTexts(t.top(0)), (QStringList{"B.pls", "a.m3u", "Sub"}));
+        QCOMPARE(childTexts(t.top(0)), (QStringList { "B.pls", "a.m3u", "Sub" }));
         QCOMPARE(t.top(0)->text(1), QStringLiteral("0"));
-        QCOMPARE(at(t.top(0), {"a.m3u"})->text(1), QStringLiteral("2"));
-        QCOMPARE(at(t.top(0), {"B.pls"})->text(1), QStringLiteral("1"));
-        QCOMPARE(at(t.top(0), {"a.m3u"})->data(2, Qt::UserRole).toInt(),
+        QCOMPARE(at(t.top(0), { "a.m3u" })->text(1), QStringLiteral("2"));
+        QCOMPARE(at(t.top(0), { "B.pls" })->text(1), QStringLiteral("1"));
+        QCOMPARE(at(t.top(0), { "a.m3u" })->data(2, Qt::UserRole).toInt(),
                  SystemConstant::INT_ITEM_TYPE_PLAYLIST);
         QCOMPARE(FileSystemTree::getPlaylistCount(t.top(0)), 2);
         QVERIFY(!coloured(t.top(0)));
@@ -246,11 +253,13 @@ private Q_SLOTS:
         fs(disk + QStringLiteral("/Windows/a.mp3"));
         fs(disk + QStringLiteral("/Windows/b.mp3"));
         fs(disk + QStringLiteral("/Other/c.mp3"));
-        DataBaseCorrelation::setSetting(Setting::ExcludePath, QString(entry).replace(QStringLiteral("{}"), disk));
+        DataBaseCorrelation::setSetting(Setting::ExcludePath,
+                                        QString(entry).replace(QStringLiteral("{}"), disk));
         Tree t;
         FileSystemTree::updateDrivesInfo(&t.widget);
         FileSystemTree::analysisPathMusic(&t.widget, t.top(0), 3, 1);
-        QCOMPARE(at(t.top(0), {"Windows"})->text(1), excluded ? QStringLiteral("-") : QStringLiteral("2"));
+        QCOMPARE(at(t.top(0), { "Windows" })->text(1),
+                 excluded ? QStringLiteral("-") : QStringLiteral("2"));
         QCOMPARE(t.top(0)->text(1), excluded ? QStringLiteral("1") : QStringLiteral("3"));
         QCOMPARE(FileSystemTree::isExcludedPath(disk + QStringLiteral("/Windows")), excluded);
     }
@@ -267,8 +276,10 @@ private Q_SLOTS:
         fs(disk + QStringLiteral("/.hidden/a.mp3"));
         fs(disk + QStringLiteral("/A/b.mp3"));
         QVERIFY(QFile::link(disk, disk + QStringLiteral("/A/up")));
-        QVERIFY(QFile::link(disk + QStringLiteral("/A/b.mp3"), disk + QStringLiteral("/A/link.mp3")));
-        QVERIFY(QFile::link(disk + QStringLiteral("/nowhere"), disk + QStringLiteral("/A/dangling.mp3")));
+        QVERIFY(
+            QFile::link(disk + QStringLiteral("/A/b.mp3"), disk + QStringLiteral("/A/link.mp3")));
+        QVERIFY(QFile::link(disk + QStringLiteral("/nowhere"),
+                            disk + QStringLiteral("/A/dangling.mp3")));
         // Not valid UTF-8: reached through its own bytes all the same.
         const QByteArray odd = QFile::encodeName(disk) + "/\xff\xfe-odd";
         QVERIFY(::mkdir(odd.constData(), 0755) == 0);
@@ -286,10 +297,10 @@ private Q_SLOTS:
 
         QTreeWidgetItem *drive = t.top(0);
         QVERIFY(!childNamed(drive, QStringLiteral(".hidden")));
-        QCOMPARE(at(drive, {"A"})->text(1), QStringLiteral("2"));
+        QCOMPARE(at(drive, { "A" })->text(1), QStringLiteral("2"));
         // The loop is listed once and not entered.
-        QCOMPARE(at(drive, {"A", "up"})->text(1), QStringLiteral("-"));
-        QCOMPARE(at(drive, {"A", "up"})->childCount(), 0);
+        QCOMPARE(at(drive, { "A", "up" })->text(1), QStringLiteral("-"));
+        QCOMPARE(at(drive, { "A", "up" })->childCount(), 0);
         QTreeWidgetItem *oddItem = nullptr;
         for (int i = 0; i < drive->childCount(); ++i) {
             if (drive->child(i)->text(0).endsWith(QStringLiteral("-odd")))
@@ -298,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(oddItem);
         QCOMPARE(oddItem->text(1), QStringLiteral("1"));
         if (!rootIgnoresModes)
-            QCOMPARE(at(drive, {"Locked"})->text(1), QStringLiteral("-"));
+            QCOMPARE(at(drive, { "Locked" })->text(1), QStringLiteral("-"));
         QCOMPARE(drive->text(1), rootIgnoresModes ? QStringLiteral("4") : QStringLiteral("3"));
     }
 
@@ -320,32 +331,34 @@ private Q_SLOTS:
         fs(disk + QStringLiteral("/Music/Rock/4.mp3"));
         fs(other + QStringLiteral("/X/Y/5.mp3"));
         fs(other + QStringLiteral("/X/Y/Z/6.mp3"));
-        DataBaseCorrelation::setSetting(Setting::LikesPath, disk + QStringLiteral("/Music/Pop|")
-                                                                + disk + QStringLiteral("/Gone"));
+        DataBaseCorrelation::setSetting(Setting::LikesPath,
+                                        disk + QStringLiteral("/Music/Pop|") + disk
+                                            + QStringLiteral("/Gone"));
         DataBaseCorrelation::setSetting(Setting::LikePathLevel, 3);
         DataBaseCorrelation::setSetting(Setting::LikesName, QStringLiteral("NOPE|SONGS"));
         DataBaseCorrelation::setSetting(Setting::LikeDiskLevel, 2);
         Tree t;
         FileSystemTree::updateDrivesInfo(&t.widget);
 
-        QTreeWidgetItem *pop = at(t.top(0), {"Music", "Pop"});
+        QTreeWidgetItem *pop = at(t.top(0), { "Music", "Pop" });
         QVERIFY(pop);
         QCOMPARE(pop->data(0, Qt::UserRole).toString(), disk + QStringLiteral("/Music/Pop"));
-        QCOMPARE(at(t.top(0), {"Music"})->data(0, Qt::UserRole).toString(), disk + QStringLiteral("/Music"));
-        QCOMPARE(pop->text(1), QStringLiteral("2"));          // 3 levels: Pop, A, B
-        QCOMPARE(at(pop, {"A", "B", "C"})->text(1), QStringLiteral("-"));
-        QCOMPARE(t.top(0)->text(1), QStringLiteral("2"));     // ancestors counted
+        QCOMPARE(at(t.top(0), { "Music" })->data(0, Qt::UserRole).toString(),
+                 disk + QStringLiteral("/Music"));
+        QCOMPARE(pop->text(1), QStringLiteral("2")); // 3 levels: Pop, A, B
+        QCOMPARE(at(pop, { "A", "B", "C" })->text(1), QStringLiteral("-"));
+        QCOMPARE(t.top(0)->text(1), QStringLiteral("2")); // ancestors counted
         QVERIFY(t.top(0)->isExpanded() && pop->isExpanded());
-        QCOMPARE(t.top(1)->text(1), QStringLiteral("0"));    // 2 levels: root, X
-        QCOMPARE(at(t.top(1), {"X", "Y"})->text(1), QStringLiteral("-"));
+        QCOMPARE(t.top(1)->text(1), QStringLiteral("0")); // 2 levels: root, X
+        QCOMPARE(at(t.top(1), { "X", "Y" })->text(1), QStringLiteral("-"));
 
         // The folders above the favourite show its musics but were never
         // listed: each can still be analysed, and the drive's count then
         // changes by what was new, not by the whole count again.
-        QTreeWidgetItem *music = at(t.top(0), {"Music"});
+        QTreeWidgetItem *music = at(t.top(0), { "Music" });
         QCOMPARE(music->text(1), QStringLiteral("2"));
         FileSystemTree::analysisPathMusic(&t.widget, music, 3, 1);
-        QCOMPARE(childTexts(music), (QStringList{"Pop", "Rock"}));
+        QCOMPARE(childTexts(music), (QStringList { "Pop", "Rock" }));
         QCOMPARE(music->text(1), QStringLiteral("3")); // Pop as counted, Rock listed
         QCOMPARE(t.top(0)->text(1), QStringLiteral("3"));
         FileSystemTree::analysisPathMusic(&t.widget, music, 3, 1); // once analysed, left alone
@@ -362,9 +375,10 @@ private Q_SLOTS:
         QVERIFY(FileSystemTree::openPath(&t.widget, disk + QStringLiteral("/Music/Empty"), 1));
         QCOMPARE(t.top(0)->text(1), QStringLiteral("-"));
         FileSystemTree::analysisPathMusic(&t.widget, t.top(0), 3, 1);
-        QCOMPARE(childTexts(at(t.top(0), {"Music"})), (QStringList{"Empty", "Pop", "Rock"}));
-        QCOMPARE(childTexts(at(t.top(0), {"Music", "Empty"})), QStringList{QStringLiteral("list.m3u")});
-        QCOMPARE(at(t.top(0), {"Music"})->text(1), QStringLiteral("2"));
+        QCOMPARE(childTexts(at(t.top(0), { "Music" })), (QStringList { "Empty", "Pop", "Rock" }));
+        QCOMPARE(childTexts(at(t.top(0), { "Music", "Empty" })),
+                 QStringList { QStringLiteral("list.m3u") });
+        QCOMPARE(at(t.top(0), { "Music" })->text(1), QStringLiteral("2"));
         QCOMPARE(t.top(0)->text(1), QStringLiteral("2"));
         QVERIFY(!FileSystemTree::openPath(&t.widget, disk + QStringLiteral("/Gone"), 1));
         QVERIFY(!FileSystemTree::openPath(&t.widget, QStringLiteral("/proc/self"), 1));
@@ -385,14 +399,16 @@ private Q_SLOTS:
         const QString other = drives.addDrive(QStringLiteral("d-disk"), FixtureDrives::Fixed);
         QProcess mkfs;
         mkfs.start(QStringLiteral("/usr/sbin/mkfs.vfat"),
-                   {QStringLiteral("-n"), QStringLiteral("SONGS"), QStringLiteral("-C"),
-                    drives.deviceOf(QStringLiteral("c-disk")), QStringLiteral("1440")});
-        QVERIFY2(mkfs.waitForFinished(30000) && mkfs.exitCode() == 0, "mkfs.vfat (dosfstools) failed");
+                   { QStringLiteral("-n"), QStringLiteral("SONGS"), QStringLiteral("-C"),
+                     drives.deviceOf(QStringLiteral("c-disk")), QStringLiteral("1440") });
+        QVERIFY2(mkfs.waitForFinished(30000) && mkfs.exitCode() == 0,
+                 "mkfs.vfat (dosfstools) failed");
         fs(disk + QStringLiteral("/A/1.mp3"));
         fs(other + QStringLiteral("/A/2.mp3"));
         Tree t;
         FileSystemTree::updateDrivesInfo(&t.widget);
-        QVERIFY2(t.top(0)->text(0).endsWith(QStringLiteral("/mnt/c-disk(SONGS)")), qPrintable(t.top(0)->text(0)));
+        QVERIFY2(t.top(0)->text(0).endsWith(QStringLiteral("/mnt/c-disk(SONGS)")),
+                 qPrintable(t.top(0)->text(0)));
         QCOMPARE(t.top(0)->text(1), QStringLiteral("1"));
         QVERIFY(t.top(1)->text(0).endsWith(QStringLiteral("/mnt/d-disk")));
         QCOMPARE(t.top(1)->text(1), QStringLiteral("-"));
@@ -405,13 +421,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("removable") << QStringLiteral("可移动磁盘") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << "usb.png";
-        QTest::newRow("local disk") << QStringLiteral("本地磁盘") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
-        QTest::newRow("network drive") << QStringLiteral("网络驱动器") << SystemConstant::INT_ITEM_TYPE_NETWORK << "net.png";
-        QTest::newRow("cd drive") << QStringLiteral("光盘驱动器") << SystemConstant::INT_ITEM_TYPE_CDROM << "cd.png";
-        QTest::newRow("windows fixed") << QStringLiteral("本地固定磁盘") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
-        QTest::newRow("windows english") << QStringLiteral("Local Fixed Disk") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
-        QTest::newRow("windows network") << QStringLiteral("网络映射") << SystemConstant::INT_ITEM_TYPE_NETWORK << "net.png";
+        QTest::newRow("removable")
+            << QStringLiteral("可移动磁盘") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << "usb.png";
+        QTest::newRow("local disk")
+            << QStringLiteral("本地磁盘") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
+        QTest::newRow("network drive")
+            << QStringLiteral("网络驱动器") << SystemConstant::INT_ITEM_TYPE_NETWORK << "net.png";
+        QTest::newRow("cd drive") << QStringLiteral("光盘驱动器")
+                                  << SystemConstant::INT_ITEM_TYPE_CDROM << "cd.png";
+        QTest::newRow("windows fixed")
+            << QStringLiteral("本地固定磁盘") << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
+        QTest::newRow("windows english") << QStringLiteral("Local Fixed Disk")
+                                         << SystemConstant::INT_ITEM_TYPE_FIXED << "disk.png";
+        QTest::newRow("windows network")
+            << QStringLiteral("网络映射") << SystemConstant::INT_ITEM_TYPE_NETWORK << "net.png";
     }
     void descriptions()
     {
@@ -440,7 +463,7 @@ private Q_SLOTS:
         QTreeWidgetItem *stick = t.top(0);
         QTreeWidgetItem *disk = t.top(1);
         FileSystemTree::analysisPathMusic(&t.widget, disk, 2, 1);
-        QTreeWidgetItem *rock = at(disk, {"Rock"});
+        QTreeWidgetItem *rock = at(disk, { "Rock" });
         QVERIFY(rock);
         rock->setExpanded(true);
         disk->setExpanded(true);
@@ -468,7 +491,7 @@ private Q_SLOTS:
         QVERIFY(t.top(0)->text(0).endsWith(QStringLiteral("/mnt/c-stick")));
         QCOMPARE(t.top(1), disk);
         QVERIFY(disk->isExpanded() && rock->isExpanded());
-        QCOMPARE(at(disk, {"Rock"}), rock);
+        QCOMPARE(at(disk, { "Rock" }), rock);
     }
 
     // From 10 entries the top level shows the progress window; cancelling
@@ -480,7 +503,7 @@ private Q_SLOTS:
         DataBaseCorrelation::setSetting(Setting::AnalyLevel, QStringLiteral("0|0|0|0"));
         FixtureDrives drives;
         const QString disk = drives.addDrive(QStringLiteral("disk"), FixtureDrives::Fixed);
-        for (const char *f : {"/a1.mp3", "/a2.mp3", "/a3.mp3"})
+        for (const char *f : { "/a1.mp3", "/a2.mp3", "/a3.mp3" })
             fs(disk + QString::fromLatin1(f));
         for (int i = 0; i < 9; ++i)
             fs(disk + QStringLiteral("/b%1/m.mp3").arg(i));
@@ -508,7 +531,7 @@ private Q_SLOTS:
         QCOMPARE(seenTitle, QStringLiteral("分析音乐情况..."));
         QCOMPARE(t.top(0)->text(1), QStringLiteral("3"));
         // The folder reached before the cancel is listed, the rest not.
-        QCOMPARE(childTexts(t.top(0)), QStringList{QStringLiteral("b0")});
+        QCOMPARE(childTexts(t.top(0)), QStringList { QStringLiteral("b0") });
         // Below 10 entries there is no progress window at all.
         int windows = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -549,8 +572,8 @@ private Q_SLOTS:
         FileSystemTree::analysisPathMusic(&t.widget, t.top(0), 3, 0);
         poll.stop();
         QVERIFY(removed);
-        QCOMPARE(at(t.top(0), {"f09"})->text(1), QStringLiteral("-"));
-        QCOMPARE(at(t.top(0), {"f05", "big"})->text(1), QStringLiteral("50000"));
+        QCOMPARE(at(t.top(0), { "f09" })->text(1), QStringLiteral("-"));
+        QCOMPARE(at(t.top(0), { "f05", "big" })->text(1), QStringLiteral("50000"));
         QCOMPARE(t.top(0)->text(1), QStringLiteral("50011"));
     }
 
@@ -567,7 +590,8 @@ private Q_SLOTS:
         FixtureDrives::write(dir + QStringLiteral("/Sub/p.m3u"), "c.mp3\nc.mp3\n");
         DataBaseCorrelation::createTables();
         DataBaseCorrelation::setSetting(Setting::ExcludePath, dir + QStringLiteral("/Skip"));
-        const auto r = env.cli({QStringLiteral("analyse"), dir, QStringLiteral("--depth"), QStringLiteral("2")});
+        const auto r = env.cli(
+            { QStringLiteral("analyse"), dir, QStringLiteral("--depth"), QStringLiteral("2") });
         QCOMPARE(r.exitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
         QCOMPARE(o.value(QStringLiteral("path")).toString(), dir);
@@ -575,14 +599,29 @@ private Q_SLOTS:
         QCOMPARE(o.value(QStringLiteral("own")).toInt(), 1);
         const QJsonArray folders = o.value(QStringLiteral("folders")).toArray();
         QCOMPARE(folders.size(), 2);
-        QCOMPARE(folders.at(0).toObject().value(QStringLiteral("path")).toString(), dir + QStringLiteral("/Skip"));
+        QCOMPARE(folders.at(0).toObject().value(QStringLiteral("path")).toString(),
+                 dir + QStringLiteral("/Skip"));
         QVERIFY(folders.at(0).toObject().value(QStringLiteral("count")).isNull());
         const QJsonObject sub = folders.at(1).toObject();
         QCOMPARE(sub.value(QStringLiteral("count")).toInt(), 1);
-        QCOMPARE(sub.value(QStringLiteral("playlists")).toArray().at(0).toObject().value(QStringLiteral("count")).toInt(), 2);
-        QVERIFY(sub.value(QStringLiteral("folders")).toArray().at(0).toObject().value(QStringLiteral("count")).isNull());
-        QCOMPARE(env.cli({QStringLiteral("analyse"), dir + QStringLiteral("/none")}).exitCode, 1);
-        QCOMPARE(env.cli({QStringLiteral("analyse"), dir, QStringLiteral("--depth"), QStringLiteral("x")}).exitCode, 2);
+        QCOMPARE(sub.value(QStringLiteral("playlists"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("count"))
+                     .toInt(),
+                 2);
+        QVERIFY(sub.value(QStringLiteral("folders"))
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value(QStringLiteral("count"))
+                    .isNull());
+        QCOMPARE(env.cli({ QStringLiteral("analyse"), dir + QStringLiteral("/none") }).exitCode, 1);
+        QCOMPARE(env.cli({ QStringLiteral("analyse"), dir, QStringLiteral("--depth"),
+                           QStringLiteral("x") })
+                     .exitCode,
+                 2);
     }
 };
 

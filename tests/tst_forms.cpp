@@ -27,55 +27,79 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<Objects>("objects");
-        Objects main{{QStringLiteral("treeWidget_SystemTree"), QStringLiteral("WrenTreeWidget")},
-                     {QStringLiteral("mdiArea"), QStringLiteral("QMdiArea")},
-                     {QStringLiteral("splitter"), QStringLiteral("QSplitter")},
-                     {QStringLiteral("toolBar_Playlist"), QStringLiteral("QToolBar")},
-                     {QStringLiteral("toolBar_manager"), QStringLiteral("QToolBar")}};
-        for (const char *a : {"action_NewPlaylist", "action_openPlaylist", "action_renamePlaylist",
-                              "action_DeletePlaylist", "action_repairMusic", "action_convertPlaylist",
-                              "action_play", "action_copyPlaylist", "action_hidden", "action_show",
-                              "action_label", "action_checkDevice", "action_sort", "action_codeManager", "action_refresh",
-                              "action_analysisPath", "action_setup", "action_welcome", "action_about",
-                              "action_addIndex", "action_deleteIndex", "action_bottom", "action_up",
-                              "action_down", "action_top", "action_lower", "action_higher"})
+        Objects main { { QStringLiteral("treeWidget_SystemTree"),
+                         QStringLiteral("WrenTreeWidget") },
+                       { QStringLiteral("mdiArea"), QStringLiteral("QMdiArea") },
+                       { QStringLiteral("splitter"), QStringLiteral("QSplitter") },
+                       { QStringLiteral("toolBar_Playlist"), QStringLiteral("QToolBar") },
+                       { QStringLiteral("toolBar_manager"), QStringLiteral("QToolBar") } };
+        for (const char *a : { "action_NewPlaylist",
+                               "action_openPlaylist",
+                               "action_renamePlaylist",
+                               "action_DeletePlaylist",
+                               "action_repairMusic",
+                               "action_convertPlaylist",
+                               "action_play",
+                               "action_copyPlaylist",
+                               "action_hidden",
+                               "action_show",
+                               "action_label",
+                               "action_checkDevice",
+                               "action_sort",
+                               "action_codeManager",
+                               "action_refresh",
+                               "action_analysisPath",
+                               "action_setup",
+                               "action_welcome",
+                               "action_about",
+                               "action_addIndex",
+                               "action_deleteIndex",
+                               "action_bottom",
+                               "action_up",
+                               "action_down",
+                               "action_top",
+                               "action_lower",
+                               "action_higher" })
             main << qMakePair(QString::fromLatin1(a), QStringLiteral("QAction"));
         QTest::newRow("main.ui") << QStringLiteral("main.ui") << main;
         QTest::newRow("progressWindow.ui")
             << QStringLiteral("progressWindow.ui")
-            << Objects{{QStringLiteral("pushButton_cancel"), QStringLiteral("QPushButton")},
-                       {QStringLiteral("label_message"), QStringLiteral("QLabel")},
-                       {QStringLiteral("progressBar"), QStringLiteral("QProgressBar")}};
+            << Objects { { QStringLiteral("pushButton_cancel"), QStringLiteral("QPushButton") },
+                         { QStringLiteral("label_message"), QStringLiteral("QLabel") },
+                         { QStringLiteral("progressBar"), QStringLiteral("QProgressBar") } };
         QTest::newRow("welcome.ui")
             << QStringLiteral("welcome.ui")
-            << Objects{{QStringLiteral("webShowHtml"), QStringLiteral("QTextBrowser")},
-                       {QStringLiteral("plainTextEdit_authorSay"), QStringLiteral("QPlainTextEdit")},
-                       {QStringLiteral("checkBox_NotShowAgain"), QStringLiteral("QCheckBox")}};
+            << Objects { { QStringLiteral("webShowHtml"), QStringLiteral("QTextBrowser") },
+                         { QStringLiteral("plainTextEdit_authorSay"),
+                           QStringLiteral("QPlainTextEdit") },
+                         { QStringLiteral("checkBox_NotShowAgain"), QStringLiteral("QCheckBox") } };
         QTest::newRow("about.ui") << QStringLiteral("about.ui")
-                                  << Objects{{QStringLiteral("App_name"), QStringLiteral("QLabel")},
-                                             {QStringLiteral("Version"), QStringLiteral("QLabel")},
-                                             {QStringLiteral("update_date"), QStringLiteral("QLabel")}};
-        Objects code{{QStringLiteral("tableWidget"), QStringLiteral("WrenTableWidget")},
-                     {QStringLiteral("textBrowser_preview"), QStringLiteral("WrenTextBrowser")},
-                     {QStringLiteral("comboBox_tag"), QStringLiteral("QComboBox")},
-                     {QStringLiteral("pushButton_insertTag"), QStringLiteral("QPushButton")},
-                     {QStringLiteral("splitter"), QStringLiteral("QSplitter")}};
-        for (const char *b : {"toolButton_new", "toolButton_quote", "toolButton_delete", "toolButton_refresh",
-                              "toolButton_top", "toolButton_up", "toolButton_down", "toolButton_bottom",
-                              "toolButton_left"})
+                                  << Objects {
+                                         { QStringLiteral("App_name"), QStringLiteral("QLabel") },
+                                         { QStringLiteral("Version"), QStringLiteral("QLabel") },
+                                         { QStringLiteral("update_date"), QStringLiteral("QLabel") }
+                                     };
+        Objects code { { QStringLiteral("tableWidget"), QStringLiteral("WrenTableWidget") },
+                       { QStringLiteral("textBrowser_preview"), QStringLiteral("WrenTextBrowser") },
+                       { QStringLiteral("comboBox_tag"), QStringLiteral("QComboBox") },
+                       { QStringLiteral("pushButton_insertTag"), QStringLiteral("QPushButton") },
+                       { QStringLiteral("splitter"), QStringLiteral("QSplitter") } };
+        for (const char *b : { "toolButton_new", "toolButton_quote", "toolButton_delete",
+                               "toolButton_refresh", "toolButton_top", "toolButton_up",
+                               "toolButton_down", "toolButton_bottom", "toolButton_left" })
             code << qMakePair(QString::fromLatin1(b), QStringLiteral("QToolButton"));
         QTest::newRow("codeManager.ui") << QStringLiteral("codeManager.ui") << code;
         Objects setup;
-        for (const char *c : {"comboBox_type", "comboBox_code", "comboBox_separator", "comboBox_action",
-                              "comboBox_pathSeparator"})
+        for (const char *c : { "comboBox_type", "comboBox_code", "comboBox_separator",
+                               "comboBox_action", "comboBox_pathSeparator" })
             setup << qMakePair(QString::fromLatin1(c), QStringLiteral("QComboBox"));
-        for (const char *c : {"spinBox_removable", "spinBox_cdrom", "spinBox_hardDisk", "spinBox_network",
-                              "spinBox_folder", "spinBox_LikePath", "spinBox_LikeDisk", "spinBox_index",
-                              "spinBox_IndexLength"})
+        for (const char *c : { "spinBox_removable", "spinBox_cdrom", "spinBox_hardDisk",
+                               "spinBox_network", "spinBox_folder", "spinBox_LikePath",
+                               "spinBox_LikeDisk", "spinBox_index", "spinBox_IndexLength" })
             setup << qMakePair(QString::fromLatin1(c), QStringLiteral("QSpinBox"));
-        for (const char *c : {"checkBox_fill", "checkBox_showHidden", "checkBox_showContent",
-                              "checkBox_showTemplate", "checkBox_welcome", "checkBox_autoUpdate",
-                              "checkBox_autoReadInfo"})
+        for (const char *c : { "checkBox_fill", "checkBox_showHidden", "checkBox_showContent",
+                               "checkBox_showTemplate", "checkBox_welcome", "checkBox_autoUpdate",
+                               "checkBox_autoReadInfo" })
             setup << qMakePair(QString::fromLatin1(c), QStringLiteral("QCheckBox"));
         setup << qMakePair(QStringLiteral("radioButton_select1"), QStringLiteral("QRadioButton"))
               << qMakePair(QStringLiteral("radioButton_select2"), QStringLiteral("QRadioButton"))
@@ -83,10 +107,10 @@ private Q_SLOTS:
         QTest::newRow("setup.ui") << QStringLiteral("setup.ui") << setup;
         QTest::newRow("itemType.ui")
             << QStringLiteral("itemType.ui")
-            << Objects{{QStringLiteral("radioButton_exclude"), QStringLiteral("QRadioButton")},
-                       {QStringLiteral("radioButton_likePath"), QStringLiteral("QRadioButton")},
-                       {QStringLiteral("radioButton_LikeDisk"), QStringLiteral("QRadioButton")},
-                       {QStringLiteral("label_text"), QStringLiteral("QLabel")}};
+            << Objects { { QStringLiteral("radioButton_exclude"), QStringLiteral("QRadioButton") },
+                         { QStringLiteral("radioButton_likePath"), QStringLiteral("QRadioButton") },
+                         { QStringLiteral("radioButton_LikeDisk"), QStringLiteral("QRadioButton") },
+                         { QStringLiteral("label_text"), QStringLiteral("QLabel") } };
     }
     void formHoldsItsObjects()
     {
@@ -94,7 +118,8 @@ private Q_SLOTS:
         QFETCH(Objects, objects);
         TestEnv env;
         QString error;
-        std::unique_ptr<QWidget> w(FormLoader::loadFile(env.file(QStringLiteral("resour/") + form), nullptr, &error));
+        std::unique_ptr<QWidget> w(
+            FormLoader::loadFile(env.file(QStringLiteral("resour/") + form), nullptr, &error));
         QVERIFY2(w, qPrintable(error));
         for (const auto &[name, cls] : objects) {
             QObject *obj = w->findChild<QObject *>(name);
@@ -108,11 +133,13 @@ private Q_SLOTS:
     void everyFormIsWellFormed()
     {
         TestEnv env;
-        const QStringList forms = QDir(env.file(QStringLiteral("resour"))).entryList({QStringLiteral("*.ui")});
+        const QStringList forms
+            = QDir(env.file(QStringLiteral("resour"))).entryList({ QStringLiteral("*.ui") });
         QVERIFY(forms.contains(QStringLiteral("main.ui")));
         for (const QString &f : forms) {
             QString error;
-            std::unique_ptr<QWidget> w(FormLoader::loadFile(env.file(QStringLiteral("resour/") + f), nullptr, &error));
+            std::unique_ptr<QWidget> w(
+                FormLoader::loadFile(env.file(QStringLiteral("resour/") + f), nullptr, &error));
             QVERIFY2(w, qPrintable(f + QStringLiteral(": ") + error));
         }
     }

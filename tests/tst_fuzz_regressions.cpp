@@ -19,9 +19,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("seconds");
         QTest::addColumn<QString>("text"); // empty: any well-formed time
-        QTest::newRow("fuzz_lrc 0888...") << QStringLiteral("0") + QString(75, QLatin1Char('8'))
-                                          << QString();
-        QTest::newRow("1e15 s") << QStringLiteral("1e15") << QStringLiteral("16666666666666:40.000");
+        QTest::newRow("fuzz_lrc 0888...")
+            << QStringLiteral("0") + QString(75, QLatin1Char('8')) << QString();
+        QTest::newRow("1e15 s") << QStringLiteral("1e15")
+                                << QStringLiteral("16666666666666:40.000");
         QTest::newRow("1e12 s") << QStringLiteral("1e12") << QStringLiteral("16666666666:40.000");
         QTest::newRow("largest double") << QStringLiteral("1.7976931348623157e308") << QString();
         QTest::newRow("infinity") << QStringLiteral("inf") << QStringLiteral("00:00.000");
@@ -31,8 +32,9 @@ private Q_SLOTS:
         QFETCH(QString, seconds);
         QFETCH(QString, text);
         const QString got = LyricsManager::convertTime(seconds);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2,}:[0-5]\\d\\.\\d{3}$")).match(got).hasMatch(),
-                 qPrintable(got));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d{2,}:[0-5]\\d\\.\\d{3}$")).match(got).hasMatch(),
+            qPrintable(got));
         if (!text.isEmpty())
             QCOMPARE(got, text);
     }

@@ -127,17 +127,16 @@ private Q_SLOTS:
             for (int x = 0; x < from.width(); ++x) {
                 seed = seed * 1103515245u + 12345u;
                 const int a = (x + y) % 5 == 0 ? 0 : int((seed >> 24) & 0xff);
-                image.setPixelColor(x, y, QColor(int((seed >> 8) & 0xff), (x * 7) & 0xff,
-                                                 (y * 11) & 0xff, a));
+                image.setPixelColor(
+                    x, y, QColor(int((seed >> 8) & 0xff), (x * 7) & 0xff, (y * 11) & 0xff, a));
             }
         }
         const QImage result = ImageCorrelation::resampleLanczos(image, to);
         QCOMPARE(result.size(), to);
 
         const auto kernel = [](double x) {
-            const auto sinc = [](double v) {
-                return v == 0.0 ? 1.0 : std::sin(v * M_PI) / (v * M_PI);
-            };
+            const auto sinc
+                = [](double v) { return v == 0.0 ? 1.0 : std::sin(v * M_PI) / (v * M_PI); };
             return std::abs(x) >= 3.0 ? 0.0 : sinc(x) * sinc(x / 3.0);
         };
         // Normalised weights of the source pixels of each target pixel.
@@ -151,7 +150,7 @@ private Q_SLOTS:
                 for (int s = 0; s < source; ++s) {
                     const double w = kernel((s + 0.5 - centre) / widen);
                     if (w != 0.0) {
-                        out[t].append({s, w});
+                        out[t].append({ s, w });
                         total += w;
                     }
                 }
@@ -165,7 +164,7 @@ private Q_SLOTS:
         int worst = 0;
         for (int ty = 0; ty < to.height(); ++ty) {
             for (int tx = 0; tx < to.width(); ++tx) {
-                double acc[4] = {0, 0, 0, 0};
+                double acc[4] = { 0, 0, 0, 0 };
                 for (const auto &[sy, vy] : wy[ty]) {
                     for (const auto &[sx, vx] : wx[tx]) {
                         const QColor c = image.pixelColor(sx, sy);
@@ -183,12 +182,13 @@ private Q_SLOTS:
                 // information and is not compared.
                 if (alpha < 8.0)
                     continue;
-                const int want[3] = {
-                    int(std::clamp(std::lround(acc[0] * 255.0 / alpha), 0L, 255L)),
-                    int(std::clamp(std::lround(acc[1] * 255.0 / alpha), 0L, 255L)),
-                    int(std::clamp(std::lround(acc[2] * 255.0 / alpha), 0L, 255L))};
-                worst = std::max({worst, std::abs(got.red() - want[0]),
-                                  std::abs(got.green() - want[1]), std::abs(got.blue() - want[2])});
+                const int want[3]
+                    = { int(std::clamp(std::lround(acc[0] * 255.0 / alpha), 0L, 255L)),
+                        int(std::clamp(std::lround(acc[1] * 255.0 / alpha), 0L, 255L)),
+                        int(std::clamp(std::lround(acc[2] * 255.0 / alpha), 0L, 255L)) };
+                worst
+                    = std::max({ worst, std::abs(got.red() - want[0]),
+                                 std::abs(got.green() - want[1]), std::abs(got.blue() - want[2]) });
             }
         }
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("largest difference %1").arg(worst)));

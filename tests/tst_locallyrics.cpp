@@ -23,16 +23,22 @@ private Q_SLOTS:
         const QString track = QStringLiteral("/m/track 01.mp3");
         const QString T = QStringLiteral("Title");
         const QString S = QStringLiteral("Singer");
-        QTest::newRow("the music's file name") << "/l/晴天.lrc" << "/m/晴天.mp3" << T << S << 0.9 << true;
-        QTest::newRow("singer - title") << "/l/Singer - Title.lrc" << track << T << S << 0.9 << true;
+        QTest::newRow("the music's file name") << "/l/晴天.lrc"
+                                               << "/m/晴天.mp3" << T << S << 0.9 << true;
+        QTest::newRow("singer - title")
+            << "/l/Singer - Title.lrc" << track << T << S << 0.9 << true;
         QTest::newRow("title_singer") << "/l/Title_Singer.lrc" << track << T << S << 0.9 << true;
-        QTest::newRow("artist must be equal") << "/l/Singe - Title.lrc" << track << T << S << 0.5 << false;
-        QTest::newRow("similar title, low threshold") << "/l/Singer - Titl.lrc" << track << T << S << 0.8 << true;
+        QTest::newRow("artist must be equal")
+            << "/l/Singe - Title.lrc" << track << T << S << 0.5 << false;
+        QTest::newRow("similar title, low threshold")
+            << "/l/Singer - Titl.lrc" << track << T << S << 0.8 << true;
         QTest::newRow("similar title, high threshold")
             << "/l/Singer - Titl.lrc" << track << T << S << 0.9 << false;
         QTest::newRow("one part: title") << "/l/Title.lrc" << track << T << S << 0.9 << true;
-        QTest::newRow("one part: artist and title") << "/l/SingerTitle.lrc" << track << T << S << 0.9 << true;
-        QTest::newRow("one part: title and artist") << "/l/TitleSinger.lrc" << track << T << S << 0.9 << true;
+        QTest::newRow("one part: artist and title")
+            << "/l/SingerTitle.lrc" << track << T << S << 0.9 << true;
+        QTest::newRow("one part: title and artist")
+            << "/l/TitleSinger.lrc" << track << T << S << 0.9 << true;
         QTest::newRow("unrelated") << "/l/Other.lrc" << track << T << S << 0.9 << false;
         // A space inside the artist or the title: " - " is the split.
         QTest::newRow("artist with a space") << "/l/Ogg Artist - Fourth.lrc" << track << "Fourth"
@@ -42,9 +48,11 @@ private Q_SLOTS:
         QTest::newRow("both with spaces") << "/l/周 杰伦 - 晴天 Sunny.lrc" << track << "晴天 Sunny"
                                           << "周 杰伦" << 0.9 << true;
         QTest::newRow("wrong artist with a space")
-            << "/l/Ogg Artist - Fourth.lrc" << track << "Fourth" << "Ogg Artists" << 0.9 << false;
+            << "/l/Ogg Artist - Fourth.lrc" << track << "Fourth"
+            << "Ogg Artists" << 0.9 << false;
         QTest::newRow("no \" - \": the first other separator")
-            << "/l/Ogg-Fourth Song.lrc" << track << "Fourth Song" << "Ogg" << 0.9 << true;
+            << "/l/Ogg-Fourth Song.lrc" << track << "Fourth Song"
+            << "Ogg" << 0.9 << true;
     }
     void lyricsFileMatch()
     {
@@ -82,8 +90,9 @@ private Q_SLOTS:
         QList<int> done;
         int total = -1;
         const LocalLyrics::Result r = LocalLyrics::findLocalLyrics(
-            env.file(QStringLiteral("tree")), QStringLiteral("/m/track.mp3"), QStringLiteral("Fourth"),
-            QStringLiteral("Ogg Artist"), 0.9, [&](const QString &dir, int d, int t) {
+            env.file(QStringLiteral("tree")), QStringLiteral("/m/track.mp3"),
+            QStringLiteral("Fourth"), QStringLiteral("Ogg Artist"), 0.9,
+            [&](const QString &dir, int d, int t) {
                 if (stopAt >= 0 && entered.size() >= stopAt)
                     return false;
                 entered << QDir(env.file(QStringLiteral("tree"))).relativeFilePath(dir);

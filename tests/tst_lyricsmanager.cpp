@@ -356,7 +356,8 @@ private Q_SLOTS:
     {
         // Too short for the detector to name: still read as GBK, not garbled.
         TestEnv env;
-        const QString file = env.writeFile(QStringLiteral("tiny.lrc"), encode(QStringLiteral("[00:01.00]晴天\n"), "GBK"));
+        const QString file = env.writeFile(QStringLiteral("tiny.lrc"),
+                                           encode(QStringLiteral("[00:01.00]晴天\n"), "GBK"));
         const auto r = env.cli({ QStringLiteral("lrc"), QStringLiteral("parse"), file });
         QCOMPARE(r.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out).object().value("rows").toArray();

@@ -55,7 +55,8 @@ private:
 
 QString setting(const char *name)
 {
-    return DataBaseCorrelation::getDatabSetup(QString::fromLatin1(name), QStringLiteral("<none>")).toString();
+    return DataBaseCorrelation::getDatabSetup(QString::fromLatin1(name), QStringLiteral("<none>"))
+        .toString();
 }
 
 QStringList menuTexts(QMenu *menu, bool enabledOnly)
@@ -172,7 +173,7 @@ private Q_SLOTS:
     {
         TestEnv env;
         DataBaseCorrelation::createTables();
-        for (const char *key : {"ErrCount", "X", "Width", "Maximum", "Welcome", "DragModel"})
+        for (const char *key : { "ErrCount", "X", "Width", "Maximum", "Welcome", "DragModel" })
             DataBaseCorrelation::updateDbSetup(QString::fromLatin1(key), QStringLiteral("abc"));
         MainWindow w;
         QVERIFY(w.formLoaded());
@@ -227,22 +228,23 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("fitted");
         const QRect fullHd(0, 0, 1920, 1080);
         const QRect laptop(0, 0, 1366, 768);
-        QTest::newRow("default on a large screen") << QRect(364, 154, 1300, 720) << fullHd
-                                                   << QRect(364, 154, 1300, 720);
-        QTest::newRow("default on 1366x768") << QRect(364, 154, 1300, 720) << laptop
-                                             << QRect(58, 40, 1300, 720);
+        QTest::newRow("default on a large screen")
+            << QRect(364, 154, 1300, 720) << fullHd << QRect(364, 154, 1300, 720);
+        QTest::newRow("default on 1366x768")
+            << QRect(364, 154, 1300, 720) << laptop << QRect(58, 40, 1300, 720);
         QTest::newRow("default with a panel at the top")
             << QRect(364, 154, 1300, 720) << QRect(0, 28, 1366, 740) << QRect(58, 60, 1300, 700);
         QTest::newRow("default on 1366x768 at scale 2 (683x384)")
             << QRect(364, 154, 1300, 720) << QRect(0, 0, 683, 384) << QRect(8, 32, 667, 344);
-        QTest::newRow("left of the screen") << QRect(-500, 100, 800, 500) << fullHd
-                                            << QRect(8, 100, 800, 500);
+        QTest::newRow("left of the screen")
+            << QRect(-500, 100, 800, 500) << fullHd << QRect(8, 100, 800, 500);
         QTest::newRow("place on a screen that is gone")
             << QRect(2500, 1300, 800, 500) << fullHd << QRect(1112, 572, 800, 500);
-        QTest::newRow("on the second screen") << QRect(2100, 200, 800, 500)
-                                              << QRect(1920, 0, 1280, 1024) << QRect(2100, 200, 800, 500);
-        QTest::newRow("title bar above the screen") << QRect(100, 0, 800, 500) << fullHd
-                                                    << QRect(100, 32, 800, 500);
+        QTest::newRow("on the second screen")
+            << QRect(2100, 200, 800, 500) << QRect(1920, 0, 1280, 1024)
+            << QRect(2100, 200, 800, 500);
+        QTest::newRow("title bar above the screen")
+            << QRect(100, 0, 800, 500) << fullHd << QRect(100, 32, 800, 500);
     }
     void geometryFitsTheScreen()
     {
@@ -264,7 +266,8 @@ private Q_SLOTS:
         MainWindow w;
         auto *refuses = new FakeSubWindow(&w, true);
         auto *edit = new QLineEdit(refuses);
-        w.openSubWindow(MainWindow::INT_SUB_EDITOR, refuses, QStringLiteral("b"), QStringLiteral("/x/b.m3u"));
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, refuses, QStringLiteral("b"),
+                        QStringLiteral("/x/b.m3u"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
@@ -281,7 +284,8 @@ private Q_SLOTS:
         MainWindow w2;
         auto *agrees = new FakeSubWindow(&w2, false);
         auto *edit2 = new QLineEdit(agrees);
-        w2.openSubWindow(MainWindow::INT_SUB_EDITOR, agrees, QStringLiteral("a"), QStringLiteral("/x/a.m3u"));
+        w2.openSubWindow(MainWindow::INT_SUB_EDITOR, agrees, QStringLiteral("a"),
+                         QStringLiteral("/x/a.m3u"));
         w.hide();
         w2.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w2));
@@ -310,12 +314,15 @@ private Q_SLOTS:
         const QString notPlaylist = env.writeFile(QStringLiteral("music/notes.txt"), "a.mp3\n");
         MainWindow w;
         QDir::setCurrent(env.file(QStringLiteral("music")));
-        w.openPlaylistFiles({QStringLiteral("歌单.m3u"), pls, notPlaylist, env.file(QStringLiteral("none.m3u"))});
+        w.openPlaylistFiles(
+            { QStringLiteral("歌单.m3u"), pls, notPlaylist, env.file(QStringLiteral("none.m3u")) });
         QDir::setCurrent(QDir::rootPath());
         QCOMPARE(w.subWindows.size(), 2);
         QCOMPARE(w.subWindows.at(0).type, MainWindow::INT_SUB_EDITOR);
-        QCOMPARE(QFileInfo(w.subWindows.at(0).argument).canonicalFilePath(), QFileInfo(m3u).canonicalFilePath());
-        QCOMPARE(QFileInfo(w.subWindows.at(1).argument).canonicalFilePath(), QFileInfo(pls).canonicalFilePath());
+        QCOMPARE(QFileInfo(w.subWindows.at(0).argument).canonicalFilePath(),
+                 QFileInfo(m3u).canonicalFilePath());
+        QCOMPARE(QFileInfo(w.subWindows.at(1).argument).canonicalFilePath(),
+                 QFileInfo(pls).canonicalFilePath());
         const auto editor = w.subWindows.at(0).window;
         QVERIFY(editor);
         auto *table = editor->findChild<QTableWidget *>(QStringLiteral("table_musicList"));
@@ -350,7 +357,7 @@ private Q_SLOTS:
         DataBaseCorrelation::createTables();
         DataBaseCorrelation::setSetting(Setting::Welcome, 0);
         MainWindow w;
-        QCOMPARE(menuTexts(w.switchMenu(), false), QStringList{QStringLiteral("无子窗口")});
+        QCOMPARE(menuTexts(w.switchMenu(), false), QStringList { QStringLiteral("无子窗口") });
         QVERIFY(!w.switchMenu()->actions().first()->isEnabled());
 
         const QString playlist = env.writeFile(QStringLiteral("lists/a.m3u"), "a.mp3\r\n");
@@ -359,16 +366,19 @@ private Q_SLOTS:
                                                QStringLiteral("a.m3u"), playlist);
         QCOMPARE(frame->windowTitle(), QStringLiteral("【播放列表编辑】 a.m3u"));
         auto *fresh = new FakeSubWindow(&w, false);
-        w.openSubWindow(MainWindow::INT_SUB_EDITOR, fresh, QStringLiteral("新建播放列表"), env.path());
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, fresh, QStringLiteral("新建播放列表"),
+                        env.path());
         auto *sorter = new FakeSubWindow(&w, false);
-        w.openSubWindow(MainWindow::INT_SUB_SORT, sorter, QStringLiteral("音乐排序工具"), env.path());
+        w.openSubWindow(MainWindow::INT_SUB_SORT, sorter, QStringLiteral("音乐排序工具"),
+                        env.path());
         auto *manager = new FakeSubWindow(&w, false);
-        QMdiSubWindow *mframe = w.openSubWindow(MainWindow::INT_SUB_TEMPLATE, manager, QString(), QString());
+        QMdiSubWindow *mframe
+            = w.openSubWindow(MainWindow::INT_SUB_TEMPLATE, manager, QString(), QString());
         QCOMPARE(mframe->windowTitle(), QStringLiteral("【代码管理器】"));
         QCOMPARE(menuTexts(w.switchMenu(), false),
-                 (QStringList{QStringLiteral("编辑 [a.m3u]"), QStringLiteral("编辑 [新建歌单]"),
-                              QStringLiteral("排序 [") + env.path() + QStringLiteral("]"),
-                              QStringLiteral("代码管理窗口")}));
+                 (QStringList { QStringLiteral("编辑 [a.m3u]"), QStringLiteral("编辑 [新建歌单]"),
+                                QStringLiteral("排序 [") + env.path() + QStringLiteral("]"),
+                                QStringLiteral("代码管理窗口") }));
         // The newest registration is marked.
         QVERIFY(w.switchMenu()->actions().last()->isChecked());
         QVERIFY(!w.switchMenu()->actions().first()->isChecked());
@@ -401,8 +411,10 @@ private Q_SLOTS:
         auto *agrees = new FakeSubWindow(&w, false);
         auto *refuses = new FakeSubWindow(&w, true);
         auto *manager = new FakeSubWindow(&w, false);
-        w.openSubWindow(MainWindow::INT_SUB_EDITOR, agrees, QStringLiteral("a"), QStringLiteral("/x/a.m3u"));
-        w.openSubWindow(MainWindow::INT_SUB_EDITOR, refuses, QStringLiteral("b"), QStringLiteral("/x/b.m3u"));
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, agrees, QStringLiteral("a"),
+                        QStringLiteral("/x/a.m3u"));
+        w.openSubWindow(MainWindow::INT_SUB_EDITOR, refuses, QStringLiteral("b"),
+                        QStringLiteral("/x/b.m3u"));
         w.openSubWindow(MainWindow::INT_SUB_TEMPLATE, manager, QString(), QString());
         w.setGeometry(10, 20, 800, 500);
         QVERIFY(!w.close());
@@ -415,7 +427,8 @@ private Q_SLOTS:
         // A remaining sort window does not hold the close back.
         MainWindow w2;
         auto *sorter = new FakeSubWindow(&w2, true);
-        w2.openSubWindow(MainWindow::INT_SUB_SORT, sorter, QStringLiteral("音乐排序工具"), env.path());
+        w2.openSubWindow(MainWindow::INT_SUB_SORT, sorter, QStringLiteral("音乐排序工具"),
+                         env.path());
         QVERIFY(w2.close());
     }
 
@@ -424,42 +437,58 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList always{QStringLiteral("action_hidden"), QStringLiteral("action_show"),
-                                 QStringLiteral("action_codeManager"), QStringLiteral("action_refresh"),
-                                 QStringLiteral("action_setup"), QStringLiteral("action_welcome"),
-                                 QStringLiteral("action_about"), QStringLiteral("action_addIndex"),
-                                 QStringLiteral("action_deleteIndex")};
-        const QStringList playlist{
-            QStringLiteral("action_openPlaylist"), QStringLiteral("action_renamePlaylist"),
-            QStringLiteral("action_DeletePlaylist"), QStringLiteral("action_repairMusic"),
-            QStringLiteral("action_convertPlaylist"), QStringLiteral("action_play"),
-            QStringLiteral("action_copyPlaylist"), QStringLiteral("action_NewPlaylist"),
-            QStringLiteral("action_top"), QStringLiteral("action_up"), QStringLiteral("action_down"),
-            QStringLiteral("action_bottom"), QStringLiteral("action_lower"), QStringLiteral("action_higher")};
+        const QStringList always {
+            QStringLiteral("action_hidden"),      QStringLiteral("action_show"),
+            QStringLiteral("action_codeManager"), QStringLiteral("action_refresh"),
+            QStringLiteral("action_setup"),       QStringLiteral("action_welcome"),
+            QStringLiteral("action_about"),       QStringLiteral("action_addIndex"),
+            QStringLiteral("action_deleteIndex")
+        };
+        const QStringList playlist { QStringLiteral("action_openPlaylist"),
+                                     QStringLiteral("action_renamePlaylist"),
+                                     QStringLiteral("action_DeletePlaylist"),
+                                     QStringLiteral("action_repairMusic"),
+                                     QStringLiteral("action_convertPlaylist"),
+                                     QStringLiteral("action_play"),
+                                     QStringLiteral("action_copyPlaylist"),
+                                     QStringLiteral("action_NewPlaylist"),
+                                     QStringLiteral("action_top"),
+                                     QStringLiteral("action_up"),
+                                     QStringLiteral("action_down"),
+                                     QStringLiteral("action_bottom"),
+                                     QStringLiteral("action_lower"),
+                                     QStringLiteral("action_higher") };
         QTest::newRow("playlist") << SystemConstant::INT_ITEM_TYPE_PLAYLIST << QStringLiteral("12")
                                   << always + playlist;
         QTest::newRow("removable") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << QStringLiteral("-")
-                                   << always + QStringList{QStringLiteral("action_analysisPath"),
-                                                           QStringLiteral("action_NewPlaylist"),
-                                                           QStringLiteral("action_label"),
-                                                           QStringLiteral("action_checkDevice")};
-        QTest::newRow("fixed, analysed") << SystemConstant::INT_ITEM_TYPE_FIXED << QStringLiteral("7")
-                                         << always + QStringList{QStringLiteral("action_analysisPath"),
-                                                                 QStringLiteral("action_NewPlaylist"),
-                                                                 QStringLiteral("action_label"),
-                                                                 QStringLiteral("action_checkDevice"),
-                                                                 QStringLiteral("action_sort")};
+                                   << always
+                + QStringList { QStringLiteral("action_analysisPath"),
+                                QStringLiteral("action_NewPlaylist"),
+                                QStringLiteral("action_label"),
+                                QStringLiteral("action_checkDevice") };
+        QTest::newRow("fixed, analysed")
+            << SystemConstant::INT_ITEM_TYPE_FIXED << QStringLiteral("7")
+            << always
+                + QStringList { QStringLiteral("action_analysisPath"),
+                                QStringLiteral("action_NewPlaylist"),
+                                QStringLiteral("action_label"),
+                                QStringLiteral("action_checkDevice"),
+                                QStringLiteral("action_sort") };
         QTest::newRow("cd-rom") << SystemConstant::INT_ITEM_TYPE_CDROM << QStringLiteral("3")
-                                << always + QStringList{QStringLiteral("action_analysisPath"),
-                                                        QStringLiteral("action_sort")};
-        QTest::newRow("folder without music") << SystemConstant::INT_ITEM_TYPE_FOLDER << QStringLiteral("0")
-                                              << always + QStringList{QStringLiteral("action_analysisPath"),
-                                                                      QStringLiteral("action_NewPlaylist"),
-                                                                      QStringLiteral("action_checkDevice")};
+                                << always
+                + QStringList { QStringLiteral("action_analysisPath"),
+                                QStringLiteral("action_sort") };
+        QTest::newRow("folder without music")
+            << SystemConstant::INT_ITEM_TYPE_FOLDER << QStringLiteral("0")
+            << always
+                + QStringList { QStringLiteral("action_analysisPath"),
+                                QStringLiteral("action_NewPlaylist"),
+                                QStringLiteral("action_checkDevice") };
         QTest::newRow("network") << SystemConstant::INT_ITEM_TYPE_NETWORK << QStringLiteral("-")
-                                 << always + QStringList{QStringLiteral("action_analysisPath"),
-                                                         QStringLiteral("action_NewPlaylist"),
-                                                         QStringLiteral("action_checkDevice")};
+                                 << always
+                + QStringList { QStringLiteral("action_analysisPath"),
+                                QStringLiteral("action_NewPlaylist"),
+                                QStringLiteral("action_checkDevice") };
         QTest::newRow("none") << -1 << QString() << always;
     }
     void enablingRules()
@@ -475,8 +504,8 @@ private Q_SLOTS:
         QTreeWidget *tree = w.treeWidget();
         if (type >= 0) {
             // Select another item first: the rules follow every change.
-            QTreeWidgetItem *other = addItem(tree, SystemConstant::INT_ITEM_TYPE_PLAYLIST, QStringLiteral("1"),
-                                             QStringLiteral("/other.m3u"));
+            QTreeWidgetItem *other = addItem(tree, SystemConstant::INT_ITEM_TYPE_PLAYLIST,
+                                             QStringLiteral("1"), QStringLiteral("/other.m3u"));
             tree->setCurrentItem(other);
             tree->setCurrentItem(addItem(tree, type, count, QStringLiteral("/item")));
         }
@@ -498,8 +527,8 @@ private Q_SLOTS:
         DataBaseCorrelation::setSetting(Setting::Welcome, 0);
         MainWindow w;
         QTreeWidget *tree = w.treeWidget();
-        tree->setCurrentItem(addItem(tree, SystemConstant::INT_ITEM_TYPE_PLAYLIST, QStringLiteral("3"),
-                                     QStringLiteral("/a.m3u")));
+        tree->setCurrentItem(addItem(tree, SystemConstant::INT_ITEM_TYPE_PLAYLIST,
+                                     QStringLiteral("3"), QStringLiteral("/a.m3u")));
         // A command whose handler is taken away is disabled.
         w.setCommand(MainWindow::Command::OpenPlaylist, nullptr);
         QVERIFY(!w.commandAction(MainWindow::Command::OpenPlaylist)->isEnabled());
@@ -517,15 +546,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("count");
         QTest::addColumn<QList<int>>("rows");
         QTest::newRow("playlist") << SystemConstant::INT_ITEM_TYPE_PLAYLIST << QStringLiteral("5")
-                                  << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 11, 16, 18, 19};
-        QTest::newRow("removable, analysed") << SystemConstant::INT_ITEM_TYPE_REMOVABLE << QStringLiteral("5")
-                                             << QList<int>{2, 11, 12, 13, 14, 15, 18, 19, 20};
-        QTest::newRow("cd-rom, not analysed") << SystemConstant::INT_ITEM_TYPE_CDROM << QStringLiteral("-")
-                                              << QList<int>{11, 12, 18, 19, 20};
+                                  << QList<int> { 1, 2, 3, 4, 6, 7, 8, 9, 11, 16, 18, 19 };
+        QTest::newRow("removable, analysed")
+            << SystemConstant::INT_ITEM_TYPE_REMOVABLE << QStringLiteral("5")
+            << QList<int> { 2, 11, 12, 13, 14, 15, 18, 19, 20 };
+        QTest::newRow("cd-rom, not analysed")
+            << SystemConstant::INT_ITEM_TYPE_CDROM << QStringLiteral("-")
+            << QList<int> { 11, 12, 18, 19, 20 };
         QTest::newRow("folder") << SystemConstant::INT_ITEM_TYPE_FOLDER << QStringLiteral("0")
-                                << QList<int>{2, 11, 12, 15, 18, 19};
+                                << QList<int> { 2, 11, 12, 15, 18, 19 };
         QTest::newRow("network") << SystemConstant::INT_ITEM_TYPE_NETWORK << QStringLiteral("2")
-                                 << QList<int>{2, 11, 12, 13, 15, 18, 19};
+                                 << QList<int> { 2, 11, 12, 13, 15, 18, 19 };
     }
     void treePopupMenu()
     {
@@ -564,7 +595,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *splitter = w.findChild<QSplitter *>(QStringLiteral("splitter"));
-        splitter->setSizes({420, 800});
+        splitter->setSizes({ 420, 800 });
         const int before = splitter->sizes().first();
         w.commandAction(MainWindow::Command::HideTree)->trigger();
         QCOMPARE(splitter->sizes().first(), 0);

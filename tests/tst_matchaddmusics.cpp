@@ -3,12 +3,12 @@
 // their warnings, the settings per mode and the cancel question.
 #include "databasecorrelation.h"
 #include "dialogs.h"
+#include "fixtures.h"
 #include "matchaddmusics.h"
 #include "matchcorrelation.h"
 #include "musicinfo.h"
 #include "musicinfocache.h"
 #include "playlistwindow.h"
-#include "fixtures.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -73,8 +73,8 @@ private Q_SLOTS:
         QVERIFY2(QFile::exists(kPython), "the fixtures need Debian's /usr/bin/python3");
         QProcess p;
         p.start(kPython,
-                { Fixtures::script(QStringLiteral("make_music.py")),
-                  m_made.path(), QStringLiteral("--formats"), QStringLiteral("mp3") });
+                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
+                  QStringLiteral("--formats"), QStringLiteral("mp3") });
         p.waitForFinished(120000);
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         m_mp3 = m_made.filePath(QStringLiteral("mp3.mp3"));
@@ -194,16 +194,16 @@ private Q_SLOTS:
         // The folder as the editor shows it, compared exactly: a sub-folder
         // or a folder of a similar name is another location.
         TestEnv env;
-        const QStringList musics = {env.writeFile(QStringLiteral("f/a.mp3"), "x"),
-                                    env.writeFile(QStringLiteral("f/sub/b.mp3"), "x"),
-                                    env.writeFile(QStringLiteral("f2/c.mp3"), "x"),
-                                    env.file(QStringLiteral("f/missing.mp3"))};
+        const QStringList musics = { env.writeFile(QStringLiteral("f/a.mp3"), "x"),
+                                     env.writeFile(QStringLiteral("f/sub/b.mp3"), "x"),
+                                     env.writeFile(QStringLiteral("f2/c.mp3"), "x"),
+                                     env.file(QStringLiteral("f/missing.mp3")) };
         C c;
         c.ticked[C::Path] = true;
         c.folder = MatchCorrelation::folderOf(musics.at(0));
         QCOMPARE(c.folder, env.file(QStringLiteral("f")));
         QCOMPARE(fileNames(*MatchCorrelation::filterMusics(musics, c)),
-                 (QStringList{"a.mp3", "missing.mp3"}));
+                 (QStringList { "a.mp3", "missing.mp3" }));
     }
 
     void timeCriteria_data()

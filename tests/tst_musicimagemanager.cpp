@@ -5,16 +5,18 @@
 #include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
+#include "fixtures.h"
 #include "musicimagemanager.h"
 #include "musicinfo.h"
 #include "programfolder.h"
 #include "reducepicture.h"
-#include "fixtures.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -30,8 +32,6 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QApplication>
-#include <QFileDialog>
 #include <QTimer>
 #include <QtTest>
 
@@ -61,7 +61,8 @@ QStringList judgePictures(const QString &path)
 
 QString judgeField(const QString &path, const QString &key)
 {
-    const QJsonArray a = judge(path).value(QStringLiteral("fields")).toObject().value(key).toArray();
+    const QJsonArray a
+        = judge(path).value(QStringLiteral("fields")).toObject().value(key).toArray();
     return a.isEmpty() ? QString() : a.first().toString();
 }
 
@@ -150,9 +151,11 @@ private Q_SLOTS:
         QCOMPARE(text(&m, "labelSize_disc"), QStringLiteral("-"));
         QCOMPARE(text(&m, "labelImageSize_disc"), QStringLiteral("-"));
         const qint64 cover = musicInfo::getPictureSize(m.pictures, 3);
-        QCOMPARE(text(&m, "labelImageSize_cover"), QString::number(cover / 1000.0, 'f', 3) + QStringLiteral(" KB"));
+        QCOMPARE(text(&m, "labelImageSize_cover"),
+                 QString::number(cover / 1000.0, 'f', 3) + QStringLiteral(" KB"));
         QCOMPARE(text(&m, "label_imageSize"),
-                 QString::number(musicInfo::getPictureSize(m.pictures) / 1000.0, 'f', 3) + QStringLiteral(" KB"));
+                 QString::number(musicInfo::getPictureSize(m.pictures) / 1000.0, 'f', 3)
+                     + QStringLiteral(" KB"));
         QCOMPARE(text(&m, "lineEdit_title"), QStringLiteral("晴天 Sunny"));
         QCOMPARE(text(&m, "lineEdit_gener"), QStringLiteral("Pop"));
         const QSize none = QPixmap(ProgramFolder::resourFile(QStringLiteral("none.png"))).size();
@@ -172,7 +175,7 @@ private Q_SLOTS:
         MusicImageManager m(nullptr, copyOf(QStringLiteral("mp3")));
         auto *view = m.findChild<QGraphicsView *>(QStringLiteral("graphicsView_back"));
         QVERIFY(view);
-        for (const QSize &size : {QSize(1000, 600), QSize(1300, 800)}) {
+        for (const QSize &size : { QSize(1000, 600), QSize(1300, 800) }) {
             m.resize(size);
             m.show();
             QCoreApplication::processEvents();
@@ -180,9 +183,9 @@ private Q_SLOTS:
             const QGraphicsItem *item = view->scene()->items().first();
             const double factor = qMin(vp.width() / 2.0, vp.height() / 3.0); // back cover 2x3
             QCOMPARE(item->scale(), factor);
-            QCOMPARE(view->sceneRect(), QRectF(-std::floor((vp.width() - factor * 2) / 2),
-                                               -std::floor((vp.height() - factor * 3) / 2), vp.width(),
-                                               vp.height()));
+            QCOMPARE(view->sceneRect(),
+                     QRectF(-std::floor((vp.width() - factor * 2) / 2),
+                            -std::floor((vp.height() - factor * 3) / 2), vp.width(), vp.height()));
         }
         QVERIFY(closeIt(&m));
     }
@@ -205,10 +208,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("left"); // pictures left
-        QTest::newRow("back, yes") << 4 << int(QMessageBox::Yes) << QStringLiteral("确定要删除当前的封底图片吗？") << 1;
-        QTest::newRow("back, no") << 4 << int(QMessageBox::No) << QStringLiteral("确定要删除当前的封底图片吗？") << 2;
-        QTest::newRow("artist, none there") << 8 << int(QMessageBox::Yes)
-                                            << QStringLiteral("确定要删除当前的艺术家图片吗？") << 2;
+        QTest::newRow("back, yes")
+            << 4 << int(QMessageBox::Yes) << QStringLiteral("确定要删除当前的封底图片吗？") << 1;
+        QTest::newRow("back, no") << 4 << int(QMessageBox::No)
+                                  << QStringLiteral("确定要删除当前的封底图片吗？") << 2;
+        QTest::newRow("artist, none there")
+            << 8 << int(QMessageBox::Yes) << QStringLiteral("确定要删除当前的艺术家图片吗？") << 2;
     }
     void deleteAsksByKind()
     {
@@ -250,7 +255,8 @@ private Q_SLOTS:
         QCOMPARE(text(m, "labelSize_cover"), QStringLiteral("8x6"));
         Dialogs::answer(int(QMessageBox::Yes));
         m->deletePicture(4);
-        m->findChild<QLineEdit *>(QStringLiteral("lineEdit_title"))->setText(QStringLiteral("新标题"));
+        m->findChild<QLineEdit *>(QStringLiteral("lineEdit_title"))
+            ->setText(QStringLiteral("新标题"));
 
         Dialogs::answer(int(QMessageBox::No));
         QVERIFY(!closeIt(m));
@@ -262,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(m->isOK);
         QVERIFY(!m->modified);
         QCOMPARE(judgePictures(file),
-                 QStringList{QStringLiteral("3:image/jpeg:%1").arg(QFileInfo(jpeg).size())});
+                 QStringList { QStringLiteral("3:image/jpeg:%1").arg(QFileInfo(jpeg).size()) });
         QCOMPARE(judgeField(file, QStringLiteral("TIT2")), QStringLiteral("新标题"));
         QCOMPARE(judgeField(file, QStringLiteral("TPE1")), QStringLiteral("周杰伦"));
         QCOMPARE(text(m, "label_count"), QStringLiteral("1"));
@@ -308,25 +314,27 @@ private Q_SLOTS:
         DataBaseCorrelation::createTables();
         QTemporaryDir mnt;
         QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                               QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mnt.path()});
+        mount.start(QStringLiteral("mount"),
+                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=512k"), QStringLiteral("tmpfs"), mnt.path() });
         if (!mount.waitForFinished(20000) || mount.exitCode() != 0)
             QSKIP("cannot mount a tmpfs here");
-        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mnt.path()}); });
+        const auto unmount
+            = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), { mnt.path() }); });
         const QString file = mnt.filePath(QStringLiteral("full.mp3"));
         QVERIFY(QFile::copy(copyOf(QStringLiteral("mp3")), file));
         QImage noise(150, 150, QImage::Format_RGB32);
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + 31 * y) % 256));
+                noise.setPixel(
+                    x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + 31 * y) % 256));
         const QString image = m_work.filePath(QStringLiteral("noise.png"));
         QVERIFY(noise.save(image));
         {
             QFile filler(mnt.filePath(QStringLiteral("filler")));
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
             const QByteArray block(4096, 'f');
-            while (filler.write(block) == block.size()) {
-            }
+            while (filler.write(block) == block.size()) { }
         }
         const QByteArray before = fileBytes(file);
         MusicImageManager m(nullptr, file);
@@ -356,7 +364,8 @@ private Q_SLOTS:
         m.deletePicture(3);
         Dialogs::answer(answer);
         m.reloadMusicPictures();
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("确定要放弃当前修改重新加载音乐信息吗？"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("确定要放弃当前修改重新加载音乐信息吗？"));
         const bool yes = answer == int(QMessageBox::Yes);
         QCOMPARE(m.pictures.size(), yes ? 2 : 1);
         QCOMPARE(m.modified, !yes);
@@ -385,7 +394,8 @@ private Q_SLOTS:
         QVERIFY(disc->data.startsWith("\x89PNG"));
         QCOMPARE(text(&m, "labelSize_disc"), QStringLiteral("5x4"));
         m.saveMusicPictures();
-        QVERIFY(judgePictures(file).contains(QStringLiteral("6:image/png:%1").arg(disc->data.size())));
+        QVERIFY(
+            judgePictures(file).contains(QStringLiteral("6:image/png:%1").arg(disc->data.size())));
         // Closing clears the temporary files the paste made.
         QVERIFY(!QDir(FileCorrelation::getTemporarilyFolder()).entryList(QDir::Files).isEmpty());
         QVERIFY(closeIt(&m));
@@ -401,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(m.messages.isEmpty());
         QVERIFY(QGuiApplication::clipboard()->image().isNull());
         m.copyPicture(4);
-        QCOMPARE(m.messages, QStringList{QStringLiteral("已将封底图片复制到剪贴板中")});
+        QCOMPARE(m.messages, QStringList { QStringLiteral("已将封底图片复制到剪贴板中") });
         QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(2, 3));
     }
 
@@ -410,10 +420,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("transparent");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("message");
-        QTest::newRow("png") << false << QStringLiteral("png") << QStringLiteral("已成功导出封面图片！");
-        QTest::newRow("opaque as jpg") << false << QStringLiteral("jpg") << QStringLiteral("已成功导出封面图片！");
-        QTest::newRow("bmp") << false << QStringLiteral("bmp") << QStringLiteral("已成功导出封面图片！");
-        QTest::newRow("transparent as jpg") << true << QStringLiteral("jpg") << QStringLiteral("保存图片出错！透明图片不能保存为 JPEG");
+        QTest::newRow("png") << false << QStringLiteral("png")
+                             << QStringLiteral("已成功导出封面图片！");
+        QTest::newRow("opaque as jpg")
+            << false << QStringLiteral("jpg") << QStringLiteral("已成功导出封面图片！");
+        QTest::newRow("bmp") << false << QStringLiteral("bmp")
+                             << QStringLiteral("已成功导出封面图片！");
+        QTest::newRow("transparent as jpg")
+            << true << QStringLiteral("jpg")
+            << QStringLiteral("保存图片出错！透明图片不能保存为 JPEG");
     }
     void exportWritesThePicture()
     {
@@ -450,8 +465,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("proposal");
-        QTest::newRow("jpeg cover") << QStringLiteral("title") << QStringLiteral("《title》封面图片.jpg");
-        QTest::newRow("separator in title") << QStringLiteral("AC/DC") << QStringLiteral("《AC_DC》封面图片.jpg");
+        QTest::newRow("jpeg cover")
+            << QStringLiteral("title") << QStringLiteral("《title》封面图片.jpg");
+        QTest::newRow("separator in title")
+            << QStringLiteral("AC/DC") << QStringLiteral("《AC_DC》封面图片.jpg");
     }
     void exportProposal()
     {
@@ -550,7 +567,8 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         MusicImageManager m(nullptr, copyOf(QStringLiteral("mp3")));
-        m.findChild<QLineEdit *>(QStringLiteral("lineEdit_artist"))->setText(QStringLiteral("A&B#+"));
+        m.findChild<QLineEdit *>(QStringLiteral("lineEdit_artist"))
+            ->setText(QStringLiteral("A&B#+"));
         const QList<QAction *> actions = m.searchMenu()->actions();
         QCOMPARE(actions.size(), 7);
         QCOMPARE(actions.at(index)->text(), label);
@@ -559,8 +577,9 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(catcher.urls.first().toEncoded(), url);
-        QCOMPARE(m.messages.last(),
-                 QStringLiteral("已在浏览器中搜索音乐的相关图片，将合适的图片复制后用粘贴可快速添加。"));
+        QCOMPARE(
+            m.messages.last(),
+            QStringLiteral("已在浏览器中搜索音乐的相关图片，将合适的图片复制后用粘贴可快速添加。"));
     }
 
     // The opener's view: isOK is true after a save.

@@ -2,8 +2,8 @@
 // Lyrics inside music files: round trips per format judged by mutagen, the
 // reading rules, removal by key prefixes, the WMA record bytes, the LRC to
 // frame conversions, legacy encodings and the `lyrics` commands.
-#include "musiclyrics.h"
 #include "fixtures.h"
+#include "musiclyrics.h"
 #include "testenv.h"
 
 #include <QCryptographicHash>
@@ -188,8 +188,7 @@ private Q_SLOTS:
         check.start(kPython, { QStringLiteral("-c"), QStringLiteral("import mutagen") });
         QVERIFY2(check.waitForFinished(30000) && check.exitCode() == 0,
                  "the judge needs python3-mutagen");
-        const QString maker
-            = Fixtures::script(QStringLiteral("make_music.py"));
+        const QString maker = Fixtures::script(QStringLiteral("make_music.py"));
         for (const bool tagged : { true, false }) {
             QStringList args {
                 maker,
@@ -344,12 +343,13 @@ private Q_SLOTS:
     // one-line credit stays in every case.
     void flacLyricist_data()
     {
-        QTest::addColumn<QString>("extra");        // mutagen code making the old file
-        QTest::addColumn<QString>("before");       // unsynced lyrics read from it
-        QTest::addColumn<QStringList>("written");  // lyric fields after writing "新歌词"
-        QTest::addColumn<QStringList>("removed");  // lyric fields after removing
+        QTest::addColumn<QString>("extra"); // mutagen code making the old file
+        QTest::addColumn<QString>("before"); // unsynced lyrics read from it
+        QTest::addColumn<QStringList>("written"); // lyric fields after writing "新歌词"
+        QTest::addColumn<QStringList>("removed"); // lyric fields after removing
         QTest::newRow("lyrics in LYRICIST and other lyrics in LYRICS")
-            << "f = FLAC(p)\nf['LYRICIST'] = '旧歌词\\n第二行'\nf['LYRICS'] = '别的歌词'\nf.save()\n"
+            << "f = FLAC(p)\nf['LYRICIST'] = '旧歌词\\n第二行'\nf['LYRICS'] = "
+               "'别的歌词'\nf.save()\n"
             << QStringLiteral("别的歌词") << QStringList { QStringLiteral("lyrics=新歌词") }
             << QStringList();
         QTest::newRow("lyrics only in LYRICIST")
@@ -361,7 +361,8 @@ private Q_SLOTS:
             << QStringLiteral("[00:01.00]一行") << QStringList { QStringLiteral("lyrics=新歌词") }
             << QStringList();
         QTest::newRow("a songwriter credit")
-            << "f = FLAC(p)\nf['LYRICIST'] = '方文山'\nf.save()\n" << kNone
+            << "f = FLAC(p)\nf['LYRICIST'] = '方文山'\nf.save()\n"
+            << kNone
             << QStringList { QStringLiteral("lyricist=方文山"), QStringLiteral("lyrics=新歌词") }
             << QStringList { QStringLiteral("lyricist=方文山") };
         QTest::newRow("a credit beside lyrics in LYRICS")
@@ -370,8 +371,8 @@ private Q_SLOTS:
             << QStringList { QStringLiteral("lyricist=方文山"), QStringLiteral("lyrics=新歌词") }
             << QStringList { QStringLiteral("lyricist=方文山") };
         QTest::newRow("one line in LYRICIST that is the new lyrics")
-            << "f = FLAC(p)\nf['LYRICIST'] = '新歌词'\nf.save()\n" << kNone
-            << QStringList { QStringLiteral("lyrics=新歌词") } << QStringList();
+            << "f = FLAC(p)\nf['LYRICIST'] = '新歌词'\nf.save()\n"
+            << kNone << QStringList { QStringLiteral("lyrics=新歌词") } << QStringList();
     }
     void flacLyricist()
     {
@@ -386,7 +387,8 @@ private Q_SLOTS:
         const auto lyricFields = [&] {
             QStringList out;
             for (const QString &line : judge(music, QStringLiteral("flac")))
-                if (line.startsWith(QLatin1String("lyric")) || line.contains(QLatin1String("judge")))
+                if (line.startsWith(QLatin1String("lyric"))
+                    || line.contains(QLatin1String("judge")))
                     out << line;
             out.sort();
             return out;

@@ -8,6 +8,7 @@
 #include "charbycharlyricsdisplay.h"
 #include "databasecorrelation.h"
 #include "dialogs.h"
+#include "fixtures.h"
 #include "formwidgets.h"
 #include "lyricsmanager.h"
 #include "mainwindow.h"
@@ -16,12 +17,12 @@
 #include "progresswindow.h"
 #include "settingkeys.h"
 #include "systemconstant.h"
-#include "fixtures.h"
 #include "testenv.h"
 #include "textcodec.h"
 #include "wrenslider.h"
 #include "wrentreewidget.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -32,7 +33,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -40,9 +43,6 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QtEndian>
-#include <QPushButton>
-#include <QApplication>
-#include <QSlider>
 #include <QtTest>
 
 #include <memory>
@@ -132,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("work")));
         for (const char *name : { "a", "b", "c" })
-            QVERIFY(!Fixtures::writeSilentWav(file(QString::fromLatin1(name) + QStringLiteral(".wav")), 30)
+            QVERIFY(!Fixtures::writeSilentWav(
+                         file(QString::fromLatin1(name) + QStringLiteral(".wav")), 30)
                          .isEmpty());
         QVERIFY(!Fixtures::writeSilentWav(file(QStringLiteral("long200.wav")), 200).isEmpty());
         QVERIFY2(QFileInfo(kPython).isExecutable(), "the fixtures need /usr/bin/python3");
@@ -465,7 +466,8 @@ private Q_SLOTS:
     void failedLyricsWriteSaysWhy()
     {
         const QString music = copyOf(made(QStringLiteral("mp3.mp3")), QStringLiteral("ro.mp3"));
-        QVERIFY(musicLyrics::saveLyrics(music, std::nullopt, QStringLiteral("[00:01.00]旧")).value_or(false));
+        QVERIFY(musicLyrics::saveLyrics(music, std::nullopt, QStringLiteral("[00:01.00]旧"))
+                    .value_or(false));
         QVERIFY(QFile::setPermissions(music, QFile::ReadOwner | QFile::ReadOther));
         QFile f(music);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -633,7 +635,8 @@ private Q_SLOTS:
         TestEnv &env = *m_env;
         const QString root = QStringLiteral("many%1/").arg(stop ? 1 : 0);
         for (int i = 0; i < 3 * MusicPlayer::INT_SEARCH_PROGRESS_AFTER; ++i)
-            env.writeFile(root + QStringLiteral("d%1/x/none.lrc").arg(i, 3, 10, QLatin1Char('0')), "[00:01.00]x");
+            env.writeFile(root + QStringLiteral("d%1/x/none.lrc").arg(i, 3, 10, QLatin1Char('0')),
+                          "[00:01.00]x");
         env.writeFile(root + QStringLiteral("z/周杰伦 - 晴天 Sunny.lrc"), "[00:01.00]晴天");
         const QString music = copyOf(made(QStringLiteral("mp3.mp3")), QStringLiteral("track.mp3"));
         MusicPlayer *p = open({ music }, 0, 0, 1);
@@ -657,8 +660,9 @@ private Q_SLOTS:
         watch.stop();
         QVERIFY2(shownValue >= 0, "the progress window never showed");
         if (stop) {
-            QVERIFY(!wasAsked(QStringLiteral("information"), QStringLiteral("本地搜索歌词"),
-                              QStringLiteral("未能在指定位置搜索到歌词，请修改设置后重试！\n") + kAd));
+            QVERIFY(
+                !wasAsked(QStringLiteral("information"), QStringLiteral("本地搜索歌词"),
+                          QStringLiteral("未能在指定位置搜索到歌词，请修改设置后重试！\n") + kAd));
             QCOMPARE(editor->toPlainText(), QString());
             QVERIFY(!p->isSave);
         } else {

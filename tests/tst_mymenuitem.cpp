@@ -124,7 +124,8 @@ private Q_SLOTS:
         else if (kind == 1)
             row = std::make_unique<MyMenuItem>(&menu, QStringLiteral("a"), file);
         else if (kind == 2)
-            row = std::make_unique<MyMenuItem>(&menu, QStringLiteral("a"), dir.filePath(QStringLiteral("no.png")));
+            row = std::make_unique<MyMenuItem>(&menu, QStringLiteral("a"),
+                                               dir.filePath(QStringLiteral("no.png")));
         else
             row = std::make_unique<MyMenuItem>(&menu, QStringLiteral("a"));
         QLabel *icon = part(row.get(), "label_icon");

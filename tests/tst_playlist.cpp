@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringConverter>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <QStringConverter>
 #include <QtTest>
 
 namespace {
@@ -96,8 +96,8 @@ private Q_SLOTS:
                                     "SRC=' b.mp3 '/><media src=\"c.mp3\">\n"
                                     "<media src=d.mp3/>\n<media  src=\"e.mp3\" no "
                                     "end\n<mediasrc=\"f.mp3\"/>\n</seq></body></smil>")
-                             << QStringList { QStringLiteral("R&B.mp3"),
-                                              QStringLiteral("b.mp3"), QStringLiteral("c.mp3") };
+                             << QStringList { QStringLiteral("R&B.mp3"), QStringLiteral("b.mp3"),
+                                              QStringLiteral("c.mp3") };
         QTest::newRow("wpl without seq or body")
             << QStringLiteral("x.wpl") << QByteArray("<media src=\"a.mp3\"/>")
             << QStringList { QStringLiteral("a.mp3") };
@@ -393,17 +393,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("separatorSetting");
         QTest::newRow("extended m3u, relative with /")
-            << "a.m3u" << "#EXTM3U\n#EXTINF:1,A\nmusic/a.mp3\n#EXTINF:1,B\n../up/b.mp3\n" << "\\";
+            << "a.m3u"
+            << "#EXTM3U\n#EXTINF:1,A\nmusic/a.mp3\n#EXTINF:1,B\n../up/b.mp3\n"
+            << "\\";
         QTest::newRow("extended m3u8, relative with \\")
-            << "a.m3u8" << "#EXTM3U\r\n#EXTINF:1,A\r\nmusic\\a.mp3\r\n#EXTINF:1,B\r\n..\\up\\b.mp3\r\n" << "/";
+            << "a.m3u8"
+            << "#EXTM3U\r\n#EXTINF:1,A\r\nmusic\\a.mp3\r\n#EXTINF:1,B\r\n..\\up\\b.mp3\r\n"
+            << "/";
         QTest::newRow("extended m3u, full")
-            << "a.m3u" << "#EXTM3U\n#EXTINF:1,A\n@/lists/music/a.mp3\n#EXTINF:1,B\n@/up/b.mp3\n" << "\\";
-        QTest::newRow("plain m3u, relative with /") << "a.m3u" << "music/a.mp3\n../up/b.mp3\n" << "\\";
-        QTest::newRow("plain m3u, full") << "a.m3u" << "@/lists/music/a.mp3\n@/up/b.mp3\n" << "/";
+            << "a.m3u"
+            << "#EXTM3U\n#EXTINF:1,A\n@/lists/music/a.mp3\n#EXTINF:1,B\n@/up/b.mp3\n"
+            << "\\";
+        QTest::newRow("plain m3u, relative with /") << "a.m3u"
+                                                    << "music/a.mp3\n../up/b.mp3\n"
+                                                    << "\\";
+        QTest::newRow("plain m3u, full") << "a.m3u"
+                                         << "@/lists/music/a.mp3\n@/up/b.mp3\n"
+                                         << "/";
         QTest::newRow("pls, relative with /")
-            << "a.pls" << "[playlist]\nFile1=music/a.mp3\nFile2=../up/b.mp3\nNumberOfEntries=2\n" << "\\";
-        QTest::newRow("pls, full")
-            << "a.pls" << "[playlist]\nFile1=@/lists/music/a.mp3\nFile2=@/up/b.mp3\n" << "\\";
+            << "a.pls"
+            << "[playlist]\nFile1=music/a.mp3\nFile2=../up/b.mp3\nNumberOfEntries=2\n"
+            << "\\";
+        QTest::newRow("pls, full") << "a.pls"
+                                   << "[playlist]\nFile1=@/lists/music/a.mp3\nFile2=@/up/b.mp3\n"
+                                   << "\\";
         QTest::newRow("wpl, relative with /")
             << "a.wpl"
             << "<?wpl version=\"1.0\"?>\n<smil><body>\n<seq>\n<media src=\"music/a.mp3\"/>\n"
@@ -436,7 +449,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("templ");
         QTest::addColumn<bool>("xml");
-        QTest::newRow("built-in wpl") << PlaylistCorrelation::formatTemplate(QStringLiteral("wpl")) << true;
+        QTest::newRow("built-in wpl")
+            << PlaylistCorrelation::formatTemplate(QStringLiteral("wpl")) << true;
         QTest::newRow("<?xml template")
             << QStringLiteral("<?xml version=\"1.0\"?>\n<list name=\"[!Playlist]\">{{---<item "
                               "src=\"[!Path2]\" title='[!FileName]'/>---}}</list>")
@@ -450,8 +464,8 @@ private Q_SLOTS:
         TestEnv env;
         const QString music = env.writeFile(QStringLiteral("R&B/<Tom> & 'Jerry'.mp3"), "x");
         const QString name = QStringLiteral("Rock & \"Roll\"");
-        const QString text = PlaylistCorrelation::createPlaylistContent({ music }, templ, env.path(),
-                                                                        name);
+        const QString text
+            = PlaylistCorrelation::createPlaylistContent({ music }, templ, env.path(), name);
         const QString relative = QStringLiteral("R&B\\<Tom> & 'Jerry'.mp3");
         if (!xml) {
             QVERIFY2(text.contains(relative) && text.contains(name), qPrintable(text));
@@ -494,18 +508,23 @@ private Q_SLOTS:
         QDir().mkpath(env.file(QStringLiteral("other")));
         const QString source = env.file(QStringLiteral("lists/x.wpl"));
         const QString text = PlaylistCorrelation::createPlaylistContent(
-            { env.file(QStringLiteral("lists/R&B/a.mp3")), env.file(QStringLiteral("lists/b.mp3")) },
-            PlaylistCorrelation::formatTemplate(QStringLiteral("wpl")), env.file(QStringLiteral("lists")),
-            QStringLiteral("x"));
+            { env.file(QStringLiteral("lists/R&B/a.mp3")),
+              env.file(QStringLiteral("lists/b.mp3")) },
+            PlaylistCorrelation::formatTemplate(QStringLiteral("wpl")),
+            env.file(QStringLiteral("lists")), QStringLiteral("x"));
         QVERIFY(FileCorrelation::saveTextFile(source, text, QStringLiteral("UTF-8")));
         QCOMPARE(PlaylistCorrelation::movePlaylists(source, env.file(QStringLiteral("other"))),
                  std::optional<bool>(true));
         const QString moved = QString::fromUtf8(readAll(env.file(QStringLiteral("other/x.wpl"))));
-        QVERIFY2(moved.contains(QStringLiteral("\r\n        <seq>\r\n            <media src=\"..\\lists\\R&amp;B\\a.mp3\"/>\r\n"
-                                               "            <media src=\"..\\lists\\b.mp3\"/>\r\n        </seq>\r\n")),
-                 qPrintable(moved));
+        QVERIFY2(
+            moved.contains(QStringLiteral(
+                "\r\n        <seq>\r\n            <media src=\"..\\lists\\R&amp;B\\a.mp3\"/>\r\n"
+                "            <media src=\"..\\lists\\b.mp3\"/>\r\n        </seq>\r\n")),
+            qPrintable(moved));
         QVERIFY(moved.contains(QStringLiteral("<meta name=\"Generator\"")));
-        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(env.file(QStringLiteral("other/x.wpl")), 1, 3).missing,
+        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(
+                     env.file(QStringLiteral("other/x.wpl")), 1, 3)
+                     .missing,
                  QList<int>());
     }
 
@@ -515,9 +534,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("content");
-        QTest::newRow("m3u") << "a.m3u" << "#EXTM3U\n@1\n@2\n";
-        QTest::newRow("pls") << "a.pls" << "[playlist]\nFile1=@1\nFile2=@2\nNumberOfEntries=2\n";
-        QTest::newRow("wpl") << "a.wpl" << "<smil><body><seq>\n<media src=\"@1\"/>\n<media src=\"@2\"/>\n</seq></body></smil>";
+        QTest::newRow("m3u") << "a.m3u"
+                             << "#EXTM3U\n@1\n@2\n";
+        QTest::newRow("pls") << "a.pls"
+                             << "[playlist]\nFile1=@1\nFile2=@2\nNumberOfEntries=2\n";
+        QTest::newRow("wpl")
+            << "a.wpl"
+            << "<smil><body><seq>\n<media src=\"@1\"/>\n<media src=\"@2\"/>\n</seq></body></smil>";
     }
     void fileUris()
     {
@@ -570,7 +593,11 @@ private Q_SLOTS:
                 text += "../" + QFileInfo(env.path()).fileName().toUtf8() + '/' + name.toUtf8();
                 break;
             default:
-                text += env.file(name).mid(1).prepend(QLatin1Char('\\')).replace(QLatin1Char('/'), QLatin1Char('\\')).toUtf8();
+                text += env.file(name)
+                            .mid(1)
+                            .prepend(QLatin1Char('\\'))
+                            .replace(QLatin1Char('/'), QLatin1Char('\\'))
+                            .toUtf8();
                 break;
             }
             text += '\n';

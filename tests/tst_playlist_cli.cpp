@@ -168,14 +168,15 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("l/a \"q\" 晴天.mp3"), "x");
         const QString list = env.writeFile(
             QStringLiteral("l/p.m3u"),
-            QByteArray("a \"q\" 晴天.mp3\nb\\c\td\x01\x1f.mp3\n\xF0\x9F\x8E\xB5 \xE2\x80\xA8/x.mp3\n"
-                       "\xC3\xA9\x7F.mp3\n"));
-        const auto r = env.cli(QStringList { QStringLiteral("playlist"), QStringLiteral("entries"), list }
-                               + args);
+            QByteArray(
+                "a \"q\" 晴天.mp3\nb\\c\td\x01\x1f.mp3\n\xF0\x9F\x8E\xB5 \xE2\x80\xA8/x.mp3\n"
+                "\xC3\xA9\x7F.mp3\n"));
+        const auto r = env.cli(
+            QStringList { QStringLiteral("playlist"), QStringLiteral("entries"), list } + args);
         QCOMPARE(r.exitCode, 0);
         const bool marked = !args.isEmpty();
-        const auto musics = PlaylistCorrelation::getMusicsListFromPlaylist(list, marked ? 1 : 0,
-                                                                           marked ? 3 : 0);
+        const auto musics
+            = PlaylistCorrelation::getMusicsListFromPlaylist(list, marked ? 1 : 0, marked ? 3 : 0);
         QCOMPARE(musics.entries.size(), 4);
         QJsonObject o;
         o.insert(QStringLiteral("entries"), QJsonArray::fromStringList(musics.entries));
@@ -201,10 +202,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, format);
         TestEnv env;
-        const QStringList args { QStringLiteral("playlist"), QStringLiteral("render"),
-                                 QStringLiteral("--format"), format,
-                                 QStringLiteral("--base"), env.file(QStringLiteral("l")),
-                                 QStringLiteral("--name"), QStringLiteral("Mix"),
+        const QStringList args { QStringLiteral("playlist"),         QStringLiteral("render"),
+                                 QStringLiteral("--format"),         format,
+                                 QStringLiteral("--base"),           env.file(QStringLiteral("l")),
+                                 QStringLiteral("--name"),           QStringLiteral("Mix"),
                                  env.file(QStringLiteral("l/a.mp3")) };
         const auto fresh = env.cli(args);
         QCOMPARE(fresh.exitCode, 0);
@@ -243,20 +244,25 @@ private Q_SLOTS:
         const auto measured = [&](const QStringList &args) {
             QProcess p;
             p.start(QStringLiteral("/usr/bin/python3"),
-                    QStringList { QStringLiteral("-c"),
-                                  QStringLiteral(
-                                      "import resource,subprocess,sys\n"
-                                      "r=subprocess.run(sys.argv[1:],capture_output=True)\n"
-                                      "sys.stdout.write(r.stdout.decode()+'|'+r.stderr.decode()+'|'+str(r.returncode)+'|'"
-                                      "+str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"),
-                                  TestEnv::cliPath(), QStringLiteral("--db"), env.file(QStringLiteral("system.db")) }
+                    QStringList {
+                        QStringLiteral("-c"),
+                        QStringLiteral(
+                            "import resource,subprocess,sys\n"
+                            "r=subprocess.run(sys.argv[1:],capture_output=True)\n"
+                            "sys.stdout.write(r.stdout.decode()+'|'+r.stderr.decode()+'|'+str(r."
+                            "returncode)+'|'"
+                            "+str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"),
+                        TestEnv::cliPath(), QStringLiteral("--db"),
+                        env.file(QStringLiteral("system.db")) }
                         + args);
             p.waitForFinished(120000);
             return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('|'));
         };
-        const QStringList base = measured({ QStringLiteral("playlist"), QStringLiteral("count"), small });
+        const QStringList base
+            = measured({ QStringLiteral("playlist"), QStringLiteral("count"), small });
         QCOMPARE(base.value(0).trimmed(), QStringLiteral("1"));
-        const QStringList count = measured({ QStringLiteral("playlist"), QStringLiteral("count"), big });
+        const QStringList count
+            = measured({ QStringLiteral("playlist"), QStringLiteral("count"), big });
         QCOMPARE(count.value(2), QStringLiteral("0"));
         QCOMPARE(count.value(0).trimmed(), QString::number(lines));
         const qint64 countGrowth = (count.value(3).toLongLong() - base.value(3).toLongLong()) << 10;
@@ -265,16 +271,20 @@ private Q_SLOTS:
         // cannot judge the peak.)
         if (!kSanitized)
             QVERIFY2(countGrowth < size / 2, qPrintable(QString::number(countGrowth)));
-        const QStringList entries = measured({ QStringLiteral("playlist"), QStringLiteral("entries"), big });
+        const QStringList entries
+            = measured({ QStringLiteral("playlist"), QStringLiteral("entries"), big });
         QCOMPARE(entries.value(2), QStringLiteral("1"));
-        QVERIFY2(entries.value(1).contains(QLatin1String("too large")), qPrintable(entries.value(1)));
+        QVERIFY2(entries.value(1).contains(QLatin1String("too large")),
+                 qPrintable(entries.value(1)));
         QVERIFY(entries.value(0).isEmpty());
-        const qint64 entriesGrowth = (entries.value(3).toLongLong() - base.value(3).toLongLong()) << 10;
+        const qint64 entriesGrowth = (entries.value(3).toLongLong() - base.value(3).toLongLong())
+            << 10;
         if (!kSanitized)
             QVERIFY2(entriesGrowth < size / 4, qPrintable(QString::number(entriesGrowth)));
         // Merging into it refuses too and leaves it as it was.
         const QByteArray head = readAll(big).left(64);
-        const auto merged = env.cli({ QStringLiteral("playlist"), QStringLiteral("merge"), big, small });
+        const auto merged
+            = env.cli({ QStringLiteral("playlist"), QStringLiteral("merge"), big, small });
         QCOMPARE(merged.exitCode, 1);
         QCOMPARE(QFileInfo(big).size(), size);
         QCOMPARE(readAll(big).left(64), head);

@@ -13,8 +13,8 @@
 #include "playlistcorrelation.h"
 #include "playlistrename.h"
 #include "playlistwindow.h"
-#include "systemconstant.h"
 #include "smallvolume.h"
+#include "systemconstant.h"
 #include "testenv.h"
 #include "wrentreewidget.h"
 
@@ -51,7 +51,8 @@ struct Fixture
         if (templates)
             DataBaseCorrelation::insertDefaultTemplates();
         DataBaseCorrelation::setSetting(Setting::Welcome, 0);
-        stick = drives.addDrive(QStringLiteral("a-stick"), FixtureDrives::Removable, QStringLiteral("MUSIC"));
+        stick = drives.addDrive(QStringLiteral("a-stick"), FixtureDrives::Removable,
+                                QStringLiteral("MUSIC"));
         drives.addDrive(QStringLiteral("b-cd"), FixtureDrives::CdRom);
         disk = drives.addDrive(QStringLiteral("c-disk"), FixtureDrives::Fixed);
         make(stick);
@@ -81,10 +82,12 @@ struct Fixture
     }
 };
 
-void writeLists(const QString &stick, const QStringList &names, const QString &folder = QStringLiteral("lists"))
+void writeLists(const QString &stick, const QStringList &names,
+                const QString &folder = QStringLiteral("lists"))
 {
     for (const QString &n : names)
-        FixtureDrives::write(stick + QLatin1Char('/') + folder + QLatin1Char('/') + n, n.toUtf8() + "\r\n");
+        FixtureDrives::write(stick + QLatin1Char('/') + folder + QLatin1Char('/') + n,
+                             n.toUtf8() + "\r\n");
 }
 
 QByteArray content(const QString &path)
@@ -132,27 +135,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QList<int>>("rows");
-        QTest::newRow("playlist") << "lists/a.m3u" << QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 11, 16, 18, 19};
-        QTest::newRow("removable drive") << "stick" << QList<int>{2, 11, 12, 14, 15, 18, 19, 20};
-        QTest::newRow("cd-rom") << "cd" << QList<int>{11, 12, 18, 19, 20};
-        QTest::newRow("fixed disk") << "disk" << QList<int>{2, 11, 12, 14, 15, 18, 19, 20};
-        QTest::newRow("folder") << "lists" << QList<int>{2, 11, 12, 15, 18, 19};
+        QTest::newRow("playlist") << "lists/a.m3u"
+                                  << QList<int> { 1, 2, 3, 4, 6, 7, 8, 9, 11, 16, 18, 19 };
+        QTest::newRow("removable drive") << "stick" << QList<int> { 2, 11, 12, 14, 15, 18, 19, 20 };
+        QTest::newRow("cd-rom") << "cd" << QList<int> { 11, 12, 18, 19, 20 };
+        QTest::newRow("fixed disk") << "disk" << QList<int> { 2, 11, 12, 14, 15, 18, 19, 20 };
+        QTest::newRow("folder") << "lists" << QList<int> { 2, 11, 12, 15, 18, 19 };
     }
     void popupRows()
     {
         QFETCH(QString, which);
         QFETCH(QList<int>, rows);
-        const QList<Command> rowCommands = {
-            Command::OpenPlaylist, Command::NewPlaylist, Command::RenamePlaylist, Command::DeletePlaylist,
-            Command::Refresh, Command::RepairPlaylist, Command::ConvertPlaylist, Command::PlayPlaylist,
-            Command::NotepadPlaylist, Command::Refresh, Command::Refresh, Command::Analyse,
-            Command::SortWindow, Command::Label, Command::CheckDevice, Command::CopyPlaylist, Command::Refresh,
-            Command::ExcludePath, Command::LikePath, Command::LikeLabel};
-        Fixture f([](const QString &s) { writeLists(s, {QStringLiteral("a.m3u")}); });
+        const QList<Command> rowCommands
+            = { Command::OpenPlaylist,    Command::NewPlaylist,  Command::RenamePlaylist,
+                Command::DeletePlaylist,  Command::Refresh,      Command::RepairPlaylist,
+                Command::ConvertPlaylist, Command::PlayPlaylist, Command::NotepadPlaylist,
+                Command::Refresh,         Command::Refresh,      Command::Analyse,
+                Command::SortWindow,      Command::Label,        Command::CheckDevice,
+                Command::CopyPlaylist,    Command::Refresh,      Command::ExcludePath,
+                Command::LikePath,        Command::LikeLabel };
+        Fixture f([](const QString &s) { writeLists(s, { QStringLiteral("a.m3u") }); });
         // The commands of the tree itself are all there.
-        for (Command c : {Command::RenamePlaylist, Command::DeletePlaylist, Command::ConvertPlaylist,
-                          Command::NotepadPlaylist, Command::Refresh, Command::Analyse, Command::Label,
-                          Command::ExcludePath, Command::LikePath, Command::LikeLabel})
+        for (Command c :
+             { Command::RenamePlaylist, Command::DeletePlaylist, Command::ConvertPlaylist,
+               Command::NotepadPlaylist, Command::Refresh, Command::Analyse, Command::Label,
+               Command::ExcludePath, Command::LikePath, Command::LikeLabel })
             QVERIFY(f.w->hasCommand(c));
         QTreeWidgetItem *item = which == QLatin1String("stick") ? f.tree()->topLevelItem(0)
             : which == QLatin1String("cd")                      ? f.tree()->topLevelItem(1)
@@ -164,8 +171,10 @@ private Q_SLOTS:
         QCOMPARE(menu->actions().size(), 20);
         for (int i = 0; i < 20; ++i) {
             const bool separator = i == 4 || i == 9 || i == 16;
-            const bool expected = !separator && rows.contains(i + 1) && f.w->hasCommand(rowCommands.at(i));
-            QVERIFY2(menu->actions().at(i)->isEnabled() == expected, qPrintable(QString::number(i + 1)));
+            const bool expected
+                = !separator && rows.contains(i + 1) && f.w->hasCommand(rowCommands.at(i));
+            QVERIFY2(menu->actions().at(i)->isEnabled() == expected,
+                     qPrintable(QString::number(i + 1)));
         }
         const bool playlist = which.endsWith(QLatin1String(".m3u"));
         QCOMPARE(f.w->commandAction(Command::Top)->isEnabled(), playlist);
@@ -179,26 +188,32 @@ private Q_SLOTS:
     void moveKeysAndCommands()
     {
         Fixture f([](const QString &s) {
-            writeLists(s, {QStringLiteral("a.m3u"), QStringLiteral("b.m3u"), QStringLiteral("c.m3u")});
+            writeLists(
+                s, { QStringLiteral("a.m3u"), QStringLiteral("b.m3u"), QStringLiteral("c.m3u") });
             FixtureDrives::write(s + QStringLiteral("/lists/sub/x.mp3"));
         });
         const QStringList files = f.filesIn(QStringLiteral("lists"));
         f.select(QStringLiteral("lists/a.m3u"));
         QTest::keyClick(f.tree(), Qt::Key_Up);
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "b.m3u", "c.m3u", "sub"}));
+        QCOMPARE(f.names(QStringLiteral("lists")),
+                 (QStringList { "a.m3u", "b.m3u", "c.m3u", "sub" }));
         QTest::keyClick(f.tree(), Qt::Key_Down);
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"b.m3u", "a.m3u", "c.m3u", "sub"}));
+        QCOMPARE(f.names(QStringLiteral("lists")),
+                 (QStringList { "b.m3u", "a.m3u", "c.m3u", "sub" }));
         f.w->runCommand(Command::Top);
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "b.m3u", "c.m3u", "sub"}));
+        QCOMPARE(f.names(QStringLiteral("lists")),
+                 (QStringList { "a.m3u", "b.m3u", "c.m3u", "sub" }));
         QCOMPARE(f.message(), QStringLiteral("已成功将当前播放列表置顶！"));
         f.select(QStringLiteral("lists/b.m3u"));
         QTest::keyClick(f.tree(), Qt::Key_Up, Qt::ControlModifier);
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"b.m3u", "a.m3u", "c.m3u", "sub"}));
+        QCOMPARE(f.names(QStringLiteral("lists")),
+                 (QStringList { "b.m3u", "a.m3u", "c.m3u", "sub" }));
         QCOMPARE(f.tree()->currentItem()->text(0), QStringLiteral("b.m3u"));
         f.select(QStringLiteral("lists/sub"));
         QTest::keyClick(f.tree(), Qt::Key_Up);
         f.w->runCommand(Command::Up);
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"b.m3u", "a.m3u", "c.m3u", "sub"}));
+        QCOMPARE(f.names(QStringLiteral("lists")),
+                 (QStringList { "b.m3u", "a.m3u", "c.m3u", "sub" }));
         QCOMPARE(f.filesIn(QStringLiteral("lists")), files);
     }
 
@@ -209,12 +224,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QString>("message");
-        QTest::newRow("first onto second") << "a.m3u" << "b.m3u" << QStringList{"b.m3u", "a.m3u", "c.m3u", "sub"}
-                                           << "播放列表“a.m3u”排序位置已改变！";
-        QTest::newRow("third onto first") << "c.m3u" << "a.m3u" << QStringList{"a.m3u", "c.m3u", "b.m3u", "sub"}
-                                          << "播放列表“c.m3u”排序位置已改变！";
-        QTest::newRow("onto a sibling folder") << "a.m3u" << "sub" << QStringList{"a.m3u", "b.m3u", "c.m3u", "sub"}
-                                               << "排序模式下，不能移动到目录，可尝试使用键盘移动。";
+        QTest::newRow("first onto second")
+            << "a.m3u"
+            << "b.m3u" << QStringList { "b.m3u", "a.m3u", "c.m3u", "sub" }
+            << "播放列表“a.m3u”排序位置已改变！";
+        QTest::newRow("third onto first")
+            << "c.m3u"
+            << "a.m3u" << QStringList { "a.m3u", "c.m3u", "b.m3u", "sub" }
+            << "播放列表“c.m3u”排序位置已改变！";
+        QTest::newRow("onto a sibling folder")
+            << "a.m3u"
+            << "sub" << QStringList { "a.m3u", "b.m3u", "c.m3u", "sub" }
+            << "排序模式下，不能移动到目录，可尝试使用键盘移动。";
     }
     void sortModeDrops()
     {
@@ -223,7 +244,8 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         QFETCH(QString, message);
         Fixture f([](const QString &s) {
-            writeLists(s, {QStringLiteral("a.m3u"), QStringLiteral("b.m3u"), QStringLiteral("c.m3u")});
+            writeLists(
+                s, { QStringLiteral("a.m3u"), QStringLiteral("b.m3u"), QStringLiteral("c.m3u") });
             FixtureDrives::write(s + QStringLiteral("/lists/sub/x.mp3"));
         });
         f.w->show();
@@ -236,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(f.filesIn(QStringLiteral("lists")), files);
         QCOMPARE(content(f.file(QStringLiteral("lists/a.m3u"))), QByteArray("a.m3u\r\n"));
         // A playlist of another folder is no drop target in this mode.
-        writeLists(f.stick, {QStringLiteral("z.m3u")}, QStringLiteral("lists/sub"));
+        writeLists(f.stick, { QStringLiteral("z.m3u") }, QStringLiteral("lists/sub"));
         f.w->addNewPlaylist(f.file(QStringLiteral("lists/sub/z.m3u")), 0);
         QVERIFY(!dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")),
                              f.item(QStringLiteral("lists/sub/z.m3u"))));
@@ -252,7 +274,8 @@ private Q_SLOTS:
         Fixture f([](const QString &s) {
             FixtureDrives::write(s + QStringLiteral("/lists/a.m3u"), "pop\\x.mp3\r\n");
             FixtureDrives::write(s + QStringLiteral("/lists/pop/x.mp3"));
-            FixtureDrives::write(s + QStringLiteral("/lists/t.m3u"), "pop\\x.mp3\r\npop\\x.mp3\r\n");
+            FixtureDrives::write(s + QStringLiteral("/lists/t.m3u"),
+                                 "pop\\x.mp3\r\npop\\x.mp3\r\n");
             FixtureDrives::write(s + QStringLiteral("/other/keep.m3u"), "k.mp3\r\n");
             FixtureDrives::write(s + QStringLiteral("/full/a.m3u"), "taken\r\n");
         });
@@ -261,7 +284,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
 
         // Onto a folder that holds that name already: nothing changes.
-        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")), f.item(QStringLiteral("full"))));
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")),
+                            f.item(QStringLiteral("full"))));
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("移动播放列表"));
         QCOMPARE(Dialogs::asked().last().text, QStringLiteral("目标位置已存在“a.m3u”文件！"));
         QCOMPARE(content(f.file(QStringLiteral("full/a.m3u"))), QByteArray("taken\r\n"));
@@ -269,32 +293,44 @@ private Q_SLOTS:
 
         // Onto another folder: written there, old file gone, item moved
         // after the playlists at the head of the folder.
-        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")), f.item(QStringLiteral("other"))));
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")),
+                            f.item(QStringLiteral("other"))));
         QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("lists/a.m3u"))));
-        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(f.file(QStringLiteral("other/a.m3u"))).entries,
-                 QStringList{QStringLiteral("..\\lists\\pop\\x.mp3")});
-        QCOMPARE(f.names(QStringLiteral("other")), (QStringList{"keep.m3u", "a.m3u"}));
+        QCOMPARE(
+            PlaylistCorrelation::getMusicsListFromPlaylist(f.file(QStringLiteral("other/a.m3u")))
+                .entries,
+            QStringList { QStringLiteral("..\\lists\\pop\\x.mp3") });
+        QCOMPARE(f.names(QStringLiteral("other")), (QStringList { "keep.m3u", "a.m3u" }));
         QCOMPARE(f.item(QStringLiteral("other/a.m3u"))->data(0, Qt::UserRole).toString(),
                  f.file(QStringLiteral("other/a.m3u")));
         QCOMPARE(f.tree()->currentItem(), f.item(QStringLiteral("other/a.m3u")));
-        QCOMPARE(f.message(), QStringLiteral("播放列表“a.m3u”已成功移动“%1”位置！").arg(f.file(QStringLiteral("other"))));
+        QCOMPARE(f.message(),
+                 QStringLiteral("播放列表“a.m3u”已成功移动“%1”位置！")
+                     .arg(f.file(QStringLiteral("other"))));
 
         // Onto a playlist: No leaves both alone, Yes appends.
         Dialogs::answer(QMessageBox::No);
-        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("other/keep.m3u")), f.item(QStringLiteral("lists/t.m3u"))));
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("是否要将“keep.m3u”中的音乐追加到“t.m3u”歌单中！"));
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("other/keep.m3u")),
+                            f.item(QStringLiteral("lists/t.m3u"))));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("是否要将“keep.m3u”中的音乐追加到“t.m3u”歌单中！"));
         QCOMPARE(f.item(QStringLiteral("lists/t.m3u"))->text(1), QStringLiteral("2"));
         Dialogs::answer(QMessageBox::Yes);
-        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("other/keep.m3u")), f.item(QStringLiteral("lists/t.m3u"))));
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("other/keep.m3u")),
+                            f.item(QStringLiteral("lists/t.m3u"))));
         QCOMPARE(f.item(QStringLiteral("lists/t.m3u"))->text(1), QStringLiteral("3"));
-        QCOMPARE(PlaylistCorrelation::getMusicCountFromPlaylist(f.file(QStringLiteral("lists/t.m3u"))), 3);
+        QCOMPARE(
+            PlaylistCorrelation::getMusicCountFromPlaylist(f.file(QStringLiteral("lists/t.m3u"))),
+            3);
         QCOMPARE(content(f.file(QStringLiteral("other/keep.m3u"))), QByteArray("k.mp3\r\n"));
         QCOMPARE(f.message(), QStringLiteral("已成功将“keep.m3u”中的音乐追加到“t.m3u”歌单中！"));
 
         // Refused drops.
-        f.commands()->dragPlaylist(f.item(QStringLiteral("lists/t.m3u")), f.tree()->topLevelItem(1));
+        f.commands()->dragPlaylist(f.item(QStringLiteral("lists/t.m3u")),
+                                   f.tree()->topLevelItem(1));
         QCOMPARE(f.message(), QStringLiteral("不能拖拽到光盘！"));
-        f.commands()->dragPlaylist(f.item(QStringLiteral("lists")), f.item(QStringLiteral("other")));
+        f.commands()->dragPlaylist(f.item(QStringLiteral("lists")),
+                                   f.item(QStringLiteral("other")));
         QCOMPARE(f.message(), QStringLiteral("只能拖拽播放列表！"));
         QVERIFY(QFileInfo::exists(f.file(QStringLiteral("lists/t.m3u"))));
     }
@@ -308,7 +344,8 @@ private Q_SLOTS:
             FixtureDrives::write(s + QStringLiteral("/lists/a.m3u"), "pop\\x.mp3\r\n");
             FixtureDrives::write(s + QStringLiteral("/lists/keep.m3u"), "k.mp3\r\n");
             QDir().mkpath(s + QStringLiteral("/full"));
-            volume = std::make_unique<SmallVolume>(QStringLiteral("256k"), s + QStringLiteral("/full"));
+            volume = std::make_unique<SmallVolume>(QStringLiteral("256k"),
+                                                   s + QStringLiteral("/full"));
             if (volume->isMounted())
                 volume->write(QStringLiteral("t.m3u"), "t.mp3\r\n");
         });
@@ -319,17 +356,20 @@ private Q_SLOTS:
         f.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
 
-        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")), f.item(QStringLiteral("full"))));
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/a.m3u")),
+                            f.item(QStringLiteral("full"))));
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("移动播放列表"));
-        QVERIFY2(Dialogs::asked().last().text.startsWith(QStringLiteral("播放列表“a.m3u”移动失败："))
-                     && Dialogs::asked().last().text.contains(QStringLiteral("No space left on device")),
-                 qPrintable(Dialogs::asked().last().text));
+        QVERIFY2(
+            Dialogs::asked().last().text.startsWith(QStringLiteral("播放列表“a.m3u”移动失败："))
+                && Dialogs::asked().last().text.contains(QStringLiteral("No space left on device")),
+            qPrintable(Dialogs::asked().last().text));
         QCOMPARE(content(f.file(QStringLiteral("lists/a.m3u"))), QByteArray("pop\\x.mp3\r\n"));
         QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("full/a.m3u"))));
         QVERIFY(f.item(QStringLiteral("lists/a.m3u")));
 
         Dialogs::answer(QMessageBox::Yes);
-        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/keep.m3u")), f.item(QStringLiteral("full/t.m3u"))));
+        QVERIFY(dragAndDrop(f.tree(), f.item(QStringLiteral("lists/keep.m3u")),
+                            f.item(QStringLiteral("full/t.m3u"))));
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("追加音乐"));
         QVERIFY2(Dialogs::asked().last().text.contains(QStringLiteral("No space left on device")),
                  qPrintable(Dialogs::asked().last().text));
@@ -357,8 +397,9 @@ private Q_SLOTS:
         f.select(QStringLiteral("lists/a.m3u"));
         QTest::keyClick(f.tree(), Qt::Key_Left, Qt::ControlModifier);
         QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("lists/a.m3u"))));
-        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(f.file(QStringLiteral("a.m3u"))).entries,
-                 QStringList{QStringLiteral("lists\\pop\\x.mp3")});
+        QCOMPARE(
+            PlaylistCorrelation::getMusicsListFromPlaylist(f.file(QStringLiteral("a.m3u"))).entries,
+            QStringList { QStringLiteral("lists\\pop\\x.mp3") });
         QCOMPARE(f.names(QString()).first(), QStringLiteral("a.m3u"));
         QCOMPARE(f.tree()->currentItem(), f.item(QStringLiteral("a.m3u")));
 
@@ -368,9 +409,11 @@ private Q_SLOTS:
         // The first sub-folder is "lists".
         f.w->runCommand(Command::Higher);
         QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("a.m3u"))));
-        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(f.file(QStringLiteral("lists/a.m3u"))).entries,
-                 QStringList{QStringLiteral("pop\\x.mp3")});
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "pop"}));
+        QCOMPARE(
+            PlaylistCorrelation::getMusicsListFromPlaylist(f.file(QStringLiteral("lists/a.m3u")))
+                .entries,
+            QStringList { QStringLiteral("pop\\x.mp3") });
+        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList { "a.m3u", "pop" }));
 
         // Open in a sub-window: refused with the warning.
         auto *content = new FakeSubWindow;
@@ -379,7 +422,8 @@ private Q_SLOTS:
         f.select(QStringLiteral("lists/a.m3u"));
         f.w->runCommand(Command::Lower);
         QCOMPARE(Dialogs::asked().last().text,
-                 QStringLiteral("当前播放列表“%1”已在打开位置，请关闭后再移动！").arg(f.file(QStringLiteral("lists/a.m3u"))));
+                 QStringLiteral("当前播放列表“%1”已在打开位置，请关闭后再移动！")
+                     .arg(f.file(QStringLiteral("lists/a.m3u"))));
         QVERIFY(QFileInfo::exists(f.file(QStringLiteral("lists/a.m3u"))));
         f.w->deleteSubWindow(content);
     }
@@ -388,17 +432,21 @@ private Q_SLOTS:
     void numbering()
     {
         Fixture f([](const QString &s) {
-            writeLists(s, {QStringLiteral("a.m3u"), QStringLiteral("b.m3u"), QStringLiteral("c.m3u")});
-            writeLists(s, {QStringLiteral("only.m3u")}, QStringLiteral("single"));
+            writeLists(
+                s, { QStringLiteral("a.m3u"), QStringLiteral("b.m3u"), QStringLiteral("c.m3u") });
+            writeLists(s, { QStringLiteral("only.m3u") }, QStringLiteral("single"));
         });
         // The tree shows c, a, b.
         f.select(QStringLiteral("lists/c.m3u"));
         f.w->runCommand(Command::Top);
         f.w->runCommand(Command::AddIndex);
-        QCOMPARE(f.message(), QStringLiteral("已成功将播放列表按当前顺序添加前缀序号，完成歌单排序！"));
-        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList{"1 c.m3u", "2 a.m3u", "3 b.m3u"}));
+        QCOMPARE(f.message(),
+                 QStringLiteral("已成功将播放列表按当前顺序添加前缀序号，完成歌单排序！"));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")),
+                 (QStringList { "1 c.m3u", "2 a.m3u", "3 b.m3u" }));
         QCOMPARE(content(f.file(QStringLiteral("lists/1 c.m3u"))), QByteArray("c.m3u\r\n"));
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"1 c.m3u", "2 a.m3u", "3 b.m3u"}));
+        QCOMPARE(f.names(QStringLiteral("lists")),
+                 (QStringList { "1 c.m3u", "2 a.m3u", "3 b.m3u" }));
         QCOMPARE(f.item(QStringLiteral("lists/2 a.m3u"))->data(0, Qt::UserRole).toString(),
                  f.file(QStringLiteral("lists/2 a.m3u")));
         // b to the top, numbered again: the old prefixes are replaced.
@@ -406,11 +454,12 @@ private Q_SLOTS:
         f.w->runCommand(Command::Top);
         f.select(QStringLiteral("lists"));
         f.w->runCommand(Command::AddIndex);
-        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList{"1 b.m3u", "2 c.m3u", "3 a.m3u"}));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")),
+                 (QStringList { "1 b.m3u", "2 c.m3u", "3 a.m3u" }));
         QCOMPARE(content(f.file(QStringLiteral("lists/1 b.m3u"))), QByteArray("b.m3u\r\n"));
         f.w->runCommand(Command::DeleteIndex);
         QCOMPARE(f.message(), QStringLiteral("已成功将3个播放列表的前缀序号清除！"));
-        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList{"a.m3u", "b.m3u", "c.m3u"}));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList { "a.m3u", "b.m3u", "c.m3u" }));
         f.w->runCommand(Command::DeleteIndex);
         QCOMPARE(f.message(), QStringLiteral("未发现有需要清除前缀序号的播放列表！"));
 
@@ -418,10 +467,11 @@ private Q_SLOTS:
         f.w->runCommand(Command::AddIndex);
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("播放列表排序"));
         QCOMPARE(Dialogs::asked().last().text, QStringLiteral("当前路径中未发现多个播放列表！"));
-        QCOMPARE(f.filesIn(QStringLiteral("single")), QStringList{QStringLiteral("only.m3u")});
+        QCOMPARE(f.filesIn(QStringLiteral("single")), QStringList { QStringLiteral("only.m3u") });
         f.tree()->setCurrentItem(nullptr);
         f.w->runCommand(Command::AddIndex);
-        QCOMPARE(f.message(), QStringLiteral("请选指定要排序播放列表的位置（或者选择其中的播放列表）！"));
+        QCOMPARE(f.message(),
+                 QStringLiteral("请选指定要排序播放列表的位置（或者选择其中的播放列表）！"));
     }
 
     void numberingTenAndClashes()
@@ -432,9 +482,12 @@ private Q_SLOTS:
                 ten << QStringLiteral("p%1.m3u").arg(QChar(u'a' + i));
             writeLists(s, ten);
             // The name one of them gets is the other's current name.
-            writeLists(s, {QStringLiteral("2 x.m3u"), QStringLiteral("x.m3u")}, QStringLiteral("clash"));
-            writeLists(s, {QStringLiteral("1 d.m3u"), QStringLiteral("2 d.m3u"), QStringLiteral("3 e.m3u")},
-                       QStringLiteral("dupes"));
+            writeLists(s, { QStringLiteral("2 x.m3u"), QStringLiteral("x.m3u") },
+                       QStringLiteral("clash"));
+            writeLists(
+                s,
+                { QStringLiteral("1 d.m3u"), QStringLiteral("2 d.m3u"), QStringLiteral("3 e.m3u") },
+                QStringLiteral("dupes"));
         });
         f.select(QStringLiteral("lists"));
         f.w->runCommand(Command::AddIndex);
@@ -446,7 +499,7 @@ private Q_SLOTS:
 
         f.select(QStringLiteral("clash"));
         f.w->runCommand(Command::AddIndex);
-        QCOMPARE(f.filesIn(QStringLiteral("clash")), (QStringList{"1 x.m3u", "2 x.m3u"}));
+        QCOMPARE(f.filesIn(QStringLiteral("clash")), (QStringList { "1 x.m3u", "2 x.m3u" }));
         QCOMPARE(content(f.file(QStringLiteral("clash/1 x.m3u"))), QByteArray("2 x.m3u\r\n"));
         QCOMPARE(content(f.file(QStringLiteral("clash/2 x.m3u"))), QByteArray("x.m3u\r\n"));
 
@@ -454,32 +507,40 @@ private Q_SLOTS:
         // keeps its name, is reported, and the others go on.
         f.select(QStringLiteral("dupes"));
         f.w->runCommand(Command::DeleteIndex);
-        QCOMPARE(f.filesIn(QStringLiteral("dupes")), (QStringList{"2 d.m3u", "d.m3u", "e.m3u"}));
+        QCOMPARE(f.filesIn(QStringLiteral("dupes")), (QStringList { "2 d.m3u", "d.m3u", "e.m3u" }));
         QCOMPARE(content(f.file(QStringLiteral("dupes/d.m3u"))), QByteArray("1 d.m3u\r\n"));
         QCOMPARE(f.message(), QStringLiteral("已成功将2个播放列表的前缀序号清除！"));
         QCOMPARE(Dialogs::asked().last().title, QStringLiteral("清除前缀序号"));
-        QVERIFY(Dialogs::asked().last().text.endsWith(QStringLiteral("\n2 d.m3u：目标文件名已存在")));
-        QCOMPARE(f.names(QStringLiteral("dupes")), (QStringList{"d.m3u", "2 d.m3u", "e.m3u"}));
-        QCOMPARE(QDir(f.file(QStringLiteral("dupes"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+        QVERIFY(
+            Dialogs::asked().last().text.endsWith(QStringLiteral("\n2 d.m3u：目标文件名已存在")));
+        QCOMPARE(f.names(QStringLiteral("dupes")), (QStringList { "d.m3u", "2 d.m3u", "e.m3u" }));
+        QCOMPARE(QDir(f.file(QStringLiteral("dupes")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
+                 3);
     }
 
     // The rename dialog keeps itself open for a taken or unusable name and
     // renames the file and the item once the name is free.
     void renameDialog()
     {
-        Fixture f([](const QString &s) { writeLists(s, {QStringLiteral("a.m3u"), QStringLiteral("b.m3u")}); });
+        Fixture f([](const QString &s) {
+            writeLists(s, { QStringLiteral("a.m3u"), QStringLiteral("b.m3u") });
+        });
         f.select(QStringLiteral("lists/a.m3u"));
         QStringList seen;
         Dialogs::handleNextDialog([&](QDialog *d) {
             auto *dialog = qobject_cast<PlaylistRename *>(d);
             if (!dialog)
                 return 0;
-            seen << dialog->windowTitle() << dialog->findChild<QLabel *>(QStringLiteral("label_oldName"))->text();
+            seen << dialog->windowTitle()
+                 << dialog->findChild<QLabel *>(QStringLiteral("label_oldName"))->text();
             auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("comboBox_extension"));
-            seen << QString::number(combo->count()) + combo->currentText() + (combo->isEnabled() ? "+" : "-");
+            seen << QString::number(combo->count()) + combo->currentText()
+                    + (combo->isEnabled() ? "+" : "-");
             auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_newName"));
             seen << edit->text();
-            for (const char *name : {"b", "../a2", "new name"}) {
+            for (const char *name : { "b", "../a2", "new name" }) {
                 edit->setText(QString::fromUtf8(name));
                 dialog->onOK();
                 seen << QString::number(dialog->isOk);
@@ -487,13 +548,15 @@ private Q_SLOTS:
             return 1;
         });
         f.w->runCommand(Command::RenamePlaylist);
-        QCOMPARE(seen, (QStringList{"播放列表文件名更改", "a.m3u", "1m3u-", "a", "0", "0", "1"}));
+        QCOMPARE(seen,
+                 (QStringList { "播放列表文件名更改", "a.m3u", "1m3u-", "a", "0", "0", "1" }));
         const auto asked = Dialogs::asked();
         QCOMPARE(asked.at(asked.size() - 2).text,
-                 QStringLiteral("“%1”文件已存在，请尝试其他文件名！").arg(f.file(QStringLiteral("lists/b.m3u"))));
+                 QStringLiteral("“%1”文件已存在，请尝试其他文件名！")
+                     .arg(f.file(QStringLiteral("lists/b.m3u"))));
         QCOMPARE(asked.at(asked.size() - 2).title, QStringLiteral("播放列表更名"));
         QCOMPARE(asked.last().text, QStringLiteral("“../a2”不是有效的文件名，请尝试其他文件名！"));
-        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList{"b.m3u", "new name.m3u"}));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList { "b.m3u", "new name.m3u" }));
         QTreeWidgetItem *renamed = f.item(QStringLiteral("lists/new name.m3u"));
         QVERIFY(renamed);
         QCOMPARE(renamed->text(0), QStringLiteral("new name.m3u"));
@@ -529,7 +592,8 @@ private Q_SLOTS:
         } else {
             Dialogs::handleNextDialog([](QDialog *d) {
                 auto *dialog = qobject_cast<PlaylistRename *>(d);
-                dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_newName"))->setText(QStringLiteral("new name"));
+                dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_newName"))
+                    ->setText(QStringLiteral("new name"));
                 dialog->onOK();
                 return 1;
             });
@@ -542,7 +606,7 @@ private Q_SLOTS:
         QVERIFY(!f.w->isOpen_playlist(f.file(QStringLiteral("lists/a.m3u"))));
         QVERIFY(editor->windowTitle().endsWith(newName));
         const QStringList before = f.filesIn(QStringLiteral("lists"));
-        editor->addMusicToTable({f.file(QStringLiteral("lists/m.mp3"))});
+        editor->addMusicToTable({ f.file(QStringLiteral("lists/m.mp3")) });
         QCOMPARE(editor->onSavePlaylist(0), std::optional<bool>(true));
         QCOMPARE(f.filesIn(QStringLiteral("lists")), before); // no old file written back
         QVERIFY(content(renamed).contains("m.mp3"));
@@ -574,16 +638,17 @@ private Q_SLOTS:
             return 1;
         });
         f.w->runCommand(Command::ConvertPlaylist);
-        QCOMPARE(formats, (QStringList{"wpl", "pls", "m3u8"}));
+        QCOMPARE(formats, (QStringList { "wpl", "pls", "m3u8" }));
         QVERIFY(firstOk);
         const QString wpl = f.file(QStringLiteral("lists/a.wpl"));
-        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(wpl).entries,
-                 (QStringList{QStringLiteral("pop\\x.mp3"), QStringLiteral("..\\other\\y.mp3")}));
+        QCOMPARE(
+            PlaylistCorrelation::getMusicsListFromPlaylist(wpl).entries,
+            (QStringList { QStringLiteral("pop\\x.mp3"), QStringLiteral("..\\other\\y.mp3") }));
         QVERIFY(content(wpl).contains("<title>a</title>"));
         // The built-in WPL is the default row, Generator meta included.
         QVERIFY(content(wpl).contains("<meta name=\"Generator\""));
         QVERIFY(QFileInfo::exists(f.file(QStringLiteral("lists/a.m3u"))));
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "a.wpl"}));
+        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList { "a.m3u", "a.wpl" }));
         QCOMPARE(f.tree()->currentItem(), f.item(QStringLiteral("lists/a.m3u")));
         QCOMPARE(f.message(), QStringLiteral("播放列表转换成功！"));
     }
@@ -600,7 +665,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(bool, deleted);
-        Fixture f([](const QString &s) { writeLists(s, {QStringLiteral("a.m3u")}); });
+        Fixture f([](const QString &s) { writeLists(s, { QStringLiteral("a.m3u") }); });
         f.select(QStringLiteral("lists/a.m3u"));
         Dialogs::answer(answer);
         f.w->runCommand(Command::DeletePlaylist);
@@ -626,7 +691,7 @@ private Q_SLOTS:
     {
         QFETCH(int, command);
         QFETCH(bool, dragMode);
-        Fixture f([](const QString &s) { writeLists(s, {QStringLiteral("a.m3u")}); });
+        Fixture f([](const QString &s) { writeLists(s, { QStringLiteral("a.m3u") }); });
         f.w->setDragMode(dragMode);
         QVERIFY(QFile::remove(f.file(QStringLiteral("lists/a.m3u"))));
         f.select(QStringLiteral("lists/a.m3u"));
@@ -654,7 +719,9 @@ private Q_SLOTS:
     void escLeavesNoTarget()
     {
         QFETCH(int, command);
-        Fixture f([](const QString &s) { writeLists(s, {QStringLiteral("a.m3u"), QStringLiteral("b.m3u")}); });
+        Fixture f([](const QString &s) {
+            writeLists(s, { QStringLiteral("a.m3u"), QStringLiteral("b.m3u") });
+        });
         f.w->setDragMode(true);
         f.select(QStringLiteral("lists/a.m3u"));
         QAction *action = f.w->commandAction(Command(command));
@@ -662,15 +729,16 @@ private Q_SLOTS:
         QVERIFY(action->isEnabled());
         QTest::keyClick(f.tree(), Qt::Key_Escape);
         QVERIFY(f.tree()->selectedItems().isEmpty());
-        QCOMPARE(f.tree()->currentItem(), f.item(QStringLiteral("lists/a.m3u"))); // still there, unseen
+        QCOMPARE(f.tree()->currentItem(),
+                 f.item(QStringLiteral("lists/a.m3u"))); // still there, unseen
         QVERIFY(!action->isEnabled());
         QVERIFY(!f.w->commandAction(Command::OpenPlaylist)->isEnabled());
         QVERIFY(!f.w->selectedTreeItem());
         // Even when run, it finds nothing to act on.
         f.w->runCommand(Command(command));
         QVERIFY2(Dialogs::asked().isEmpty(), qPrintable(Dialogs::asked().value(0).text));
-        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList{"a.m3u", "b.m3u"}));
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "b.m3u"}));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList { "a.m3u", "b.m3u" }));
+        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList { "a.m3u", "b.m3u" }));
         // A visible selection brings the commands back.
         f.select(QStringLiteral("lists/b.m3u"));
         QVERIFY(action->isEnabled());
@@ -694,7 +762,8 @@ private Q_SLOTS:
             FixtureDrives::write(disk + QStringLiteral("/fav/inner/b.mp3"));
             FixtureDrives::write(disk + QStringLiteral("/other/c.mp3"));
             FixtureDrives::write(disk + QStringLiteral("/d.mp3"));
-            DataBaseCorrelation::setSetting(Setting::LikesPath, disk + QStringLiteral("/fav/inner"));
+            DataBaseCorrelation::setSetting(Setting::LikesPath,
+                                            disk + QStringLiteral("/fav/inner"));
             DataBaseCorrelation::setSetting(Setting::LikePathLevel, 1);
         });
         QTreeWidgetItem *drive = f.w->path_treeItem(disk);
@@ -724,7 +793,7 @@ private Q_SLOTS:
     void doubleClickAndHooks()
     {
         Fixture f([](const QString &s) {
-            writeLists(s, {QStringLiteral("a.m3u")});
+            writeLists(s, { QStringLiteral("a.m3u") });
             for (int i = 0; i < 5; ++i)
                 FixtureDrives::write(s + QStringLiteral("/1/2/3/4/5/6/m%1.mp3").arg(i));
         });
@@ -734,9 +803,11 @@ private Q_SLOTS:
         f.commands()->doubleClicked_tree(deep);
         QCOMPARE(deep->text(1), QStringLiteral("0"));
         QTreeWidgetItem *six = f.item(QStringLiteral("1/2/3/4/5/6"));
-        DataBaseCorrelation::setSetting(Setting::ExcludePath, f.file(QStringLiteral("1/2/3/4/5/6")).toUpper());
+        DataBaseCorrelation::setSetting(Setting::ExcludePath,
+                                        f.file(QStringLiteral("1/2/3/4/5/6")).toUpper());
         f.commands()->doubleClicked_tree(six);
-        QCOMPARE(f.message(), QStringLiteral("当前路径被排除分析，如需要可到软件设置中取消后重试。"));
+        QCOMPARE(f.message(),
+                 QStringLiteral("当前路径被排除分析，如需要可到软件设置中取消后重试。"));
         QCOMPARE(six->text(1), QStringLiteral("-"));
         DataBaseCorrelation::setSetting(Setting::ExcludePath, QString());
         f.commands()->doubleClicked_tree(six);
@@ -744,24 +815,28 @@ private Q_SLOTS:
         QCOMPARE(f.item(QStringLiteral("1"))->text(1), QStringLiteral("5"));
 
         // Hooks: letter case and separators do not matter when finding.
-        QCOMPARE(f.w->path_treeItem(f.file(QStringLiteral("LISTS/A.M3U"))), f.item(QStringLiteral("lists/a.m3u")));
-        QCOMPARE(f.w->path_treeItem(f.file(QStringLiteral("lists\\a.m3u"))), f.item(QStringLiteral("lists/a.m3u")));
+        QCOMPARE(f.w->path_treeItem(f.file(QStringLiteral("LISTS/A.M3U"))),
+                 f.item(QStringLiteral("lists/a.m3u")));
+        QCOMPARE(f.w->path_treeItem(f.file(QStringLiteral("lists\\a.m3u"))),
+                 f.item(QStringLiteral("lists/a.m3u")));
         QVERIFY(!f.w->path_treeItem(f.file(QStringLiteral("lists/none.m3u"))));
         QVERIFY(!f.w->path_treeItem(QStringLiteral("/elsewhere/x")));
         FixtureDrives::write(f.file(QStringLiteral("lists/new.m3u")), "a.mp3\r\nb.mp3\r\n");
         f.w->addNewPlaylist(f.file(QStringLiteral("lists/new.m3u")));
-        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList{"a.m3u", "new.m3u"}));
+        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList { "a.m3u", "new.m3u" }));
         QCOMPARE(f.tree()->currentItem(), f.item(QStringLiteral("lists/new.m3u")));
         QCOMPARE(f.item(QStringLiteral("lists/new.m3u"))->text(1), QStringLiteral("2"));
         f.w->addNewPlaylist(f.file(QStringLiteral("lists/new.m3u")), 0); // not listed twice
         QCOMPARE(f.names(QStringLiteral("lists")).size(), 2);
-        f.w->updatePlaylistInfo_path(f.file(QStringLiteral("lists/new.m3u")), QStringLiteral("newer.m3u"), 7);
+        f.w->updatePlaylistInfo_path(f.file(QStringLiteral("lists/new.m3u")),
+                                     QStringLiteral("newer.m3u"), 7);
         QTreeWidgetItem *newer = f.item(QStringLiteral("lists/newer.m3u"));
         QVERIFY(newer);
         QCOMPARE(newer->text(1), QStringLiteral("7"));
         auto *content = new FakeSubWindow;
         f.w->openSubWindow(MainWindow::INT_SUB_EDITOR, content, QStringLiteral("a"),
-                           QString(f.file(QStringLiteral("lists/a.m3u"))).replace(QLatin1Char('/'), QLatin1Char('\\')));
+                           QString(f.file(QStringLiteral("lists/a.m3u")))
+                               .replace(QLatin1Char('/'), QLatin1Char('\\')));
         QVERIFY(f.w->isOpen_playlist(f.file(QStringLiteral("lists/a.m3u"))));
         QVERIFY(!f.w->isOpen_playlist(f.file(QStringLiteral("LISTS/a.m3u"))));
         f.w->deleteSubWindow(content);
@@ -774,29 +849,37 @@ private Q_SLOTS:
         DataBaseCorrelation::createTables();
         DataBaseCorrelation::insertDefaultTemplates();
         const QString dir = env.path() + QStringLiteral("/lists");
-        for (const char *n : {"c.m3u", "a.m3u", "b.m3u"})
+        for (const char *n : { "c.m3u", "a.m3u", "b.m3u" })
             FixtureDrives::write(dir + QLatin1Char('/') + QString::fromLatin1(n), "x.mp3\r\n");
-        auto r = env.cli({QStringLiteral("playlist"), QStringLiteral("number"), dir + QStringLiteral("/c.m3u"),
-                          dir + QStringLiteral("/a.m3u"), dir + QStringLiteral("/b.m3u")});
+        auto r = env.cli({ QStringLiteral("playlist"), QStringLiteral("number"),
+                           dir + QStringLiteral("/c.m3u"), dir + QStringLiteral("/a.m3u"),
+                           dir + QStringLiteral("/b.m3u") });
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(r.out), dir + QStringLiteral("/1 c.m3u\n") + dir + QStringLiteral("/2 a.m3u\n") + dir
-                                               + QStringLiteral("/3 b.m3u\n"));
-        r = env.cli({QStringLiteral("playlist"), QStringLiteral("unnumber"), dir + QStringLiteral("/1 c.m3u")});
+        QCOMPARE(QString::fromUtf8(r.out),
+                 dir + QStringLiteral("/1 c.m3u\n") + dir + QStringLiteral("/2 a.m3u\n") + dir
+                     + QStringLiteral("/3 b.m3u\n"));
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("unnumber"),
+                      dir + QStringLiteral("/1 c.m3u") });
         QCOMPARE(QString::fromUtf8(r.out), dir + QStringLiteral("/c.m3u\n"));
-        r = env.cli({QStringLiteral("playlist"), QStringLiteral("convert"), dir + QStringLiteral("/c.m3u"),
-                     QStringLiteral("--to"), QStringLiteral("pls")});
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("convert"),
+                      dir + QStringLiteral("/c.m3u"), QStringLiteral("--to"),
+                      QStringLiteral("pls") });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QString::fromUtf8(r.out), dir + QStringLiteral("/c.pls"));
-        QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(dir + QStringLiteral("/c.pls")).entries,
-                 QStringList{QStringLiteral("x.mp3")});
-        r = env.cli({QStringLiteral("playlist"), QStringLiteral("convert"), dir + QStringLiteral("/c.m3u"),
-                     QStringLiteral("--to"), QStringLiteral("pls")});
+        QCOMPARE(
+            PlaylistCorrelation::getMusicsListFromPlaylist(dir + QStringLiteral("/c.pls")).entries,
+            QStringList { QStringLiteral("x.mp3") });
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("convert"),
+                      dir + QStringLiteral("/c.m3u"), QStringLiteral("--to"),
+                      QStringLiteral("pls") });
         QCOMPARE(r.exitCode, 1);
-        r = env.cli({QStringLiteral("playlist"), QStringLiteral("convert"), dir + QStringLiteral("/c.m3u"),
-                     QStringLiteral("--to"), QStringLiteral("../x")});
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("convert"),
+                      dir + QStringLiteral("/c.m3u"), QStringLiteral("--to"),
+                      QStringLiteral("../x") });
         QCOMPARE(r.exitCode, 2);
-        r = env.cli({QStringLiteral("playlist"), QStringLiteral("convert"), dir + QStringLiteral("/c.m3u"),
-                     QStringLiteral("--to"), QStringLiteral("xyz")});
+        r = env.cli({ QStringLiteral("playlist"), QStringLiteral("convert"),
+                      dir + QStringLiteral("/c.m3u"), QStringLiteral("--to"),
+                      QStringLiteral("xyz") });
         QCOMPARE(r.exitCode, 1);
     }
 };

@@ -72,13 +72,12 @@ QStringList totemReads(const QString &playlist)
 // The src values of a WPL as expat reads them, against the file's folder.
 QStringList expatReads(const QString &playlist)
 {
-    const Run r = python(
-        { QStringLiteral("-c"),
-          QStringLiteral("import os,sys,xml.etree.ElementTree as E\n"
-                         "d=os.path.dirname(sys.argv[1])\n"
-                         "for m in E.parse(sys.argv[1]).iter('media'):\n"
-                         "    print(os.path.join(d,m.get('src')))\n"),
-          playlist });
+    const Run r = python({ QStringLiteral("-c"),
+                           QStringLiteral("import os,sys,xml.etree.ElementTree as E\n"
+                                          "d=os.path.dirname(sys.argv[1])\n"
+                                          "for m in E.parse(sys.argv[1]).iter('media'):\n"
+                                          "    print(os.path.join(d,m.get('src')))\n"),
+                           playlist });
     if (r.code != 0)
         return { QStringLiteral("<expat failed> ") + r.err };
     return canonical(lines(r.out));
@@ -133,12 +132,12 @@ private Q_SLOTS:
                      .exitCode,
                  0);
         const QString templateFile = env.writeFile(QStringLiteral("t.txt"), templ.toUtf8());
-        const auto rendered = env.cli(
-            QStringList { QStringLiteral("playlist"), QStringLiteral("render"),
-                          QStringLiteral("--template"), templateFile, QStringLiteral("--base"),
-                          env.file(QStringLiteral("lists")), QStringLiteral("--name"),
-                          QStringLiteral("Tom & Jerry") }
-            + musics);
+        const auto rendered
+            = env.cli(QStringList { QStringLiteral("playlist"), QStringLiteral("render"),
+                                    QStringLiteral("--template"), templateFile,
+                                    QStringLiteral("--base"), env.file(QStringLiteral("lists")),
+                                    QStringLiteral("--name"), QStringLiteral("Tom & Jerry") }
+                      + musics);
         QCOMPARE(rendered.exitCode, 0);
         const QString playlist
             = env.writeFile(QStringLiteral("lists/p.") + extension, rendered.out);
@@ -170,11 +169,11 @@ private Q_SLOTS:
         QFETCH(QString, extension);
         TestEnv env;
         const QStringList musics = writeMusics(env);
-        const auto rendered = env.cli(
-            QStringList { QStringLiteral("playlist"), QStringLiteral("render"),
-                          QStringLiteral("--format"), extension, QStringLiteral("--base"),
-                          env.file(QStringLiteral("lists")) }
-            + musics);
+        const auto rendered
+            = env.cli(QStringList { QStringLiteral("playlist"), QStringLiteral("render"),
+                                    QStringLiteral("--format"), extension, QStringLiteral("--base"),
+                                    env.file(QStringLiteral("lists")) }
+                      + musics);
         QCOMPARE(rendered.exitCode, 0);
         QVERIFY(rendered.out.contains("..\\up\\b #1.mp3"));
         const QString playlist

@@ -43,7 +43,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<QString>("recovery");
-        for (int ms : {40, 90, 140, 220}) {
+        for (int ms : { 40, 90, 140, 220 }) {
             QTest::addRow("%d ms, analysis", ms) << ms << QStringLiteral("analyse");
             QTest::addRow("%d ms, next numbering", ms) << ms << QStringLiteral("number");
         }
@@ -62,9 +62,10 @@ private Q_SLOTS:
             originals << content;
         }
         QProcess p;
-        p.start(TestEnv::cliPath(), QStringList{QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
-                                                QStringLiteral("playlist"), QStringLiteral("number")}
-                                        + files);
+        p.start(TestEnv::cliPath(),
+                QStringList { QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
+                              QStringLiteral("playlist"), QStringLiteral("number") }
+                    + files);
         QVERIFY(p.waitForStarted());
         QTest::qWait(delayMs);
         const qint64 pid = p.processId();
@@ -73,13 +74,15 @@ private Q_SLOTS:
         p.waitForFinished();
 
         if (recovery == QLatin1String("analyse")) {
-            const auto r = env.cli({QStringLiteral("analyse"), folder});
+            const auto r = env.cli({ QStringLiteral("analyse"), folder });
             QCOMPARE(r.exitCode, 0);
         } else {
             QStringList now;
-            for (const QString &name : QDir(folder).entryList({QStringLiteral("*.m3u")}, QDir::Files))
+            for (const QString &name :
+                 QDir(folder).entryList({ QStringLiteral("*.m3u") }, QDir::Files))
                 now << folder + QLatin1Char('/') + name;
-            const auto r = env.cli(QStringList{QStringLiteral("playlist"), QStringLiteral("number")} + now);
+            const auto r = env.cli(
+                QStringList { QStringLiteral("playlist"), QStringLiteral("number") } + now);
             QCOMPARE(r.exitCode, 0);
         }
         const QMap<QString, QByteArray> after = contents(folder);
@@ -98,7 +101,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<bool>("numbered");
-        for (int n : {242, 250, 253})
+        for (int n : { 242, 250, 253 })
             QTest::addRow("%d bytes", n) << n << true;
         QTest::newRow("254 bytes: the numbered name is too long") << 254 << false;
     }
@@ -110,14 +113,16 @@ private Q_SLOTS:
         const QString name = QString(bytes - 4, QLatin1Char('n')) + QStringLiteral(".m3u");
         const QString path = env.writeFile(name, "a.mp3\r\n");
         if (!numbered)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^rename:.*File name too long")));
-        const QList<PlaylistOrganiser::Rename> r = PlaylistOrganiser::numberPlaylists({path});
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("^rename:.*File name too long")));
+        const QList<PlaylistOrganiser::Rename> r = PlaylistOrganiser::numberPlaylists({ path });
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.first().ok, numbered);
         const QString now = numbered ? env.file(QStringLiteral("1 ") + name) : path;
         QCOMPARE(readAll(now), QByteArray("a.mp3\r\n"));
-        QCOMPARE(QDir(env.path()).entryList({QStringLiteral("*.m3u")}, QDir::Files).size(), 1);
-        QCOMPARE(QDir(env.path()).entryList({QStringLiteral(".cantorel-*")}, QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(env.path()).entryList({ QStringLiteral("*.m3u") }, QDir::Files).size(), 1);
+        QCOMPARE(QDir(env.path())
+                     .entryList({ QStringLiteral(".cantorel-*") }, QDir::Files | QDir::Hidden),
                  QStringList());
     }
 
@@ -130,12 +135,13 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("l/p2.m3u.renaming-17-1"), "two");
         env.writeFile(QStringLiteral("l/p3.m3u.renaming-2-0"), "three, old");
         env.writeFile(QStringLiteral("l/p3.m3u"), "three, new");
-        const auto r = env.cli({QStringLiteral("analyse"), env.file(QStringLiteral("l"))});
+        const auto r = env.cli({ QStringLiteral("analyse"), env.file(QStringLiteral("l")) });
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(readAll(env.file(QStringLiteral("l/p1.m3u"))), QByteArray("one"));
         QCOMPARE(readAll(env.file(QStringLiteral("l/p2.m3u"))), QByteArray("two"));
         QCOMPARE(readAll(env.file(QStringLiteral("l/p3.m3u"))), QByteArray("three, new"));
-        QCOMPARE(readAll(env.file(QStringLiteral("l/p3.m3u.renaming-2-0"))), QByteArray("three, old"));
+        QCOMPARE(readAll(env.file(QStringLiteral("l/p3.m3u.renaming-2-0"))),
+                 QByteArray("three, old"));
         // The analysis lists the restored playlists.
         QVERIFY2(r.out.contains("p1.m3u") && r.out.contains("p2.m3u"), r.out.constData());
     }
@@ -147,12 +153,14 @@ private Q_SLOTS:
         TestEnv env;
         const QString a = env.writeFile(QStringLiteral("1 a.m3u"), "a");
         const QString b = env.writeFile(QStringLiteral("2 b.m3u"), "b");
-        const QList<PlaylistOrganiser::Rename> r = PlaylistOrganiser::renameAll(
-            {{a, env.file(QStringLiteral("2 b.m3u"))}, {b, env.file(QStringLiteral("1 a.m3u"))}});
+        const QList<PlaylistOrganiser::Rename> r
+            = PlaylistOrganiser::renameAll({ { a, env.file(QStringLiteral("2 b.m3u")) },
+                                             { b, env.file(QStringLiteral("1 a.m3u")) } });
         QVERIFY(r.at(0).ok && r.at(1).ok);
         QCOMPARE(readAll(env.file(QStringLiteral("2 b.m3u"))), QByteArray("a"));
         QCOMPARE(readAll(env.file(QStringLiteral("1 a.m3u"))), QByteArray("b"));
-        QCOMPARE(QDir(env.path()).entryList({QStringLiteral(".cantorel-*")}, QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(env.path())
+                     .entryList({ QStringLiteral(".cantorel-*") }, QDir::Files | QDir::Hidden),
                  QStringList());
     }
 };

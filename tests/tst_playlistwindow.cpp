@@ -3,6 +3,7 @@
 // position, background tags, closing during reading and the close prompt.
 #include "databasecorrelation.h"
 #include "dialogs.h"
+#include "fixtures.h"
 #include "formloader.h"
 #include "mainwindow.h"
 #include "musicinfo.h"
@@ -10,7 +11,6 @@
 #include "musicinforeader.h"
 #include "playlistwindow.h"
 #include "progresswindow.h"
-#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 #include "wrentextbrowser.h"
@@ -41,8 +41,9 @@ public:
     bool make()
     {
         QProcess p;
-        p.start(kPython, {Fixtures::script(QStringLiteral("make_music.py")),
-                          m_dir.path(), QStringLiteral("--formats"), QStringLiteral("mp3")});
+        p.start(kPython,
+                { Fixtures::script(QStringLiteral("make_music.py")), m_dir.path(),
+                  QStringLiteral("--formats"), QStringLiteral("mp3") });
         p.waitForFinished(120000);
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             qWarning().noquote() << p.readAllStandardError();
@@ -78,7 +79,8 @@ QStringList tableColumn(const WrenTableWidget *t, int column, int role = Qt::Dis
 {
     QStringList out;
     for (int r = 0; r < t->rowCount(); ++r)
-        out << (t->item(r, column) ? t->item(r, column)->data(role).toString() : QStringLiteral("<none>"));
+        out << (t->item(r, column) ? t->item(r, column)->data(role).toString()
+                                   : QStringLiteral("<none>"));
     return out;
 }
 
@@ -99,10 +101,7 @@ class TestPlaylistWindow : public QObject
         return out;
     }
 
-    static void prepare()
-    {
-        Fixtures::prepareEditorStore();
-    }
+    static void prepare() { Fixtures::prepareEditorStore(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -111,10 +110,7 @@ private Q_SLOTS:
         QVERIFY(m_music.make());
     }
 
-    void cleanup()
-    {
-        MusicInfoReader::setDelaysForTests(-1, -1, -1);
-    }
+    void cleanup() { MusicInfoReader::setDelaysForTests(-1, -1, -1); }
 
     void formHoldsEveryObject()
     {
@@ -123,25 +119,31 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> form(FormLoader::loadFile(
             TestEnv::sourceDir() + QStringLiteral("/resour/playlister.ui"), nullptr, &error));
         QVERIFY2(form, qPrintable(error));
-        const QList<QPair<const char *, const char *>> objects = {
-            {"table_musicList", "WrenTableWidget"}, {"splitter_main", "QSplitter"},
-            {"splitter_sub", "QSplitter"}, {"plainTextEdit", "QPlainTextEdit"},
-            {"textBrowser", "WrenTextBrowser"}, {"groupBox_template", "QGroupBox"},
-            {"radioButton_push", "QRadioButton"}, {"radioButton_drag", "QRadioButton"},
-            {"line_save", "QFrame"}, {"line_spliter", "QFrame"}};
+        const QList<QPair<const char *, const char *>> objects
+            = { { "table_musicList", "WrenTableWidget" },
+                { "splitter_main", "QSplitter" },
+                { "splitter_sub", "QSplitter" },
+                { "plainTextEdit", "QPlainTextEdit" },
+                { "textBrowser", "WrenTextBrowser" },
+                { "groupBox_template", "QGroupBox" },
+                { "radioButton_push", "QRadioButton" },
+                { "radioButton_drag", "QRadioButton" },
+                { "line_save", "QFrame" },
+                { "line_spliter", "QFrame" } };
         for (const auto &o : objects) {
             QObject *obj = form->findChild<QObject *>(QString::fromLatin1(o.first));
             QVERIFY2(obj, o.first);
             QVERIFY2(obj->inherits(o.second), o.first);
         }
-        for (const char *b : {"toolButton_addPosition", "toolButton_add", "toolButton_delete",
-                              "toolButton_search", "toolButton_refresh", "toolButton_play",
-                              "toolButton_image", "toolButton_lyrics", "toolButton_id3",
-                              "toolButton_sort1", "toolButton_sort2", "toolButton_reverse",
-                              "toolButton_random", "toolButton_save", "toolButton_saveAs",
-                              "toolButton_create", "toolButton_code", "toolButton_template",
-                              "toolButton_cut", "toolButton_copy", "toolButton_paste",
-                              "toolButton_addIndex", "toolButton_cutIndex"})
+        for (const char *b :
+             { "toolButton_addPosition", "toolButton_add",     "toolButton_delete",
+               "toolButton_search",      "toolButton_refresh", "toolButton_play",
+               "toolButton_image",       "toolButton_lyrics",  "toolButton_id3",
+               "toolButton_sort1",       "toolButton_sort2",   "toolButton_reverse",
+               "toolButton_random",      "toolButton_save",    "toolButton_saveAs",
+               "toolButton_create",      "toolButton_code",    "toolButton_template",
+               "toolButton_cut",         "toolButton_copy",    "toolButton_paste",
+               "toolButton_addIndex",    "toolButton_cutIndex" })
             QVERIFY2(form->findChild<QToolButton *>(QString::fromLatin1(b)), b);
     }
 
@@ -168,11 +170,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("current");
         QTest::addColumn<QString>("order");
         QTest::addColumn<Rows>("selected");
-        QTest::newRow("top") << 0 << 5 << -1 << "xyabcde" << Rows{0, 1};
-        QTest::newRow("before the current row") << 1 << 5 << 3 << "abcxyde" << Rows{3, 4};
-        QTest::newRow("before, no current row: at the end") << 1 << 5 << -1 << "abcdexy" << Rows{5, 6};
-        QTest::newRow("end") << 2 << 5 << 0 << "abcdexy" << Rows{5, 6};
-        QTest::newRow("empty table keeps the selection") << 0 << 0 << -1 << "xy" << Rows{};
+        QTest::newRow("top") << 0 << 5 << -1 << "xyabcde" << Rows { 0, 1 };
+        QTest::newRow("before the current row") << 1 << 5 << 3 << "abcxyde" << Rows { 3, 4 };
+        QTest::newRow("before, no current row: at the end")
+            << 1 << 5 << -1 << "abcdexy" << Rows { 5, 6 };
+        QTest::newRow("end") << 2 << 5 << 0 << "abcdexy" << Rows { 5, 6 };
+        QTest::newRow("empty table keeps the selection") << 0 << 0 << -1 << "xy" << Rows {};
     }
     void addAtPositions()
     {
@@ -184,15 +187,18 @@ private Q_SLOTS:
         TestEnv env;
         prepare();
         PlaylistWindow w(nullptr, env.path(), 0);
-        const QStringList first = touch(env, QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"),
-                                                         QStringLiteral("c.mp3"), QStringLiteral("d.mp3"),
-                                                         QStringLiteral("e.mp3")}.mid(0, existing));
+        const QStringList first = touch(
+            env,
+            QStringList { QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3"),
+                          QStringLiteral("d.mp3"), QStringLiteral("e.mp3") }
+                .mid(0, existing));
         w.setAddPosition(2);
         QCOMPARE(w.addMusicToTable(first), existing);
         w.table_musicList->clearSelection();
         w.table_musicList->setCurrentCell(current, 1, QItemSelectionModel::NoUpdate);
         w.setAddPosition(position);
-        QCOMPARE(w.addMusicToTable(touch(env, {QStringLiteral("x.mp3"), QStringLiteral("y.mp3")})), 2);
+        QCOMPARE(
+            w.addMusicToTable(touch(env, { QStringLiteral("x.mp3"), QStringLiteral("y.mp3") })), 2);
         QString got;
         for (const QString &name : tableColumn(w.table_musicList, 1))
             got += name.left(1);
@@ -209,25 +215,31 @@ private Q_SLOTS:
         const QString missing = env.file(QStringLiteral("music/gone.flac"));
         const QString upper = env.writeFile(QStringLiteral("music/B.MP3"), "x");
         const QString text = env.writeFile(QStringLiteral("music/c.txt"), "x");
-        QCOMPARE(w.addMusicToTable({present, upper, missing, text}), 2);
+        QCOMPARE(w.addMusicToTable({ present, upper, missing, text }), 2);
         WrenTableWidget *t = w.table_musicList;
-        QCOMPARE(tableColumn(t, 0, Qt::UserRole), (QStringList{present, missing}));
-        QCOMPARE(tableColumn(t, 1), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("gone.flac")}));
-        QCOMPARE(tableColumn(t, 2), (QStringList{env.file(QStringLiteral("music")), env.file(QStringLiteral("music"))}));
-        QCOMPARE(tableColumn(t, 3), (QStringList{QStringLiteral("MP3"), QStringLiteral("FLAC")}));
-        QCOMPARE(tableColumn(t, 3, Qt::UserRole), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+        QCOMPARE(tableColumn(t, 0, Qt::UserRole), (QStringList { present, missing }));
+        QCOMPARE(tableColumn(t, 1),
+                 (QStringList { QStringLiteral("a.mp3"), QStringLiteral("gone.flac") }));
+        QCOMPARE(
+            tableColumn(t, 2),
+            (QStringList { env.file(QStringLiteral("music")), env.file(QStringLiteral("music")) }));
+        QCOMPARE(tableColumn(t, 3),
+                 (QStringList { QStringLiteral("MP3"), QStringLiteral("FLAC") }));
+        QCOMPARE(tableColumn(t, 3, Qt::UserRole),
+                 (QStringList { QStringLiteral("0"), QStringLiteral("1") }));
         QCOMPARE(t->item(0, 4)->text(), QStringLiteral("1.953 KB"));
         QCOMPARE(t->item(0, 4)->data(Qt::UserRole).toLongLong(), 2000);
-        QCOMPARE(t->item(0, 6)->text(), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(t->item(0, 6)->text(),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd")));
         QVERIFY(t->item(0, 1)->foreground().color() != QColor(Qt::red));
         for (int c = 0; c < 14; ++c)
             QCOMPARE(t->item(1, c)->foreground().color(), QColor(Qt::red));
-        for (int c : {4, 5, 6, 12}) {
+        for (int c : { 4, 5, 6, 12 }) {
             QCOMPARE(t->item(1, c)->text(), QString());
             QCOMPARE(t->item(1, c)->data(Qt::UserRole).toInt(), 0);
         }
-        QCOMPARE(w.countErrorMusicInRows({0, 1}), 1);
-        QCOMPARE(w.getMusicsFromTable({}, 0), QStringList{present});
+        QCOMPARE(w.countErrorMusicInRows({ 0, 1 }), 1);
+        QCOMPARE(w.getMusicsFromTable({}, 0), QStringList { present });
         // ReadInfo 0: the tag columns are not editable and nothing is read.
         QVERIFY(!(t->item(0, 7)->flags() & Qt::ItemIsEditable));
         QVERIFY(t->item(0, 1)->flags() & Qt::ItemIsEditable);
@@ -238,23 +250,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("sub");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("folder only") << 0 << QStringList{QStringLiteral("a.mp3")};
+        QTest::newRow("folder only") << 0 << QStringList { QStringLiteral("a.mp3") };
         QTest::newRow("with sub-folders")
-            << 1 << QStringList{QStringLiteral("a.mp3"), QStringLiteral("sub/d.flac"), QStringLiteral("sub/deep/e.ape")};
+            << 1
+            << QStringList { QStringLiteral("a.mp3"), QStringLiteral("sub/d.flac"),
+                             QStringLiteral("sub/deep/e.ape") };
     }
     void folderScan()
     {
         QFETCH(int, sub);
         QFETCH(QStringList, expected);
         TestEnv env;
-        for (const char *n : {"f/a.mp3", "f/B.MP3", "f/c.txt", "f/sub/d.flac", "f/sub/deep/e.ape"})
+        for (const char *n :
+             { "f/a.mp3", "f/B.MP3", "f/c.txt", "f/sub/d.flac", "f/sub/deep/e.ape" })
             env.writeFile(QString::fromLatin1(n), "x");
         QStringList got = PlaylistWindow::getMusicsFromPath(env.file(QStringLiteral("f")), sub);
         for (QString &g : got)
             g = g.mid(env.file(QStringLiteral("f/")).size());
         got.sort();
         QCOMPARE(got, expected);
-        QVERIFY(PlaylistWindow::getMusicsFromPath(env.file(QStringLiteral("nothing")), 1).isEmpty());
+        QVERIFY(
+            PlaylistWindow::getMusicsFromPath(env.file(QStringLiteral("nothing")), 1).isEmpty());
     }
 
     void progressStopKeepsRowsAdded()
@@ -283,7 +299,8 @@ private Q_SLOTS:
         QVERIFY(shown >= 30 && shown < 200);
         QCOMPARE(added, shown);
         QCOMPARE(w.table_musicList->rowCount(), shown);
-        QCOMPARE(w.table_musicList->item(shown - 1, 1)->text(), QStringLiteral("%1.mp3").arg(shown - 1));
+        QCOMPARE(w.table_musicList->item(shown - 1, 1)->text(),
+                 QStringLiteral("%1.mp3").arg(shown - 1));
     }
 
     void openPlaylist()
@@ -291,7 +308,7 @@ private Q_SLOTS:
         TestEnv env;
         prepare();
         MainWindow main;
-        const QStringList m = touch(env, {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+        const QStringList m = touch(env, { QStringLiteral("a.mp3"), QStringLiteral("b.mp3") });
         const QString list = env.writeFile(QStringLiteral("l.m3u"),
                                            "music/a.mp3\r\nmusic/missing.mp3\r\nmusic/b.mp3\r\n");
         PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, list, 4, 1, 0);
@@ -301,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("播放列表编辑窗口 —— l.m3u"));
         QCOMPARE(w->table_musicList->rowCount(), 3);
         QCOMPARE(tableColumn(w->table_musicList, 3, Qt::UserRole),
-                 (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0")}));
+                 (QStringList { QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0") }));
         QCOMPARE(main.statusBar()->currentMessage(),
                  QStringLiteral("当前播放列表共有3首音乐其中有1首音乐未找到，已标红！"));
         // The file's own separator is kept (the setting says "\\").
@@ -327,7 +344,9 @@ private Q_SLOTS:
         PlaylistWindow w(nullptr, list, 0);
         w.openPlaylist();
         QCOMPARE(Fixtures::lastAsked(QStringLiteral("warning")),
-                 QStringLiteral("播放列表不存在|未能找到“%1”歌单文件，可能已被移动或删除！建议刷新左侧文件结构面板！").arg(list));
+                 QStringLiteral("播放列表不存在|未能找到“%"
+                                "1”歌单文件，可能已被移动或删除！建议刷新左侧文件结构面板！")
+                     .arg(list));
         QCOMPARE(w.table_musicList->rowCount(), 0);
     }
 
@@ -345,7 +364,7 @@ private Q_SLOTS:
         TestEnv env;
         prepare();
         QDir().mkpath(env.file(QStringLiteral("empty")));
-        touch(env, {QStringLiteral("a.mp3"), QStringLiteral("b.flac")});
+        touch(env, { QStringLiteral("a.mp3"), QStringLiteral("b.flac") });
         Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer.toInt())));
         Dialogs::answer(env.file(QStringLiteral("music")));
         PlaylistWindow w(nullptr, env.file(QStringLiteral("empty")), 1);
@@ -365,19 +384,21 @@ private Q_SLOTS:
         MusicInfoCache::clear();
         // Long enough before the first hand-over to reorder and remove rows.
         MusicInfoReader::setDelaysForTests(0, 400, 50);
-        const QStringList m = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 6);
+        const QStringList m
+            = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 6);
         PlaylistWindow w(nullptr, env.path(), 0);
         w.setAddPosition(2);
-        QCOMPARE(w.addMusicToTable(m + QStringList{m.at(2)}), 7);
+        QCOMPARE(w.addMusicToTable(m + QStringList { m.at(2) }), 7);
         QVERIFY(w.isReadingMusicInfos());
         WrenTableWidget *t = w.table_musicList;
-        t->removeRow(1);             // m1 is gone
-        t->moveItem_row(0, 5);       // m0 goes to the end
+        t->removeRow(1); // m1 is gone
+        t->moveItem_row(0, 5); // m0 goes to the end
         t->swapRowItems(0, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isReadingMusicInfos(), 20000);
         for (int r = 0; r < t->rowCount(); ++r) {
             const QString p = t->item(r, 0)->data(Qt::UserRole).toString();
-            const QString expected = QStringLiteral("T%1").arg(QFileInfo(p).completeBaseName().mid(1));
+            const QString expected
+                = QStringLiteral("T%1").arg(QFileInfo(p).completeBaseName().mid(1));
             QCOMPARE(t->item(r, 7)->text(), expected);
             QCOMPARE(t->item(r, 8)->text(), QStringLiteral("周杰伦"));
             QVERIFY(!t->item(r, 12)->text().isEmpty());
@@ -396,7 +417,8 @@ private Q_SLOTS:
         // no longer match and the new tags are read when next asked for.
         TestEnv env;
         MusicInfoCache::clear();
-        const QString file = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("c")), 1).first();
+        const QString file
+            = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("c")), 1).first();
         const MusicInfoCache::Stamp before = MusicInfoCache::stampOf(file);
         QVERIFY(before.valid);
         const MusicFacts old = MusicInfoCache::readFacts(file);
@@ -409,7 +431,8 @@ private Q_SLOTS:
         }
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(10),
+                              QFileDevice::FileModificationTime));
         f.close();
         MusicInfoCache::store(file, before, old);
         QCOMPARE(MusicInfoCache::facts(file).title, QStringLiteral("New"));
@@ -427,10 +450,11 @@ private Q_SLOTS:
         DataBaseCorrelation::setSetting(Setting::ReadInfo, 1);
         MusicInfoCache::clear();
         MusicInfoReader::setDelaysForTests(0, 50, 50);
-        const QStringList m = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 2);
+        const QStringList m
+            = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 2);
         PlaylistWindow w(nullptr, env.path(), 0);
         w.setAddPosition(2);
-        QCOMPARE(w.addMusicToTable({m.at(0), m.at(1), m.at(0)}), 3);
+        QCOMPARE(w.addMusicToTable({ m.at(0), m.at(1), m.at(0) }), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isReadingMusicInfos(), 20000);
         w.textBrowser->setPlainText(QStringLiteral("[!Title]"));
         QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("T0\nT1\nT0"));
@@ -442,14 +466,15 @@ private Q_SLOTS:
         QCOMPARE(MusicInfoCache::readFacts(m.at(0)).title, QStringLiteral("Renamed"));
         w.setSaveTip();
         QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("T1\nRenamed\nRenamed"));
-        QCOMPARE(w.getRowsFromMusicPath(m.at(0)), (Rows{1, 2}));
+        QCOMPARE(w.getRowsFromMusicPath(m.at(0)), (Rows { 1, 2 }));
     }
 
     void stoppedReaderAppliesNothing()
     {
         TestEnv env;
         MusicInfoReader::setDelaysForTests(0, 100, 50);
-        const QStringList m = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 20);
+        const QStringList m
+            = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 20);
         int applied = 0;
         {
             MusicInfoReader reader([&applied](const MusicInfoRecord &) { ++applied; }, {});
@@ -470,7 +495,8 @@ private Q_SLOTS:
         prepare();
         DataBaseCorrelation::setSetting(Setting::ReadInfo, 1);
         MusicInfoReader::setDelaysForTests(0, 200, 50);
-        const QStringList m = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 40);
+        const QStringList m
+            = MusicMaker::copies(m_music.source(), env.file(QStringLiteral("tagged")), 40);
         MainWindow main;
         PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, env.path(), 5, 0, 0);
         QVERIFY(w);
@@ -492,14 +518,19 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("answers");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("asked");
-        QTest::newRow("unchanged closes without asking") << false << 1 << QVariantList{} << true << false;
-        QTest::newRow("no closes") << true << 1 << QVariantList{int(QMessageBox::No)} << true << true;
-        QTest::newRow("cancel stays") << true << 1 << QVariantList{int(QMessageBox::Cancel)} << false << true;
-        QTest::newRow("yes, empty table stays") << true << 0 << QVariantList{int(QMessageBox::Yes)} << false << true;
+        QTest::newRow("unchanged closes without asking")
+            << false << 1 << QVariantList {} << true << false;
+        QTest::newRow("no closes")
+            << true << 1 << QVariantList { int(QMessageBox::No) } << true << true;
+        QTest::newRow("cancel stays")
+            << true << 1 << QVariantList { int(QMessageBox::Cancel) } << false << true;
+        QTest::newRow("yes, empty table stays")
+            << true << 0 << QVariantList { int(QMessageBox::Yes) } << false << true;
         QTest::newRow("yes, file dialog cancelled stays")
-            << true << 1 << QVariantList{int(QMessageBox::Yes), QString()} << false << true;
+            << true << 1 << QVariantList { int(QMessageBox::Yes), QString() } << false << true;
         QTest::newRow("yes, saved closes")
-            << true << 1 << QVariantList{int(QMessageBox::Yes), QStringLiteral("new.m3u")} << true << true;
+            << true << 1 << QVariantList { int(QMessageBox::Yes), QStringLiteral("new.m3u") }
+            << true << true;
     }
     void closePrompt()
     {
@@ -513,7 +544,7 @@ private Q_SLOTS:
         auto *w = new PlaylistWindow(nullptr, env.path(), 0);
         QPointer<PlaylistWindow> guard(w);
         if (rows)
-            w->addMusicToTable(touch(env, {QStringLiteral("a.mp3")}));
+            w->addMusicToTable(touch(env, { QStringLiteral("a.mp3") }));
         if (changed)
             w->setSaveTip();
         for (const QVariant &a : answers) {
@@ -523,7 +554,9 @@ private Q_SLOTS:
                 Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(a.toInt())));
         }
         QCOMPARE(w->close(), closes);
-        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")) == QStringLiteral("保存播放列表|是否要保存当前的播放列表？"), asked);
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question"))
+                     == QStringLiteral("保存播放列表|是否要保存当前的播放列表？"),
+                 asked);
         if (closes) {
             QTRY_VERIFY(guard.isNull());
         } else {
@@ -538,12 +571,14 @@ private Q_SLOTS:
         prepare();
         PlaylistWindow w(nullptr, env.path(), 0);
         w.setAddPosition(2);
-        w.addMusicToTable(touch(env, {QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
+        w.addMusicToTable(touch(
+            env, { QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3") }));
         w.isSaveTip = false;
-        w.table_musicList->selectRows({2});
+        w.table_musicList->selectRows({ 2 });
         QCOMPARE(w.table_musicList->rowMoveTop(), 1);
         QVERIFY(w.isSaveTip);
-        QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("music\\c.mp3\nmusic\\a.mp3\nmusic\\b.mp3"));
+        QTRY_COMPARE(w.plainTextEdit->toPlainText(),
+                     QStringLiteral("music\\c.mp3\nmusic\\a.mp3\nmusic\\b.mp3"));
     }
 };
 

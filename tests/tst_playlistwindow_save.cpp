@@ -5,10 +5,10 @@
 #include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
+#include "fixtures.h"
 #include "mainwindow.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
-#include "fixtures.h"
 #include "testenv.h"
 #include "wrentablewidget.h"
 #include "wrentextbrowser.h"
@@ -34,10 +34,7 @@ class TestPlaylistWindowSave : public QObject
 {
     Q_OBJECT
 
-    static void prepare()
-    {
-        Fixtures::prepareEditorStore();
-    }
+    static void prepare() { Fixtures::prepareEditorStore(); }
 
     static QStringList touch(const TestEnv &env, const QStringList &relative)
     {
@@ -53,9 +50,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("default m3u") << "lists/new.m3u" << "m3u" << "..\\music\\a.mp3\r\n..\\music\\b.mp3";
-        QTest::newRow("wpl swaps in its template") << "lists/new.wpl" << "wpl" << "<media src=\"..\\music\\a.mp3\"/>";
-        QTest::newRow("no extension gets the format's") << "lists/new" << "m3u" << "..\\music\\b.mp3";
+        QTest::newRow("default m3u") << "lists/new.m3u"
+                                     << "m3u"
+                                     << "..\\music\\a.mp3\r\n..\\music\\b.mp3";
+        QTest::newRow("wpl swaps in its template") << "lists/new.wpl"
+                                                   << "wpl"
+                                                   << "<media src=\"..\\music\\a.mp3\"/>";
+        QTest::newRow("no extension gets the format's") << "lists/new"
+                                                        << "m3u"
+                                                        << "..\\music\\b.mp3";
     }
     void newPlaylistSave()
     {
@@ -66,28 +69,35 @@ private Q_SLOTS:
         prepare();
         QDir().mkpath(env.file(QStringLiteral("lists")));
         MainWindow main;
-        PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, env.file(QStringLiteral("lists")), 5, 0, 0);
+        PlaylistWindow *w
+            = PlaylistWindow::createNewPlaylist(&main, env.file(QStringLiteral("lists")), 5, 0, 0);
         QVERIFY(w);
         w->setAddPosition(2);
-        Dialogs::answer(touch(env, {QStringLiteral("music/a.mp3"), QStringLiteral("music/b.mp3")}));
+        Dialogs::answer(
+            touch(env, { QStringLiteral("music/a.mp3"), QStringLiteral("music/b.mp3") }));
         w->addMusics(0);
         QVERIFY(w->isSaveTip);
         Dialogs::answer(env.file(chosen));
         QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(true));
         QCOMPARE(Fixtures::lastAsked(QStringLiteral("save")),
-                 QStringLiteral("指定播放列表名称|") + env.file(QStringLiteral("lists/新建播放列表.m3u")));
-        const QString written = chosen.endsWith(QLatin1Char('w')) ? env.file(chosen) + QStringLiteral(".m3u") : env.file(chosen);
+                 QStringLiteral("指定播放列表名称|")
+                     + env.file(QStringLiteral("lists/新建播放列表.m3u")));
+        const QString written = chosen.endsWith(QLatin1Char('w'))
+            ? env.file(chosen) + QStringLiteral(".m3u")
+            : env.file(chosen);
         QCOMPARE(w->playlist, written);
         QCOMPARE(w->format, format);
         QVERIFY2(readBytes(written).contains(contains.toUtf8()), readBytes(written).constData());
         QVERIFY(!w->isSaveTip);
-        QCOMPARE(w->windowTitle(), QStringLiteral("播放列表编辑窗口 —— ") + QFileInfo(written).fileName());
+        QCOMPARE(w->windowTitle(),
+                 QStringLiteral("播放列表编辑窗口 —— ") + QFileInfo(written).fileName());
         QCOMPARE(main.subWindows.first().argument, written);
         QCOMPARE(Fixtures::lastAsked(QStringLiteral("information")),
-                 QStringLiteral("保存播放列表|播放列表“%1”保存成功！").arg(QFileInfo(written).fileName()));
+                 QStringLiteral("保存播放列表|播放列表“%1”保存成功！")
+                     .arg(QFileInfo(written).fileName()));
         // A plain save now writes without a dialog.
         const int dialogs = Fixtures::countAsked(QStringLiteral("save"));
-        Dialogs::answer(touch(env, {QStringLiteral("music/c.mp3")}));
+        Dialogs::answer(touch(env, { QStringLiteral("music/c.mp3") }));
         w->addMusics(0);
         QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(true));
         QCOMPARE(Fixtures::countAsked(QStringLiteral("save")), dialogs);
@@ -107,7 +117,7 @@ private Q_SLOTS:
         TestEnv env;
         prepare();
         DataBaseCorrelation::setSetting(Setting::AutoList, autoList);
-        touch(env, {QStringLiteral("e/lists/music/x.mp3")});
+        touch(env, { QStringLiteral("e/lists/music/x.mp3") });
         const QString list = env.writeFile(QStringLiteral("e/lists/a.m3u"), "music\\x.mp3\r\n");
         QDir().mkpath(env.file(QStringLiteral("f/other")));
         PlaylistWindow w(nullptr, list, 0);
@@ -115,8 +125,10 @@ private Q_SLOTS:
         Dialogs::answer(env.file(QStringLiteral("f/other/b.m3u")));
         QCOMPARE(w.onSavePlaylist(1), std::optional<bool>(true));
         QCOMPARE(Fixtures::lastAsked(QStringLiteral("save")),
-                 QStringLiteral("指定播放列表名称|") + env.file(QStringLiteral("e/lists/a 副本.m3u")));
-        QCOMPARE(readBytes(env.file(QStringLiteral("f/other/b.m3u"))), QByteArray("..\\..\\e\\lists\\music\\x.mp3"));
+                 QStringLiteral("指定播放列表名称|")
+                     + env.file(QStringLiteral("e/lists/a 副本.m3u")));
+        QCOMPARE(readBytes(env.file(QStringLiteral("f/other/b.m3u"))),
+                 QByteArray("..\\..\\e\\lists\\music\\x.mp3"));
         QCOMPARE(readBytes(list), QByteArray("music\\x.mp3\r\n"));
         QCOMPARE(w.path, env.file(QStringLiteral("f/other")));
     }
@@ -130,15 +142,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("separatorSetting");
         QTest::newRow("extended m3u, relative with /")
-            << "e/lists/a.m3u" << "#EXTM3U\r\n#EXTINF:1,A\r\n华语/晴天.mp3\r\n#EXTINF:1,B\r\n../b.mp3\r\n" << "\\";
+            << "e/lists/a.m3u"
+            << "#EXTM3U\r\n#EXTINF:1,A\r\n华语/晴天.mp3\r\n#EXTINF:1,B\r\n../b.mp3\r\n"
+            << "\\";
         QTest::newRow("extended m3u8, relative with \\")
-            << "e/lists/a.m3u8" << "#EXTM3U\r\n#EXTINF:1,A\r\n华语\\晴天.mp3\r\n#EXTINF:1,B\r\n..\\b.mp3\r\n" << "/";
+            << "e/lists/a.m3u8"
+            << "#EXTM3U\r\n#EXTINF:1,A\r\n华语\\晴天.mp3\r\n#EXTINF:1,B\r\n..\\b.mp3\r\n"
+            << "/";
         QTest::newRow("extended m3u, full")
-            << "e/lists/a.m3u" << "#EXTM3U\r\n#EXTINF:1,A\r\n@/e/lists/华语/晴天.mp3\r\n#EXTINF:1,B\r\n@/e/b.mp3\r\n" << "\\";
+            << "e/lists/a.m3u"
+            << "#EXTM3U\r\n#EXTINF:1,A\r\n@/e/lists/华语/晴天.mp3\r\n#EXTINF:1,B\r\n@/e/b.mp3\r\n"
+            << "\\";
         QTest::newRow("wpl, relative with /")
             << "e/lists/a.wpl"
-            << "<?wpl version=\"1.0\"?>\r\n<smil>\r\n  <body>\r\n    <seq>\r\n      <media src=\"华语/晴天.mp3\"/>\r\n"
-               "      <media src=\"../b.mp3\"/>\r\n    </seq>\r\n  </body>\r\n</smil>\r\n" << "\\";
+            << "<?wpl version=\"1.0\"?>\r\n<smil>\r\n  <body>\r\n    <seq>\r\n      <media "
+               "src=\"华语/晴天.mp3\"/>\r\n"
+               "      <media src=\"../b.mp3\"/>\r\n    </seq>\r\n  </body>\r\n</smil>\r\n"
+            << "\\";
     }
     void resaveKeepsEntryForm()
     {
@@ -148,7 +168,7 @@ private Q_SLOTS:
         TestEnv env;
         prepare();
         DataBaseCorrelation::setSetting(Setting::PathSeparator, separatorSetting);
-        touch(env, {QStringLiteral("e/lists/华语/晴天.mp3"), QStringLiteral("e/b.mp3")});
+        touch(env, { QStringLiteral("e/lists/华语/晴天.mp3"), QStringLiteral("e/b.mp3") });
         content.replace(QLatin1Char('@'), env.path());
         const QString list = env.writeFile(name, content.toUtf8());
         const QStringList before = PlaylistCorrelation::getMusicsListFromPlaylist(list).entries;
@@ -159,9 +179,10 @@ private Q_SLOTS:
         QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(list).entries, before);
         QVERIFY(PlaylistCorrelation::getMusicsListFromPlaylist(list, 1, 3).missing.isEmpty());
         if (name.endsWith(QLatin1String(".wpl")))
-            QVERIFY2(readBytes(list).contains("\r\n    <seq>\r\n      <media src=\"华语/晴天.mp3\"/>\r\n"
-                                              "      <media src=\"../b.mp3\"/>\r\n    </seq>\r\n"),
-                     readBytes(list).constData());
+            QVERIFY2(
+                readBytes(list).contains("\r\n    <seq>\r\n      <media src=\"华语/晴天.mp3\"/>\r\n"
+                                         "      <media src=\"../b.mp3\"/>\r\n    </seq>\r\n"),
+                readBytes(list).constData());
     }
 
     // A playlist too large to be read whole is not opened, and the editor
@@ -178,8 +199,9 @@ private Q_SLOTS:
         }
         PlaylistWindow w(nullptr, list, 0);
         w.openPlaylist();
-        QCOMPARE(Fixtures::lastAsked(QStringLiteral("warning")),
-                 QStringLiteral("打开播放列表|播放列表“%1”过大（超过64 MiB），无法打开！").arg(list));
+        QCOMPARE(
+            Fixtures::lastAsked(QStringLiteral("warning")),
+            QStringLiteral("打开播放列表|播放列表“%1”过大（超过64 MiB），无法打开！").arg(list));
         QCOMPARE(w.table_musicList->rowCount(), 0);
         QCOMPARE(w.onSavePlaylist(0), std::optional<bool>());
         QCOMPARE(QFileInfo(list).size(), (qint64(64) << 20) + 1);
@@ -192,10 +214,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("same format keeps the edit") << "b.m3u" << -1 << false << QByteArray("#a.mp3");
-        QTest::newRow("other format, no: nothing written") << "b.pls" << int(QMessageBox::No) << true << QByteArray();
-        QTest::newRow("other format, yes: its template") << "b.pls" << int(QMessageBox::Yes) << true
-                                                         << QByteArray("File1=music\\a.mp3");
+        QTest::newRow("same format keeps the edit")
+            << "b.m3u" << -1 << false << QByteArray("#a.mp3");
+        QTest::newRow("other format, no: nothing written")
+            << "b.pls" << int(QMessageBox::No) << true << QByteArray();
+        QTest::newRow("other format, yes: its template")
+            << "b.pls" << int(QMessageBox::Yes) << true << QByteArray("File1=music\\a.mp3");
     }
     void formatChangeAfterTemplateEdit()
     {
@@ -205,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, written);
         TestEnv env;
         prepare();
-        touch(env, {QStringLiteral("music/a.mp3")});
+        touch(env, { QStringLiteral("music/a.mp3") });
         const QString list = env.writeFile(QStringLiteral("a.m3u"), "music\\a.mp3\r\n");
         PlaylistWindow w(nullptr, list, 0);
         w.openPlaylist();
@@ -215,7 +239,9 @@ private Q_SLOTS:
         if (answer >= 0)
             Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
         const std::optional<bool> result = w.onSavePlaylist(1);
-        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")).startsWith(QStringLiteral("保存播放列表|当前播放列表模板已被修改过")), asked);
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("question"))
+                     .startsWith(QStringLiteral("保存播放列表|当前播放列表模板已被修改过")),
+                 asked);
         if (written.isEmpty()) {
             QVERIFY(!result.has_value());
             QVERIFY(!QFile::exists(env.file(chosen)));
@@ -224,7 +250,8 @@ private Q_SLOTS:
             QCOMPARE(w.textBrowser->toPlainText(), QStringLiteral("#[!FileName]"));
         } else {
             QCOMPARE(result, std::optional<bool>(true));
-            QVERIFY2(readBytes(env.file(chosen)).contains(written), readBytes(env.file(chosen)).constData());
+            QVERIFY2(readBytes(env.file(chosen)).contains(written),
+                     readBytes(env.file(chosen)).constData());
         }
     }
 
@@ -246,7 +273,7 @@ private Q_SLOTS:
         TestEnv env;
         DataBaseCorrelation::createTables();
         DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
-        touch(env, {QStringLiteral("music/a.mp3")});
+        touch(env, { QStringLiteral("music/a.mp3") });
         const QString list = env.writeFile(QStringLiteral("a.m3u"), "music\\a.mp3\r\n");
         PlaylistWindow w(nullptr, list, 0);
         w.openPlaylist();
@@ -262,14 +289,14 @@ private Q_SLOTS:
         TestEnv env;
         prepare();
         DataBaseCorrelation::setSetting(Setting::TextCode, QStringLiteral("GBK"));
-        touch(env, {QStringLiteral("music/a.mp3")});
+        touch(env, { QStringLiteral("music/a.mp3") });
         const QString emoji = env.writeFile(QStringLiteral("music/\U0001F3B5.mp3"), "x");
         const QString list = env.writeFile(QStringLiteral("a.m3u"), "music\\a.mp3\r\n");
         MainWindow main;
         PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, list, 4, 1, 0);
         QVERIFY(w);
         w->setAddPosition(2);
-        w->addMusicToTable({emoji});
+        w->addMusicToTable({ emoji });
         w->setSaveTip();
         QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(false));
         QCOMPARE(readBytes(list), QByteArray("music\\a.mp3\r\n"));
@@ -300,7 +327,8 @@ private Q_SLOTS:
         prepare();
         PlaylistWindow w(nullptr, env.path(), 0);
         w.setAddPosition(2);
-        w.addMusicToTable(touch(env, {QStringLiteral("music/a.mp3"), QStringLiteral("music/b.mp3")}));
+        w.addMusicToTable(
+            touch(env, { QStringLiteral("music/a.mp3"), QStringLiteral("music/b.mp3") }));
         w.textBrowser->setPlainText(QStringLiteral("[!Index]:[!FileName]|[!Count]"));
         // A burst of keys renders once, after the last of them.
         QVERIFY(w.isRenderPending());
@@ -311,7 +339,8 @@ private Q_SLOTS:
         QVERIFY(!w.isRenderPending());
         QCOMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3|2\n2:b.mp3|2"));
         w.toolButton_create->click();
-        QCOMPARE(w.plainTextEdit->toPlainText(), env.file(QStringLiteral("music/a.mp3")) + QLatin1Char('\n')
+        QCOMPARE(w.plainTextEdit->toPlainText(),
+                 env.file(QStringLiteral("music/a.mp3")) + QLatin1Char('\n')
                      + env.file(QStringLiteral("music/b.mp3")));
     }
 
@@ -323,7 +352,7 @@ private Q_SLOTS:
         prepare();
         PlaylistWindow w(nullptr, env.path(), 0);
         w.setAddPosition(2);
-        w.addMusicToTable(touch(env, {QStringLiteral("music/a.mp3")}));
+        w.addMusicToTable(touch(env, { QStringLiteral("music/a.mp3") }));
         w.textBrowser->setPlainText(QStringLiteral("[!Index]:[!FileName]"));
         QTRY_COMPARE(w.plainTextEdit->toPlainText(), QStringLiteral("1:a.mp3"));
         const QString rendered = w.plainTextEdit->toPlainText();
@@ -348,7 +377,9 @@ private Q_SLOTS:
         QTest::newRow("template twice hides the template") << "tt" << true << false;
         QTest::newRow("code toggles the area") << "c" << true << false;
         QTest::newRow("code twice") << "cc" << false << false;
-        QTest::newRow("template while the area is hidden") << "tc" "t" << true << true;
+        QTest::newRow("template while the area is hidden") << "tc"
+                                                              "t"
+                                                           << true << true;
     }
     void panels()
     {

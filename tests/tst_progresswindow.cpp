@@ -6,8 +6,8 @@
 
 #include <QGuiApplication>
 #include <QProgressBar>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 

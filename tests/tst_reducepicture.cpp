@@ -43,11 +43,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("spin");
         QTest::addColumn<int>("value");
         QTest::addColumn<QSize>("target");
-        QTest::newRow("width 300") << QStringLiteral("spinBox_pixelWidth") << 300 << QSize(300, 200);
-        QTest::newRow("height 100") << QStringLiteral("spinBox_pixelHeight") << 100 << QSize(150, 100);
-        QTest::newRow("width 301 truncates") << QStringLiteral("spinBox_pixelWidth") << 301
-                                             << QSize(301, 200);
-        QTest::newRow("height 3 truncates") << QStringLiteral("spinBox_pixelHeight") << 3 << QSize(4, 3);
+        QTest::newRow("width 300")
+            << QStringLiteral("spinBox_pixelWidth") << 300 << QSize(300, 200);
+        QTest::newRow("height 100")
+            << QStringLiteral("spinBox_pixelHeight") << 100 << QSize(150, 100);
+        QTest::newRow("width 301 truncates")
+            << QStringLiteral("spinBox_pixelWidth") << 301 << QSize(301, 200);
+        QTest::newRow("height 3 truncates")
+            << QStringLiteral("spinBox_pixelHeight") << 3 << QSize(4, 3);
     }
     void lockKeepsProportions()
     {
@@ -62,7 +65,8 @@ private Q_SLOTS:
         dialog.checkBox_lock->setChecked(true);
         dialog.findChild<QSpinBox *>(spin)->setValue(value);
         QCOMPARE(dialog.targetSize(), target);
-        QCOMPARE(QSize(dialog.spinBox_pixelWidth->value(), dialog.spinBox_pixelHeight->value()), target);
+        QCOMPARE(QSize(dialog.spinBox_pixelWidth->value(), dialog.spinBox_pixelHeight->value()),
+                 target);
         QVERIFY(dialog.radioButton_pixel->isChecked());
         const MusicPicture &p = dialog.previewPicture();
         QVERIFY(int(p.width) <= target.width() && int(p.height) <= target.height());
@@ -129,14 +133,16 @@ private Q_SLOTS:
         QCOMPARE(QSize(int(reduced.width), int(reduced.height)), QSize(900, 450));
         QVERIFY(reduced.data.size() < original.data.size());
         QCOMPARE(dialog.label_volume->text(),
-                 QStringLiteral("900x450\t\t") + FileCorrelation::autoFileSize(reduced.data.size()));
+                 QStringLiteral("900x450\t\t")
+                     + FileCorrelation::autoFileSize(reduced.data.size()));
         // Locked percentages move together; back at 100 % the full picture.
         dialog.checkBox_lock->setChecked(true);
         dialog.spinBox_ratioWidth->setValue(100.0);
         QCOMPARE(dialog.spinBox_ratioHeight->value(), 100.0);
         QCOMPARE(dialog.previewPicture(), original);
         QCOMPARE(dialog.label_volume->text(),
-                 QStringLiteral("1000x500\t\t") + FileCorrelation::autoFileSize(original.data.size()));
+                 QStringLiteral("1000x500\t\t")
+                     + FileCorrelation::autoFileSize(original.data.size()));
         QCOMPARE(dialog.picture, original);
     }
 

@@ -24,7 +24,7 @@ const QString PYTHON = QStringLiteral("/usr/bin/python3");
 QByteArray python(const QString &script, const QStringList &args, bool *ok)
 {
     QProcess p;
-    p.start(PYTHON, QStringList{QStringLiteral("-c"), script} + args);
+    p.start(PYTHON, QStringList { QStringLiteral("-c"), script } + args);
     *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!*ok)
         qWarning().noquote() << "python judge failed:" << p.readAllStandardError();
@@ -112,14 +112,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("percent");
         // 7 of 10 + 10 characters match: exactly 0.7.
-        QTest::newRow("0.70 at 70") << "abcdefghij" << "abcdefgxyz" << 70;
+        QTest::newRow("0.70 at 70") << "abcdefghij"
+                                    << "abcdefgxyz" << 70;
         // 9 of 13 + 13: 0.6923...
-        QTest::newRow("0.69 at 70") << "abcdefghijklm" << "abcdefghixyzw" << 70;
-        QTest::newRow("0.69 at 69") << "abcdefghijklm" << "abcdefghixyzw" << 69;
-        QTest::newRow("chinese, live suffix") << "周杰伦 - 晴天" << "周杰伦-晴天(Live)" << 70;
-        QTest::newRow("same name") << "Song A" << "Song A" << 100;
-        QTest::newRow("one letter off at 100") << "Song A" << "Song B" << 100;
-        QTest::newRow("nothing in common at 1") << "abc" << "xyz" << 1;
+        QTest::newRow("0.69 at 70") << "abcdefghijklm"
+                                    << "abcdefghixyzw" << 70;
+        QTest::newRow("0.69 at 69") << "abcdefghijklm"
+                                    << "abcdefghixyzw" << 69;
+        QTest::newRow("chinese, live suffix") << "周杰伦 - 晴天"
+                                              << "周杰伦-晴天(Live)" << 70;
+        QTest::newRow("same name") << "Song A"
+                                   << "Song A" << 100;
+        QTest::newRow("one letter off at 100") << "Song A"
+                                               << "Song B" << 100;
+        QTest::newRow("nothing in common at 1") << "abc"
+                                                << "xyz" << 1;
     }
 
     void thresholdIsInclusive()
@@ -128,7 +135,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(int, percent);
         bool ok = false;
-        const QByteArray judged = python(QString::fromLatin1(RATIO_JUDGE), {entry, file}, &ok);
+        const QByteArray judged = python(QString::fromLatin1(RATIO_JUDGE), { entry, file }, &ok);
         QVERIFY2(ok, "the difflib judge (/usr/bin/python3) is needed");
         const double expected = judged.trimmed().toDouble();
         QCOMPARE(StringCorrelation::getTextSimilarity(entry, file), expected);
@@ -136,9 +143,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         touch(dir.filePath(file + QStringLiteral(".mp3")));
         const MusicListing listing = MusicListing::listFolder(dir.path());
-        const auto found = RepairCorrelation::findMusic(listing, QStringLiteral("gone\\") + entry
-                                                            + QStringLiteral(".mp3"),
-                                                        dir.path(), percent, false);
+        const auto found = RepairCorrelation::findMusic(
+            listing, QStringLiteral("gone\\") + entry + QStringLiteral(".mp3"), dir.path(), percent,
+            false);
         // Python's own comparison decides whether the file is a candidate.
         const bool candidate = expected >= percent / 100.0;
         QCOMPARE(found.size(), candidate ? 1 : 0);
@@ -166,22 +173,22 @@ private Q_SLOTS:
         QFETCH(bool, lock);
         QTemporaryDir dir;
         const QString root = dir.path();
-        for (const char *f : {"Song A.flac", "Song A.mp3", "b/Song A.mp3", "a/Song A.mp3",
-                              "a/deep/Song  A.MP3", "a/Song B.mp3", "c/周杰伦-晴天.mp3",
-                              "c/晴天.wma", ".hidden.mp3", "c/noext", "Zed.ogg", "a/zed.ogg",
-                              "c/Song Ä.mp3"})
+        for (const char *f :
+             { "Song A.flac", "Song A.mp3", "b/Song A.mp3", "a/Song A.mp3", "a/deep/Song  A.MP3",
+               "a/Song B.mp3", "c/周杰伦-晴天.mp3", "c/晴天.wma", ".hidden.mp3", "c/noext",
+               "Zed.ogg", "a/zed.ogg", "c/Song Ä.mp3" })
             touch(root + QLatin1Char('/') + QString::fromUtf8(f));
         QVERIFY(QFile::link(root, root + QStringLiteral("/a/loop")));
         QVERIFY(QFile::link(root + QStringLiteral("/c"), root + QStringLiteral("/b/toC")));
 
-        const QStringList entries = {QStringLiteral("..\\old\\Song A.mp3"), QStringLiteral("周杰伦 - 晴天.mp3"),
-                                     QStringLiteral("zed.OGG"), QStringLiteral("noext"),
-                                     QStringLiteral("E:\\x\\.mp3")};
+        const QStringList entries
+            = { QStringLiteral("..\\old\\Song A.mp3"), QStringLiteral("周杰伦 - 晴天.mp3"),
+                QStringLiteral("zed.OGG"), QStringLiteral("noext"), QStringLiteral("E:\\x\\.mp3") };
         bool ok = false;
         const QByteArray judged = python(
             QString::fromLatin1(SEARCH_JUDGE),
-            {root, QString::number(percent), lock ? QStringLiteral("1") : QStringLiteral("0"),
-             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entries)).toJson())},
+            { root, QString::number(percent), lock ? QStringLiteral("1") : QStringLiteral("0"),
+              QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entries)).toJson()) },
             &ok);
         QVERIFY2(ok, "the search judge (/usr/bin/python3) is needed");
         const QJsonArray expected = QJsonDocument::fromJson(judged).array();
@@ -191,7 +198,8 @@ private Q_SLOTS:
         QVERIFY(listing.isComplete());
         int total = 0;
         for (int i = 0; i < entries.size(); ++i) {
-            const auto found = RepairCorrelation::findMusic(listing, entries.at(i), root, percent, lock);
+            const auto found
+                = RepairCorrelation::findMusic(listing, entries.at(i), root, percent, lock);
             const QJsonArray want = expected.at(i).toArray();
             QStringList wantPaths;
             for (const QJsonValue &c : want)
@@ -208,8 +216,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("lock");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("unlocked") << false << QStringList{QStringLiteral("..\\store\\Song A.flac")};
-        QTest::newRow("locked") << true << QStringList{};
+        QTest::newRow("unlocked") << false
+                                  << QStringList { QStringLiteral("..\\store\\Song A.flac") };
+        QTest::newRow("locked") << true << QStringList {};
     }
 
     void extensionLockAndRelativePaths()
@@ -220,8 +229,9 @@ private Q_SLOTS:
         touch(dir.filePath(QStringLiteral("store/Song A.flac")));
         QDir().mkpath(dir.filePath(QStringLiteral("lists")));
         const MusicListing listing = MusicListing::listFolder(dir.path());
-        const auto found = RepairCorrelation::findMusic(listing, QStringLiteral("..\\old\\Song A.mp3"),
-                                                        dir.filePath(QStringLiteral("lists")), 70, lock);
+        const auto found
+            = RepairCorrelation::findMusic(listing, QStringLiteral("..\\old\\Song A.mp3"),
+                                           dir.filePath(QStringLiteral("lists")), 70, lock);
         QCOMPARE(candidatePaths(found), expected);
         if (!found.isEmpty()) {
             QCOMPARE(found.first().similarity, 1.0);
@@ -242,8 +252,8 @@ private Q_SLOTS:
         const MusicListing listing = MusicListing::listFolder(start);
         QVERIFY(listing.files().isEmpty());
         QCOMPARE(listing.unreadableFolders(), 1);
-        QVERIFY(RepairCorrelation::findMusic(listing, QStringLiteral("a.mp3"), QStringLiteral("/"), 70,
-                                             false)
+        QVERIFY(RepairCorrelation::findMusic(listing, QStringLiteral("a.mp3"), QStringLiteral("/"),
+                                             70, false)
                     .isEmpty());
     }
 
@@ -270,15 +280,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         // The second entry's text is a part of the first: only the second
         // line may change.
-        QTest::newRow("m3u") << "m3u" << "#EXTM3U\n#EXTINF:1,a\nmusic\\a.mp3\n  a.mp3 \n\n" << 1
-                             << "#EXTM3U\n#EXTINF:1,a\nmusic\\a.mp3\n  new\\a.mp3 \n\n";
-        QTest::newRow("m3u8 first") << "m3u8" << "a.mp3\na.mp3\n" << 0 << "new\\a.mp3\na.mp3\n";
-        QTest::newRow("pls") << "pls" << "[playlist]\nFile2=a.mp3\nfile1= music\\a.mp3\nNumberOfEntries=2\n"
-                             << 1 << "[playlist]\nFile2=a.mp3\nfile1= new\\a.mp3\nNumberOfEntries=2\n";
-        QTest::newRow("wpl")
-            << "wpl"
-            << "<smil><body><seq>\n<media src=\"a.mp3\"/><media src='music\\a.mp3'/>\n</seq></body></smil>"
-            << 1 << "<smil><body><seq>\n<media src=\"a.mp3\"/><media src='new\\a.mp3'/>\n</seq></body></smil>";
+        QTest::newRow("m3u") << "m3u"
+                             << "#EXTM3U\n#EXTINF:1,a\nmusic\\a.mp3\n  a.mp3 \n\n"
+                             << 1 << "#EXTM3U\n#EXTINF:1,a\nmusic\\a.mp3\n  new\\a.mp3 \n\n";
+        QTest::newRow("m3u8 first") << "m3u8"
+                                    << "a.mp3\na.mp3\n"
+                                    << 0 << "new\\a.mp3\na.mp3\n";
+        QTest::newRow("pls") << "pls"
+                             << "[playlist]\nFile2=a.mp3\nfile1= music\\a.mp3\nNumberOfEntries=2\n"
+                             << 1
+                             << "[playlist]\nFile2=a.mp3\nfile1= new\\a.mp3\nNumberOfEntries=2\n";
+        QTest::newRow("wpl") << "wpl"
+                             << "<smil><body><seq>\n<media src=\"a.mp3\"/><media "
+                                "src='music\\a.mp3'/>\n</seq></body></smil>"
+                             << 1
+                             << "<smil><body><seq>\n<media src=\"a.mp3\"/><media "
+                                "src='new\\a.mp3'/>\n</seq></body></smil>";
     }
 
     void replaceEntriesInPlace()
@@ -288,7 +305,8 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(QString, expected);
         QString t = text;
-        QVERIFY(RepairCorrelation::replaceEntries(t, extension, {{position, QStringLiteral("new\\a.mp3")}}));
+        QVERIFY(RepairCorrelation::replaceEntries(t, extension,
+                                                  { { position, QStringLiteral("new\\a.mp3") } }));
         QCOMPARE(t, expected);
     }
 
@@ -300,17 +318,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("m3u with slashes") << "m3u" << "music/a.mp3\nb.mp3\n" << "new\\b.mp3"
+        QTest::newRow("m3u with slashes") << "m3u"
+                                          << "music/a.mp3\nb.mp3\n"
+                                          << "new\\b.mp3"
                                           << "music/a.mp3\nnew/b.mp3\n";
-        QTest::newRow("m3u with backslashes") << "m3u" << "music\\a.mp3\nb.mp3\n" << "new\\b.mp3"
+        QTest::newRow("m3u with backslashes") << "m3u"
+                                              << "music\\a.mp3\nb.mp3\n"
+                                              << "new\\b.mp3"
                                               << "music\\a.mp3\nnew\\b.mp3\n";
-        QTest::newRow("pls with slashes") << "pls" << "[playlist]\nFile1=x/a.mp3\nFile2=b.mp3\n"
+        QTest::newRow("pls with slashes") << "pls"
+                                          << "[playlist]\nFile1=x/a.mp3\nFile2=b.mp3\n"
                                           << "..\\y\\b.mp3"
                                           << "[playlist]\nFile1=x/a.mp3\nFile2=../y/b.mp3\n";
         QTest::newRow("wpl escapes and decodes")
-            << "wpl" << "<seq>\n<media src=\"R&amp;B/a.mp3\"/>\n<media src=\"b.mp3\"/>\n</seq>"
+            << "wpl"
+            << "<seq>\n<media src=\"R&amp;B/a.mp3\"/>\n<media src=\"b.mp3\"/>\n</seq>"
             << "R&B\\<b>.mp3"
-            << "<seq>\n<media src=\"R&amp;B/a.mp3\"/>\n<media src=\"R&amp;B/&lt;b&gt;.mp3\"/>\n</seq>";
+            << "<seq>\n<media src=\"R&amp;B/a.mp3\"/>\n<media "
+               "src=\"R&amp;B/&lt;b&gt;.mp3\"/>\n</seq>";
     }
     void replaceEntriesKeepsTheFilesWriting()
     {
@@ -319,7 +344,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QString t = text;
-        QVERIFY(RepairCorrelation::replaceEntries(t, extension, {{1, path}}));
+        QVERIFY(RepairCorrelation::replaceEntries(t, extension, { { 1, path } }));
         QCOMPARE(t, expected);
     }
 
@@ -338,7 +363,8 @@ private Q_SLOTS:
         QFETCH(int, position);
         const QString text = QStringLiteral("a.mp3\nb.mp3\n");
         QString t = text;
-        QVERIFY(!RepairCorrelation::replaceEntries(t, extension, {{position, QStringLiteral("x.mp3")}}));
+        QVERIFY(!RepairCorrelation::replaceEntries(t, extension,
+                                                   { { position, QStringLiteral("x.mp3") } }));
         QCOMPARE(t, text);
     }
 
@@ -352,8 +378,8 @@ private Q_SLOTS:
         env.writeFile(QStringLiteral("store/Song A.flac"), "x");
         env.writeFile(QStringLiteral("store/Song A.mp3"), "x");
         const QString playlist = env.file(QStringLiteral("lists/a.m3u"));
-        const auto r = env.cli({QStringLiteral("repair"), playlist, QStringLiteral("--start"), env.path(),
-                                QStringLiteral("--lock-format")});
+        const auto r = env.cli({ QStringLiteral("repair"), playlist, QStringLiteral("--start"),
+                                 env.path(), QStringLiteral("--lock-format") });
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.endsWith('\n'));
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
@@ -363,7 +389,8 @@ private Q_SLOTS:
         QCOMPARE(missing.size(), 2);
         const QJsonObject first = missing.at(0).toObject();
         QCOMPARE(first.value(QStringLiteral("position")).toInt(), 1);
-        QCOMPARE(first.value(QStringLiteral("entry")).toString(), QStringLiteral("..\\old\\Song A.mp3"));
+        QCOMPARE(first.value(QStringLiteral("entry")).toString(),
+                 QStringLiteral("..\\old\\Song A.mp3"));
         const QJsonArray c = first.value(QStringLiteral("candidates")).toArray();
         QCOMPARE(c.size(), 1);
         QCOMPARE(c.at(0).toObject().value(QStringLiteral("path")).toString(),
@@ -372,14 +399,17 @@ private Q_SLOTS:
         QCOMPARE(missing.at(1).toObject().value(QStringLiteral("candidates")).toArray().size(), 0);
 
         // The threshold defaults to the setting.
-        QCOMPARE(env.cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("Similarity"),
-                          QStringLiteral("100")})
+        QCOMPARE(env.cli({ QStringLiteral("settings"), QStringLiteral("set"),
+                           QStringLiteral("Similarity"), QStringLiteral("100") })
                      .exitCode,
                  0);
         env.writeFile(QStringLiteral("lists/Song Ax.mp3"), "x");
-        const auto strict = env.cli({QStringLiteral("repair"), playlist});
+        const auto strict = env.cli({ QStringLiteral("repair"), playlist });
         QCOMPARE(strict.exitCode, 0);
-        const QJsonArray none = QJsonDocument::fromJson(strict.out).object().value(QStringLiteral("missing")).toArray();
+        const QJsonArray none = QJsonDocument::fromJson(strict.out)
+                                    .object()
+                                    .value(QStringLiteral("missing"))
+                                    .toArray();
         QCOMPARE(none.at(0).toObject().value(QStringLiteral("candidates")).toArray().size(), 0);
     }
 
@@ -387,11 +417,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("no playlist file") << QStringList{QStringLiteral("repair"), QStringLiteral("/nonexistent/a.m3u")} << 1;
-        QTest::newRow("no argument") << QStringList{QStringLiteral("repair")} << 2;
+        QTest::newRow("no playlist file")
+            << QStringList { QStringLiteral("repair"), QStringLiteral("/nonexistent/a.m3u") } << 1;
+        QTest::newRow("no argument") << QStringList { QStringLiteral("repair") } << 2;
         QTest::newRow("threshold not a number")
-            << QStringList{QStringLiteral("repair"), QStringLiteral("x.m3u"), QStringLiteral("--threshold"),
-                           QStringLiteral("high")}
+            << QStringList { QStringLiteral("repair"), QStringLiteral("x.m3u"),
+                             QStringLiteral("--threshold"), QStringLiteral("high") }
             << 2;
     }
 

@@ -59,9 +59,9 @@ struct Fixture
         main->resize(1000, 700);
         main->show();
         w = new RepairPlaylist(main.get(), playlist);
-        w->setTreeUpdate([this](const QString &p, int count) { treeUpdates.append({p, count}); });
+        w->setTreeUpdate([this](const QString &p, int count) { treeUpdates.append({ p, count }); });
         w->setPlayerHandOff([this](const QStringList &m, int, int index) {
-            played.append(m + QStringList{QString::number(index)});
+            played.append(m + QStringList { QString::number(index) });
         });
         main->openSubWindow(MainWindow::INT_SUB_REPAIR, w, name, playlist);
     }
@@ -96,7 +96,8 @@ struct Fixture
     QStringList savedMusics() const
     {
         QStringList musics;
-        for (const QString &m : PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 0).entries)
+        for (const QString &m :
+             PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 0).entries)
             musics << QDir(env.path()).relativeFilePath(QDir::cleanPath(m));
         return musics;
     }
@@ -119,7 +120,8 @@ void clickTickBox(QTreeWidget *tree, QTreeWidgetItem *item)
     opt.rect = tree->visualItemRect(item);
     opt.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     opt.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
-    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree);
+    const QRect box
+        = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
 }
 
@@ -151,12 +153,13 @@ private Q_SLOTS:
     void nothingMissing()
     {
         Fixture f(QStringLiteral("ok.m3u"), "a.mp3\r\nb.mp3\r\n",
-                  {QStringLiteral("lists/a.mp3"), QStringLiteral("lists/b.mp3")});
+                  { QStringLiteral("lists/a.mp3"), QStringLiteral("lists/b.mp3") });
         QVERIFY(f.load());
         QCOMPARE(f.state(0), int(RP::Normal));
         QCOMPARE(f.state(1), int(RP::Normal));
         QCOMPARE(Dialogs::asked().last().text, QStringLiteral("当前播放列表未发现错误音乐！"));
-        QCOMPARE(f.status(), QStringLiteral("“ok.m3u”播放列表共有音乐2首，未发现存在出错音乐！！！"));
+        QCOMPARE(f.status(),
+                 QStringLiteral("“ok.m3u”播放列表共有音乐2首，未发现存在出错音乐！！！"));
         QVERIFY(!f.button("pushButton_start")->isEnabled());
         QVERIFY(!f.button("pushButton_clear")->isEnabled());
         QVERIFY(!f.w->findChild<QToolButton *>(QStringLiteral("toolButton_start"))->isEnabled());
@@ -169,9 +172,10 @@ private Q_SLOTS:
 
     void loadAndSearch()
     {
-        Fixture f(QStringLiteral("pl.m3u"), "#EXTM3U\r\nok.mp3\r\n..\\old\\Song A.mp3\r\ngone.ogg\r\n",
-                  {QStringLiteral("lists/ok.mp3"), QStringLiteral("store/Song A.flac"),
-                   QStringLiteral("store/sub/Song A.mp3")});
+        Fixture f(QStringLiteral("pl.m3u"),
+                  "#EXTM3U\r\nok.mp3\r\n..\\old\\Song A.mp3\r\ngone.ogg\r\n",
+                  { QStringLiteral("lists/ok.mp3"), QStringLiteral("store/Song A.flac"),
+                    QStringLiteral("store/sub/Song A.mp3") });
         QVERIFY(f.load());
         QCOMPARE(f.w->tree()->topLevelItemCount(), 3);
         QCOMPARE(f.state(1), int(RP::Error));
@@ -181,16 +185,20 @@ private Q_SLOTS:
         QCOMPARE(f.w->errCount, 2);
 
         // Searching from a folder beside the playlist's.
-        f.w->findChild<QLineEdit *>(QStringLiteral("lineEdit_startPath"))->setText(f.env.file(QStringLiteral("store")));
+        f.w->findChild<QLineEdit *>(QStringLiteral("lineEdit_startPath"))
+            ->setText(f.env.file(QStringLiteral("store")));
         f.search();
         QCOMPARE(childTexts(f.entry(1)),
-                 (QStringList{QStringLiteral("..\\store\\Song A.flac"), QStringLiteral("..\\store\\sub\\Song A.mp3")}));
+                 (QStringList { QStringLiteral("..\\store\\Song A.flac"),
+                                QStringLiteral("..\\store\\sub\\Song A.mp3") }));
         QCOMPARE(f.state(1), int(RP::Repaired));
         QCOMPARE(RP::itemState(f.entry(1)->child(0)), int(RP::Chosen));
         QCOMPARE(RP::itemState(f.entry(1)->child(1)), int(RP::Candidate));
-        QCOMPARE(f.w->repairMusics, (QList<QPair<int, QString>>{{1, QStringLiteral("..\\store\\Song A.flac")}}));
+        QCOMPARE(f.w->repairMusics,
+                 (QList<QPair<int, QString>> { { 1, QStringLiteral("..\\store\\Song A.flac") } }));
         QCOMPARE(f.state(2), int(RP::Error));
-        QCOMPARE(f.status(), QStringLiteral("已成功定位到1个路径错误的音乐，共匹配到符合条件的音乐2首！"));
+        QCOMPARE(f.status(),
+                 QStringLiteral("已成功定位到1个路径错误的音乐，共匹配到符合条件的音乐2首！"));
         QCOMPARE(f.label("label_countError"), QStringLiteral("错误：1"));
         QCOMPARE(f.label("label_countRepair"), QStringLiteral("修复：1"));
         QVERIFY(f.button("pushButton_save")->isEnabled());
@@ -199,7 +207,8 @@ private Q_SLOTS:
         // The lock keeps the entry's extension only.
         f.w->triggerLockMusicFormat();
         f.search();
-        QCOMPARE(childTexts(f.entry(1)), QStringList{QStringLiteral("..\\store\\sub\\Song A.mp3")});
+        QCOMPARE(childTexts(f.entry(1)),
+                 QStringList { QStringLiteral("..\\store\\sub\\Song A.mp3") });
         QCOMPARE(f.w->repairMusics.size(), 1);
 
         // Playing hands over every candidate of the entry from this one.
@@ -210,18 +219,18 @@ private Q_SLOTS:
         QCOMPARE(f.played.first().last(), QStringLiteral("1"));
         QCOMPARE(QFileInfo(f.played.first().at(1)).canonicalFilePath(),
                  QFileInfo(f.env.file(QStringLiteral("store/sub/Song A.mp3"))).canonicalFilePath());
-
     }
 
     void searchFindingNothing()
     {
-        Fixture f(QStringLiteral("b.m3u"), "gone.ogg\r\n", {QStringLiteral("lists/other.mp3")});
+        Fixture f(QStringLiteral("b.m3u"), "gone.ogg\r\n", { QStringLiteral("lists/other.mp3") });
         QVERIFY(f.load());
         f.search();
         QCOMPARE(f.state(0), int(RP::Error));
         QCOMPARE(f.entry(0)->childCount(), 0);
         QCOMPARE(f.status(),
-                 QStringLiteral("在指定位置未能匹配到适当的音乐，请检查“b.m3u”音乐是否已被删除！或者播放列表中不存在错误路径音乐！"));
+                 QStringLiteral("在指定位置未能匹配到适当的音乐，请检查“b."
+                                "m3u”音乐是否已被删除！或者播放列表中不存在错误路径音乐！"));
         QVERIFY(!f.button("pushButton_save")->isEnabled());
     }
 
@@ -237,7 +246,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, onBox);
         Fixture f(QStringLiteral("pl.m3u"), "a.mp3\r\n",
-                  {QStringLiteral("lists/x/a.mp3"), QStringLiteral("lists/y/a.mp3")});
+                  { QStringLiteral("lists/x/a.mp3"), QStringLiteral("lists/y/a.mp3") });
         QVERIFY(f.load());
         f.search();
         QTreeWidget *tree = f.w->tree();
@@ -256,7 +265,8 @@ private Q_SLOTS:
         QCOMPARE(first->checkState(0), Qt::Unchecked);
         QCOMPARE(RP::itemState(first), int(RP::Candidate));
         QCOMPARE(RP::itemState(second), int(RP::Chosen));
-        QCOMPARE(f.w->repairMusics, (QList<QPair<int, QString>>{{0, QStringLiteral("y\\a.mp3")}}));
+        QCOMPARE(f.w->repairMusics,
+                 (QList<QPair<int, QString>> { { 0, QStringLiteral("y\\a.mp3") } }));
         // Unticking leaves the entry waiting, without a repair.
         click(second);
         QCOMPARE(second->checkState(0), Qt::Unchecked);
@@ -269,7 +279,8 @@ private Q_SLOTS:
 
     void handChoiceSurvivesSearch()
     {
-        Fixture f(QStringLiteral("pl.m3u"), "a.mp3\r\n", {QStringLiteral("lists/x/a.mp3"), QStringLiteral("other/b.mp3")});
+        Fixture f(QStringLiteral("pl.m3u"), "a.mp3\r\n",
+                  { QStringLiteral("lists/x/a.mp3"), QStringLiteral("other/b.mp3") });
         QVERIFY(f.load());
         f.search();
         // Cancelled: nothing happens.
@@ -283,32 +294,36 @@ private Q_SLOTS:
         QCOMPARE(hand->text(0), QStringLiteral("..\\other\\b.mp3"));
         QCOMPARE(hand->checkState(0), Qt::Checked);
         QCOMPARE(f.entry(0)->child(0)->checkState(0), Qt::Unchecked);
-        QCOMPARE(f.w->repairMusics, (QList<QPair<int, QString>>{{0, QStringLiteral("..\\other\\b.mp3")}}));
+        QCOMPARE(f.w->repairMusics,
+                 (QList<QPair<int, QString>> { { 0, QStringLiteral("..\\other\\b.mp3") } }));
 
         // Searching again replaces the found candidates only.
         f.search();
-        QCOMPARE(childTexts(f.entry(0)), (QStringList{QStringLiteral("..\\other\\b.mp3"), QStringLiteral("x\\a.mp3")}));
+        QCOMPARE(childTexts(f.entry(0)),
+                 (QStringList { QStringLiteral("..\\other\\b.mp3"), QStringLiteral("x\\a.mp3") }));
         QCOMPARE(f.entry(0)->child(0)->checkState(0), Qt::Checked);
         QCOMPARE(RP::itemState(f.entry(0)->child(1)), int(RP::Candidate));
         QCOMPARE(f.state(0), int(RP::Repaired));
-        QCOMPARE(f.w->repairMusics, (QList<QPair<int, QString>>{{0, QStringLiteral("..\\other\\b.mp3")}}));
+        QCOMPARE(f.w->repairMusics,
+                 (QList<QPair<int, QString>> { { 0, QStringLiteral("..\\other\\b.mp3") } }));
     }
 
     void removingCandidates()
     {
         Fixture f(QStringLiteral("pl.m3u"), "a.mp3\r\n",
-                  {QStringLiteral("lists/x/a.mp3"), QStringLiteral("lists/y/a.mp3")});
+                  { QStringLiteral("lists/x/a.mp3"), QStringLiteral("lists/y/a.mp3") });
         QVERIFY(f.load());
         f.search();
         // No keeps the row.
         Dialogs::answer(QMessageBox::No);
         f.w->deleteMusic_located(f.entry(0)->child(0));
         QCOMPARE(f.entry(0)->childCount(), 2);
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("确定要删除定位到的“a.mp3”这首音乐吗？"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("确定要删除定位到的“a.mp3”这首音乐吗？"));
         // Removing the ticked one of two: waiting, no repair.
         Dialogs::answer(QMessageBox::Yes);
         f.w->deleteMusic_located(f.entry(0)->child(0));
-        QCOMPARE(childTexts(f.entry(0)), QStringList{QStringLiteral("y\\a.mp3")});
+        QCOMPARE(childTexts(f.entry(0)), QStringList { QStringLiteral("y\\a.mp3") });
         QCOMPARE(f.state(0), int(RP::Waiting));
         QVERIFY(f.w->repairMusics.isEmpty());
         QCOMPARE(f.status(), QStringLiteral("已将定位到的音乐“a.mp3”删除！"));
@@ -325,17 +340,20 @@ private Q_SLOTS:
     void saveInPlace()
     {
         Fixture f(QStringLiteral("pl.m3u"), "#EXTM3U\r\n#EXTINF:10,A\r\nmusic\\a.mp3\r\na.mp3\r\n",
-                  {QStringLiteral("lists/music/a.mp3"), QStringLiteral("lists/new/a.mp3")});
+                  { QStringLiteral("lists/music/a.mp3"), QStringLiteral("lists/new/a.mp3") });
         QVERIFY(f.load());
         QCOMPARE(f.state(0), int(RP::Normal));
         f.search();
-        QCOMPARE(childTexts(f.entry(1)), (QStringList{QStringLiteral("music\\a.mp3"), QStringLiteral("new\\a.mp3")}));
+        QCOMPARE(childTexts(f.entry(1)),
+                 (QStringList { QStringLiteral("music\\a.mp3"), QStringLiteral("new\\a.mp3") }));
         clickText(f.w->tree(), f.entry(1)->child(1), 0);
-        QCOMPARE(f.w->repairMusics, (QList<QPair<int, QString>>{{1, QStringLiteral("new\\a.mp3")}}));
+        QCOMPARE(f.w->repairMusics,
+                 (QList<QPair<int, QString>> { { 1, QStringLiteral("new\\a.mp3") } }));
         const int asked = int(Dialogs::asked().size());
         f.w->savePlaylist();
         QCOMPARE(Dialogs::asked().size(), asked); // everything repaired: no question
-        QCOMPARE(f.bytes(), QByteArray("#EXTM3U\r\n#EXTINF:10,A\r\nmusic\\a.mp3\r\nnew\\a.mp3\r\n"));
+        QCOMPARE(f.bytes(),
+                 QByteArray("#EXTM3U\r\n#EXTINF:10,A\r\nmusic\\a.mp3\r\nnew\\a.mp3\r\n"));
         QCOMPARE(f.status(), QStringLiteral("播放列表已保存！"));
         QCOMPARE(f.state(1), int(RP::Normal));
         QCOMPARE(f.entry(1)->text(0), QStringLiteral("new\\a.mp3"));
@@ -346,7 +364,8 @@ private Q_SLOTS:
         // Nothing is left to save.
         f.w->savePlaylist();
         QCOMPARE(Dialogs::asked().last().kind, QStringLiteral("warning"));
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("未发现有已修复的音乐，至少需要修复一首音乐才可以保存！"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("未发现有已修复的音乐，至少需要修复一首音乐才可以保存！"));
     }
 
     void saveAfterDeletionRebuilds_data()
@@ -355,24 +374,34 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("firstSave");
         QTest::addColumn<QStringList>("rebuilt");
-        const QStringList first{QStringLiteral("..\\store\\x.mp3"), QStringLiteral("y.mp3"), QStringLiteral("ok.mp3")};
-        const QStringList rebuilt{QStringLiteral("..\\store\\x.mp3"), QStringLiteral("ok.mp3")};
-        QTest::newRow("m3u") << "pl.m3u" << QByteArray("#EXTM3U\r\n#EXTINF:1,x\r\nx.mp3\r\n#EXTINF:1,y\r\ny.mp3\r\n#EXTINF:1,ok\r\nok.mp3\r\n")
+        const QStringList first { QStringLiteral("..\\store\\x.mp3"), QStringLiteral("y.mp3"),
+                                  QStringLiteral("ok.mp3") };
+        const QStringList rebuilt { QStringLiteral("..\\store\\x.mp3"), QStringLiteral("ok.mp3") };
+        QTest::newRow("m3u") << "pl.m3u"
+                             << QByteArray("#EXTM3U\r\n#EXTINF:1,x\r\nx.mp3\r\n#EXTINF:1,y\r\ny."
+                                           "mp3\r\n#EXTINF:1,ok\r\nok.mp3\r\n")
                              << first << rebuilt;
         QTest::newRow("pls") << "pl.pls"
-                             << QByteArray("[playlist]\r\nFile1=x.mp3\r\nFile2=y.mp3\r\nFile3=ok.mp3\r\nNumberOfEntries=3\r\nVersion=2\r\n")
+                             << QByteArray("[playlist]\r\nFile1=x.mp3\r\nFile2=y.mp3\r\nFile3=ok."
+                                           "mp3\r\nNumberOfEntries=3\r\nVersion=2\r\n")
                              << first << rebuilt;
         QTest::newRow("wpl") << "pl.wpl"
-                             << QByteArray("<?wpl version=\"1.0\"?>\r\n<smil>\r\n<head><title>T</title></head>\r\n<body>\r\n<seq>\r\n"
-                                           "<media src=\"x.mp3\"/>\r\n<media src=\"y.mp3\"/>\r\n<media src=\"ok.mp3\"/>\r\n</seq>\r\n</body>\r\n</smil>\r\n")
+                             << QByteArray(
+                                    "<?wpl "
+                                    "version=\"1.0\"?>\r\n<smil>\r\n<head><title>T</title></"
+                                    "head>\r\n<body>\r\n<seq>\r\n"
+                                    "<media src=\"x.mp3\"/>\r\n<media src=\"y.mp3\"/>\r\n<media "
+                                    "src=\"ok.mp3\"/>\r\n</seq>\r\n</body>\r\n</smil>\r\n")
                              << first << rebuilt;
         // Entries written with "/" keep it through the repair and the
         // rebuild, whatever the separator setting says.
         QTest::newRow("extended m3u8 with slashes")
             << "pl.m3u8"
-            << QByteArray("#EXTM3U\r\n#EXTINF:1,x\r\nsub/x.mp3\r\n#EXTINF:1,y\r\nsub/y.mp3\r\n#EXTINF:1,ok\r\nok.mp3\r\n")
-            << QStringList{QStringLiteral("../store/x.mp3"), QStringLiteral("sub/y.mp3"), QStringLiteral("ok.mp3")}
-            << QStringList{QStringLiteral("../store/x.mp3"), QStringLiteral("ok.mp3")};
+            << QByteArray("#EXTM3U\r\n#EXTINF:1,x\r\nsub/x.mp3\r\n#EXTINF:1,y\r\nsub/"
+                          "y.mp3\r\n#EXTINF:1,ok\r\nok.mp3\r\n")
+            << QStringList { QStringLiteral("../store/x.mp3"), QStringLiteral("sub/y.mp3"),
+                             QStringLiteral("ok.mp3") }
+            << QStringList { QStringLiteral("../store/x.mp3"), QStringLiteral("ok.mp3") };
     }
 
     // Save, then delete and save again: the rebuilt playlist keeps the
@@ -383,34 +412,41 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, firstSave);
         QFETCH(QStringList, rebuilt);
-        Fixture f(name, text, {QStringLiteral("lists/ok.mp3"), QStringLiteral("store/x.mp3")});
+        Fixture f(name, text, { QStringLiteral("lists/ok.mp3"), QStringLiteral("store/x.mp3") });
         QVERIFY(f.load());
-        f.w->findChild<QLineEdit *>(QStringLiteral("lineEdit_startPath"))->setText(f.env.file(QStringLiteral("store")));
+        f.w->findChild<QLineEdit *>(QStringLiteral("lineEdit_startPath"))
+            ->setText(f.env.file(QStringLiteral("store")));
         f.search();
         QCOMPARE(f.state(0), int(RP::Repaired));
         QCOMPARE(f.state(1), int(RP::Error));
         // One of two repaired: the question names the numbers.
         Dialogs::answer(QMessageBox::Yes);
         f.w->savePlaylist();
-        QCOMPARE(Dialogs::asked().last().text,
-                 QStringLiteral("当前播放列表共有2首音乐出错，目前仅修复了1首，删除了0首，是否仍要继续保存？"));
+        QCOMPARE(
+            Dialogs::asked().last().text,
+            QStringLiteral(
+                "当前播放列表共有2首音乐出错，目前仅修复了1首，删除了0首，是否仍要继续保存？"));
         QCOMPARE(f.savedEntries(), firstSave);
         QCOMPARE(f.w->errCount, 1);
 
         Dialogs::answer(QMessageBox::Yes);
         f.w->deleteMusic(f.entry(1));
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("确定要从播放列表中删除“y.mp3”这首音乐吗？"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("确定要从播放列表中删除“y.mp3”这首音乐吗？"));
         QCOMPARE(f.status(), QStringLiteral("已将出错音乐“y.mp3”从播放列表中删除！"));
         QVERIFY(!f.w->isSave);
         Dialogs::answer(QMessageBox::Yes);
         f.w->savePlaylist();
-        QCOMPARE(Dialogs::asked().last().text,
-                 QStringLiteral("当前播放列表共有1首音乐出错，目前仅修复了0首，删除了1首，是否仍要继续保存？"));
-        QCOMPARE(f.savedMusics(), (QStringList{QStringLiteral("store/x.mp3"), QStringLiteral("lists/ok.mp3")}));
+        QCOMPARE(
+            Dialogs::asked().last().text,
+            QStringLiteral(
+                "当前播放列表共有1首音乐出错，目前仅修复了0首，删除了1首，是否仍要继续保存？"));
+        QCOMPARE(f.savedMusics(),
+                 (QStringList { QStringLiteral("store/x.mp3"), QStringLiteral("lists/ok.mp3") }));
         // Relative entries stay relative: the playlist still works on the
         // stick in another machine.
         QCOMPARE(f.savedEntries(), rebuilt);
-        QCOMPARE(f.treeUpdates, (QList<QPair<QString, int>>{{f.playlist, 2}}));
+        QCOMPARE(f.treeUpdates, (QList<QPair<QString, int>> { { f.playlist, 2 } }));
         if (name.endsWith(QLatin1String(".wpl")))
             QCOMPARE(PlaylistCorrelation::getPlaylistName(f.playlist), QStringLiteral("T"));
         if (name.contains(QLatin1String(".m3u")))
@@ -419,7 +455,8 @@ private Q_SLOTS:
 
     void saveAnswerNoWritesNothing()
     {
-        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\ny.mp3\r\n", {QStringLiteral("lists/s/x.mp3")});
+        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\ny.mp3\r\n",
+                  { QStringLiteral("lists/s/x.mp3") });
         QVERIFY(f.load());
         f.search();
         const QByteArray before = f.bytes();
@@ -431,15 +468,17 @@ private Q_SLOTS:
 
     void saveFailureChangesNothing()
     {
-        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\n", {QStringLiteral("store/x.mp3")});
+        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\n", { QStringLiteral("store/x.mp3") });
         QVERIFY(f.load());
-        f.w->findChild<QLineEdit *>(QStringLiteral("lineEdit_startPath"))->setText(f.env.file(QStringLiteral("store")));
+        f.w->findChild<QLineEdit *>(QStringLiteral("lineEdit_startPath"))
+            ->setText(f.env.file(QStringLiteral("store")));
         f.search();
         // The stick was pulled: the playlist's folder is gone.
         QVERIFY(QDir(f.env.file(QStringLiteral("lists"))).removeRecursively());
         f.w->savePlaylist();
         // The reason is the system's: the folder is gone.
-        QVERIFY2(f.status().startsWith(QStringLiteral("播放列表保存失败：")), qPrintable(f.status()));
+        QVERIFY2(f.status().startsWith(QStringLiteral("播放列表保存失败：")),
+                 qPrintable(f.status()));
         QVERIFY2(f.status().contains(QStringLiteral("No such file")), qPrintable(f.status()));
         QCOMPARE(f.state(0), int(RP::Repaired));
         QCOMPARE(f.w->repairMusics.size(), 1);
@@ -449,13 +488,15 @@ private Q_SLOTS:
 
     void reloadForgetsDeletions()
     {
-        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\ny.mp3\r\n", {QStringLiteral("lists/s/x.mp3")});
+        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\ny.mp3\r\n",
+                  { QStringLiteral("lists/s/x.mp3") });
         QVERIFY(f.load());
         f.search();
         // With a repair the reload asks; Cancel (the default) keeps it.
         Dialogs::answer(QMessageBox::Cancel);
         f.w->reloadPlyalist();
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("当前已有1首音乐被定位修复，是否放弃修复重新加载播放列表？"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("当前已有1首音乐被定位修复，是否放弃修复重新加载播放列表？"));
         QCOMPARE(f.w->repairMusics.size(), 1);
         Dialogs::answer(QMessageBox::Yes);
         f.w->deleteMusic(f.entry(1));
@@ -475,12 +516,13 @@ private Q_SLOTS:
     void clearUnrepaired()
     {
         Fixture f(QStringLiteral("pl.m3u"), "ok.mp3\r\nx.mp3\r\ny.mp3\r\nz.mp3\r\n",
-                  {QStringLiteral("lists/ok.mp3"), QStringLiteral("lists/s/x.mp3")});
+                  { QStringLiteral("lists/ok.mp3"), QStringLiteral("lists/s/x.mp3") });
         QVERIFY(f.load());
         f.search();
         Dialogs::answer(QMessageBox::No);
         f.w->clearErrorMusics();
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("确定要清除歌单中未修复的出错音乐？\n不含已修复的音乐。"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("确定要清除歌单中未修复的出错音乐？\n不含已修复的音乐。"));
         QCOMPARE(f.w->tree()->topLevelItemCount(), 4);
         Dialogs::answer(QMessageBox::Yes);
         f.w->clearErrorMusics();
@@ -491,12 +533,14 @@ private Q_SLOTS:
         QCOMPARE(f.label("label_countError"), QStringLiteral("错误：0"));
         Dialogs::answer(QMessageBox::Yes);
         f.w->savePlaylist();
-        QCOMPARE(f.savedEntries(), (QStringList{QStringLiteral("ok.mp3"), QStringLiteral("s\\x.mp3")}));
+        QCOMPARE(f.savedEntries(),
+                 (QStringList { QStringLiteral("ok.mp3"), QStringLiteral("s\\x.mp3") }));
     }
 
     void showAndLockButtons()
     {
-        Fixture f(QStringLiteral("pl.m3u"), "ok.mp3\r\nx.mp3\r\n", {QStringLiteral("lists/ok.mp3")});
+        Fixture f(QStringLiteral("pl.m3u"), "ok.mp3\r\nx.mp3\r\n",
+                  { QStringLiteral("lists/ok.mp3") });
         QVERIFY(f.load());
         QPushButton *show = f.button("pushButton_showItem");
         QCOMPARE(show->text(), QStringLiteral(" 隐藏普通"));
@@ -519,15 +563,17 @@ private Q_SLOTS:
 
     void closingAsksWhenUnsaved()
     {
-        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\n", {QStringLiteral("lists/s/x.mp3")});
+        Fixture f(QStringLiteral("pl.m3u"), "x.mp3\r\n", { QStringLiteral("lists/s/x.mp3") });
         QVERIFY(f.load());
         f.search();
         Dialogs::answer(QMessageBox::No);
         QVERIFY(!f.w->close());
         QCOMPARE(Dialogs::asked().last().text, QStringLiteral("是否确定要放弃修复播放列表？"));
         QCOMPARE(f.main->subWindows.size(), 1);
-        QCOMPARE(DataBaseCorrelation::getDatabSetup(QStringLiteral("Similarity"), QStringLiteral("none")).toString(),
-                 QStringLiteral("none"));
+        QCOMPARE(
+            DataBaseCorrelation::getDatabSetup(QStringLiteral("Similarity"), QStringLiteral("none"))
+                .toString(),
+            QStringLiteral("none"));
         Dialogs::answer(QMessageBox::Yes);
         QVERIFY(f.w->close());
         QTRY_VERIFY(f.w.isNull());
@@ -588,7 +634,8 @@ private Q_SLOTS:
         // Again on the same playlist: the open one is named, no second one.
         f.main->runCommand(MainWindow::Command::RepairPlaylist);
         QCOMPARE(f.main->getSubWindow(other).size(), 1);
-        QCOMPARE(Dialogs::asked().last().text, QStringLiteral("“b.m3u”播放列表已打开，请关闭后再尝试！"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("“b.m3u”播放列表已打开，请关闭后再尝试！"));
     }
 };
 

@@ -71,11 +71,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("operation");
         QTest::addColumn<int>("fault");
-        const QList<QPair<const char *, Operation>> operations{
-            {"save text", SaveText},  {"save text under 16 KiB", SaveSmallText},
-            {"copy small file", CopySmall}, {"copy large file", CopyLarge},
-            {"export picture", Picture}, {"merge playlists", Merge},
-            {"move playlist", Move},    {"convert playlist", Convert}};
+        const QList<QPair<const char *, Operation>> operations {
+            { "save text", SaveText },        { "save text under 16 KiB", SaveSmallText },
+            { "copy small file", CopySmall }, { "copy large file", CopyLarge },
+            { "export picture", Picture },    { "merge playlists", Merge },
+            { "move playlist", Move },        { "convert playlist", Convert }
+        };
         for (const auto &[name, op] : operations) {
             QTest::addRow("%s, full", name) << int(op) << int(Full);
             QTest::addRow("%s, read-only", name) << int(op) << int(ReadOnly);
@@ -152,8 +153,8 @@ private Q_SLOTS:
             // Into a folder of the stick where no playlist of that name is.
             created = volume.file(QStringLiteral("sub/pl.m3u"));
             kept = other;
-            const std::optional<bool> moved
-                = PlaylistCorrelation::movePlaylists(other, volume.file(QStringLiteral("sub")), &error);
+            const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(
+                other, volume.file(QStringLiteral("sub")), &error);
             QVERIFY(moved.has_value());
             ok = *moved;
             break;
@@ -191,12 +192,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args"); // @ is the stick, # the computer's folder
         QTest::addColumn<int>("fault");
-        const QList<QPair<const char *, QStringList>> commands{
-            {"convert", {"playlist", "convert", "@/lists/pl.m3u", "--to", "wpl"}},
-            {"merge", {"playlist", "merge", "@/lists/pl.m3u", "#/other.m3u"}},
-            {"move", {"playlist", "move", "#/other.m3u", "@/lists"}},
-            {"number", {"playlist", "number", "@/lists/pl.m3u", "@/lists/q.m3u"}},
-            {"copy", {"copy", "#/other.m3u", "@/lists"}},
+        const QList<QPair<const char *, QStringList>> commands {
+            { "convert", { "playlist", "convert", "@/lists/pl.m3u", "--to", "wpl" } },
+            { "merge", { "playlist", "merge", "@/lists/pl.m3u", "#/other.m3u" } },
+            { "move", { "playlist", "move", "#/other.m3u", "@/lists" } },
+            { "number", { "playlist", "number", "@/lists/pl.m3u", "@/lists/q.m3u" } },
+            { "copy", { "copy", "#/other.m3u", "@/lists" } },
         };
         for (const auto &[name, args] : commands) {
             QTest::addRow("%s, full", name) << args << int(Full);
@@ -222,7 +223,8 @@ private Q_SLOTS:
         else
             QVERIFY(volume.remountReadOnly());
         QMap<QString, QByteArray> before;
-        for (const QString &name : QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
+        for (const QString &name :
+             QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
             before.insert(name, readAll(volume.file(QStringLiteral("lists/") + name)));
 
         for (QString &a : args)
@@ -234,7 +236,8 @@ private Q_SLOTS:
         QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
 
         QMap<QString, QByteArray> after;
-        for (const QString &name : QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
+        for (const QString &name :
+             QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
             after.insert(name, readAll(volume.file(QStringLiteral("lists/") + name)));
         QCOMPARE(after, before);
         QCOMPARE(readAll(env.file(QStringLiteral("other.m3u"))), QByteArray("c.mp3\r\n"));
@@ -249,10 +252,12 @@ private Q_SLOTS:
         TestEnv env;
         const QString list = volume.write(QStringLiteral("pl.m3u"), "old\r\n");
         QString error;
-        QVERIFY(FileCorrelation::saveTextFile(list, QStringLiteral("new\n"), QStringLiteral("UTF-8"), &error));
+        QVERIFY(FileCorrelation::saveTextFile(list, QStringLiteral("new\n"),
+                                              QStringLiteral("UTF-8"), &error));
         QCOMPARE(readAll(list), QByteArray("new\r\n"));
         const QString large = env.writeFile(QStringLiteral("large.bin"), QByteArray(600000, 'l'));
-        QVERIFY(FileCorrelation::copyFileWithDirs(large, volume.file(QStringLiteral("d/large.bin")), &error));
+        QVERIFY(FileCorrelation::copyFileWithDirs(large, volume.file(QStringLiteral("d/large.bin")),
+                                                  &error));
         QCOMPARE(readAll(volume.file(QStringLiteral("d/large.bin"))), QByteArray(600000, 'l'));
         QCOMPARE(leftovers(volume.path()), QStringList());
         QCOMPARE(leftovers(volume.file(QStringLiteral("d"))), QStringList());
@@ -264,7 +269,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoding");
         QTest::newRow("emoji in GBK") << QStringLiteral("a\U0001F3B5.mp3") << QStringLiteral("GBK");
-        QTest::newRow("lone surrogate in UTF-8") << (QStringLiteral("a") + QChar(0xD800)) << QStringLiteral("UTF-8");
+        QTest::newRow("lone surrogate in UTF-8")
+            << (QStringLiteral("a") + QChar(0xD800)) << QStringLiteral("UTF-8");
         QTest::newRow("hangul in GB2312") << QStringLiteral("한.mp3") << QStringLiteral("GB2312");
     }
     void unencodableTextIsNamed()
@@ -286,7 +292,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoding");
-        const QStringList texts{
+        const QStringList texts {
             QString(),
             QStringLiteral("\n"),
             QStringLiteral("a\nb\r\nc\rd\n\n"),
@@ -299,7 +305,7 @@ private Q_SLOTS:
         };
         int i = 0;
         for (const QString &t : texts) {
-            for (const char *code : {"UTF-8", "utf-8", "GBK", "gbk", "GB18030", "BIG5", "UTF-16"})
+            for (const char *code : { "UTF-8", "utf-8", "GBK", "gbk", "GB18030", "BIG5", "UTF-16" })
                 QTest::addRow("%d %s", i, code) << t << QString::fromLatin1(code);
             ++i;
         }
@@ -322,8 +328,10 @@ private Q_SLOTS:
     {
         TestEnv env;
         const QString folder = env.path();
-        const QString stale = env.writeFile(QStringLiteral(".cantorel-abcd1234.part"), "half a song");
-        const QString journal = env.writeFile(QStringLiteral(".cantorel-renaming-abc123.journal"), "x");
+        const QString stale
+            = env.writeFile(QStringLiteral(".cantorel-abcd1234.part"), "half a song");
+        const QString journal
+            = env.writeFile(QStringLiteral(".cantorel-renaming-abc123.journal"), "x");
         const QString mine = env.writeFile(QStringLiteral(".cantorel-notes.txt"), "user");
         const QString song = env.writeFile(QStringLiteral("a.flac.HmNXXQ"), "user");
         SafeFile live(env.file(QStringLiteral("live.mp3")));
@@ -347,11 +355,12 @@ private Q_SLOTS:
     {
         TestEnv env;
         const QString target = env.writeFile(QStringLiteral("pl.m3u"), "old\r\n");
-        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ReadGroup));
+        QVERIFY(QFile::setPermissions(
+            target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         const QString link = env.file(QStringLiteral("link.m3u"));
         QVERIFY(QFile::link(target, link));
-        QVERIFY(FileCorrelation::saveTextFile(link, QStringLiteral("new\n"), QStringLiteral("UTF-8")));
+        QVERIFY(
+            FileCorrelation::saveTextFile(link, QStringLiteral("new\n"), QStringLiteral("UTF-8")));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readAll(target), QByteArray("new\r\n"));
         const QFileDevice::Permissions bits = QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -8,6 +8,7 @@
 #include "testenv.h"
 #include "volumeroots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
@@ -15,8 +16,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QApplication>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -28,7 +27,8 @@ namespace {
 
 QString stored(const char *key)
 {
-    return DataBaseCorrelation::getDatabSetup(QString::fromLatin1(key), QStringLiteral("<none>")).toString();
+    return DataBaseCorrelation::getDatabSetup(QString::fromLatin1(key), QStringLiteral("<none>"))
+        .toString();
 }
 
 QStringList column0(QTableWidget *t)
@@ -53,7 +53,10 @@ struct Fixture
         window = new SetupWindow(main.get(), [this](bool on) { autoList << on; });
         return window;
     }
-    template<typename T> T *find(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
+    template<typename T> T *find(const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
 
     std::unique_ptr<MainWindow> main;
     QPointer<SetupWindow> window;
@@ -79,14 +82,17 @@ private Q_SLOTS:
         QCOMPARE(f.find<QComboBox>("comboBox_type")->currentText(), QStringLiteral("m3u"));
         QCOMPARE(f.find<QComboBox>("comboBox_code")->count(), 6);
         QCOMPARE(f.find<QSpinBox>("spinBox_removable")->value(), 5);
-        QCOMPARE(f.find<QComboBox>("comboBox_action")->itemText(1), QStringLiteral(" 内嵌图片管理"));
+        QCOMPARE(f.find<QComboBox>("comboBox_action")->itemText(1),
+                 QStringLiteral(" 内嵌图片管理"));
         QVERIFY(f.find<QRadioButton>("radioButton_select1")->isChecked());
         auto *table = w->pathsTable();
-        QCOMPARE(column0(table), kDefaultExcludes.split(QLatin1Char('|')) + QStringList{QStringLiteral("添加新项")});
+        QCOMPARE(column0(table),
+                 kDefaultExcludes.split(QLatin1Char('|'))
+                     + QStringList { QStringLiteral("添加新项") });
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("排除路径"));
         w->onOK();
         QTRY_VERIFY(!f.window); // deleted when closed
-        QCOMPARE(f.autoList, QList<bool>{true});
+        QCOMPARE(f.autoList, QList<bool> { true });
         QCOMPARE(stored("ExcludePath"), kDefaultExcludes);
         QCOMPARE(stored("AnalyLevel"), QStringLiteral("5|0|0|0"));
         QCOMPARE(stored("LikesPath"), QString());
@@ -102,14 +108,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("back");
-        QTest::newRow("analyse levels") << "AnalyLevel" << "5|1|2|3" << "5|1|2|3";
-        QTest::newRow("bad analyse levels") << "AnalyLevel" << "abc" << "5|0|0|0";
-        QTest::newRow("separator") << "MusicSeparator" << "-" << "-";
-        QTest::newRow("select mode 0") << "SelectMode" << "0" << "0";
-        QTest::newRow("encoding") << "TextCode" << "GBK" << "GBK";
-        QTest::newRow("action") << "DbAction" << "3" << "3";
-        QTest::newRow("slash") << "PathSeparator" << "/" << "/";
-        QTest::newRow("index length") << "IndexLength" << "4" << "4";
+        QTest::newRow("analyse levels") << "AnalyLevel"
+                                        << "5|1|2|3"
+                                        << "5|1|2|3";
+        QTest::newRow("bad analyse levels") << "AnalyLevel"
+                                            << "abc"
+                                            << "5|0|0|0";
+        QTest::newRow("separator") << "MusicSeparator"
+                                   << "-"
+                                   << "-";
+        QTest::newRow("select mode 0") << "SelectMode"
+                                       << "0"
+                                       << "0";
+        QTest::newRow("encoding") << "TextCode"
+                                  << "GBK"
+                                  << "GBK";
+        QTest::newRow("action") << "DbAction"
+                                << "3"
+                                << "3";
+        QTest::newRow("slash") << "PathSeparator"
+                               << "/"
+                               << "/";
+        QTest::newRow("index length") << "IndexLength"
+                                      << "4"
+                                      << "4";
     }
     void storedValuesComeBackUnchanged()
     {
@@ -148,7 +170,7 @@ private Q_SLOTS:
             Dialogs::answer(QMessageBox::Yes);
             w->deleteRow(0);
         }
-        QCOMPARE(column0(w->pathsTable()), QStringList{QStringLiteral("添加新项")});
+        QCOMPARE(column0(w->pathsTable()), QStringList { QStringLiteral("添加新项") });
         w->deleteRow(0); // the new-item row is never deleted
         QCOMPARE(w->pathsTable()->rowCount(), 1);
         w->onOK();
@@ -168,9 +190,11 @@ private Q_SLOTS:
         Dialogs::handleNextDialog([](QDialog *d) {
             auto *chooser = qobject_cast<selectType *>(d);
             // Not a drive root: the label choice is off.
-            if (chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_LikeDisk"))->isEnabled())
+            if (chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_LikeDisk"))
+                    ->isEnabled())
                 return 0;
-            chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_likePath"))->setChecked(true);
+            chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_likePath"))
+                ->setChecked(true);
             chooser->onOK();
             return 1;
         });
@@ -187,7 +211,8 @@ private Q_SLOTS:
         Dialogs::answer(QStringLiteral("/data/Music"));
         Dialogs::handleNextDialog([](QDialog *d) {
             auto *chooser = qobject_cast<selectType *>(d);
-            chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_likePath"))->setChecked(true);
+            chooser->findChild<QRadioButton *>(QStringLiteral("radioButton_likePath"))
+                ->setChecked(true);
             chooser->onOK();
             return 1;
         });
@@ -203,11 +228,15 @@ private Q_SLOTS:
     // shown form, and deletes itself on closing; the row must still come.
     void addingARowThroughTheRealDialog_data()
     {
-        QTest::addColumn<QString>("radio");  // empty: the cancel button
+        QTest::addColumn<QString>("radio"); // empty: the cancel button
         QTest::addColumn<QString>("typeText");
         QTest::addColumn<QString>("key");
-        QTest::newRow("excluded path") << "radioButton_exclude" << "排除路径" << "ExcludePath";
-        QTest::newRow("favourite path") << "radioButton_likePath" << "收藏路径" << "LikesPath";
+        QTest::newRow("excluded path") << "radioButton_exclude"
+                                       << "排除路径"
+                                       << "ExcludePath";
+        QTest::newRow("favourite path") << "radioButton_likePath"
+                                        << "收藏路径"
+                                        << "LikesPath";
         QTest::newRow("cancelled") << QString() << QString() << QString();
     }
     void addingARowThroughTheRealDialog()
@@ -265,7 +294,9 @@ private Q_SLOTS:
     void driveRootsOfferTheLabelType()
     {
         TestEnv env;
-        VolumeRoots::setProvider([] { return QStringList{QStringLiteral("/"), QStringLiteral("/media/usb")}; });
+        VolumeRoots::setProvider([] {
+            return QStringList { QStringLiteral("/"), QStringLiteral("/media/usb") };
+        });
         QVERIFY(selectType::isDriveRoot(QStringLiteral("E:/")));
         QVERIFY(selectType::isDriveRoot(QStringLiteral("e:")));
         QVERIFY(selectType::isDriveRoot(QStringLiteral("/media/usb/")));
@@ -294,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(!f.find<QCheckBox>("checkBox_autoUpdate")->isChecked());
         f.find<QCheckBox>("checkBox_autoUpdate")->setChecked(true);
         w->onOK();
-        QCOMPARE(f.autoList, QList<bool>{true});
+        QCOMPARE(f.autoList, QList<bool> { true });
         QCOMPARE(stored("AutoList"), QStringLiteral("1"));
     }
 
@@ -333,12 +364,12 @@ private Q_SLOTS:
         QVERIFY(w->formLoaded());
         auto *scroll = w->findChild<QScrollArea *>();
         QVERIFY(scroll);
-        for (const char *name : {"groupBox_files", "groupBox_analyse", "groupBox_index", "groupBox_editor",
-                                 "groupBox_paths"}) {
+        for (const char *name : { "groupBox_files", "groupBox_analyse", "groupBox_index",
+                                  "groupBox_editor", "groupBox_paths" }) {
             auto *box = f.find<QWidget>(name);
             QVERIFY2(box && scroll->widget()->isAncestorOf(box), name);
         }
-        for (const char *name : {"pushButton_ok", "pushButton_cancel"}) {
+        for (const char *name : { "pushButton_ok", "pushButton_cancel" }) {
             auto *button = f.find<QPushButton>(name);
             QVERIFY2(button && !scroll->isAncestorOf(button), name);
         }
@@ -350,7 +381,8 @@ private Q_SLOTS:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto *ok = f.find<QPushButton>("pushButton_ok");
-        QVERIFY(QRect(QPoint(0, 0), w->size()).contains(QRect(ok->mapTo(w, QPoint(0, 0)), ok->size())));
+        QVERIFY(
+            QRect(QPoint(0, 0), w->size()).contains(QRect(ok->mapTo(w, QPoint(0, 0)), ok->size())));
         w->close();
     }
 };

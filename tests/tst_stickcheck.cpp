@@ -4,11 +4,11 @@
 // order of real FAT and exFAT file systems, and the command line.
 #include "checkprofile.h"
 #include "databasecorrelation.h"
+#include "fixtures.h"
 #include "mediaprobe.h"
 #include "playlistcorrelation.h"
 #include "stickcheck.h"
 #include "stickfix.h"
-#include "fixtures.h"
 #include "testenv.h"
 #include "textcodec.h"
 
@@ -67,8 +67,10 @@ QByteArray jpeg(int width, int height, bool progressive)
 QJsonObject show(const QStringList &files)
 {
     QByteArray out;
-    if (!run(QStringLiteral("/usr/bin/python3"), QStringList { Fixtures::script(QStringLiteral("cover_tool.py")),
-                                                               QStringLiteral("show") } + files,
+    if (!run(QStringLiteral("/usr/bin/python3"),
+             QStringList { Fixtures::script(QStringLiteral("cover_tool.py")),
+                           QStringLiteral("show") }
+                 + files,
              &out))
         return {};
     return QJsonDocument::fromJson(out).object();
@@ -110,7 +112,8 @@ CheckProfile tightProfile()
     return p;
 }
 
-const QString kLongName = QStringLiteral("一首名字非常非常长的歌曲，长到车载播放器的屏幕根本放不下它的名字 Extended Mix.mp3");
+const QString kLongName = QStringLiteral(
+    "一首名字非常非常长的歌曲，长到车载播放器的屏幕根本放不下它的名字 Extended Mix.mp3");
 
 } // namespace
 
@@ -136,14 +139,15 @@ class TestStickCheck : public QObject
         for (const char *n : { "a", "b", "c", "d" })
             QVERIFY(QFile::copy(m_mp3, root + QStringLiteral("/many/%1.mp3").arg(QLatin1String(n)))
                     || (QDir().mkpath(root + QStringLiteral("/many"))
-                        && QFile::copy(m_mp3, root + QStringLiteral("/many/%1.mp3").arg(QLatin1String(n)))));
+                        && QFile::copy(
+                            m_mp3, root + QStringLiteral("/many/%1.mp3").arg(QLatin1String(n)))));
         const QString cover = root + QStringLiteral("/cover.mp3");
         QVERIFY(QFile::copy(m_mp3, cover));
         QFile::setPermissions(cover, QFile::ReadOwner | QFile::WriteOwner);
         write(m_made.filePath(QStringLiteral("big.jpg")), jpeg(1200, 900, true));
         QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                    { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), cover,
-                      m_made.filePath(QStringLiteral("big.jpg")) }));
+                    { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"),
+                      cover, m_made.filePath(QStringLiteral("big.jpg")) }));
         QVERIFY(QFile::copy(m_mp3, root + QLatin1Char('/') + kLongName));
         QVERIFY(QFile::copy(m_flac, root + QStringLiteral("/x.flac")));
         QVERIFY(QFile::copy(m_ogg, root + QStringLiteral("/y.ogg")));
@@ -175,8 +179,8 @@ private Q_SLOTS:
         write(m_made.filePath(QStringLiteral("tiny.png")), QByteArray());
         QImage(4, 4, QImage::Format_RGB32).save(m_made.filePath(QStringLiteral("tiny.png")));
         QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                    { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), m_mp3,
-                      m_made.filePath(QStringLiteral("tiny.png")) }));
+                    { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"),
+                      m_mp3, m_made.filePath(QStringLiteral("tiny.png")) }));
     }
 
     void profilesRoundTripAsJson()
@@ -223,14 +227,16 @@ private Q_SLOTS:
         // Formats are kept as lower-case extensions without the dot.
         CheckProfile found;
         QVERIFY(CheckProfiles::find(mine.name, &found));
-        QCOMPARE(found.musicFormats, (QStringList { QStringLiteral("mp3"), QStringLiteral("wma") }));
+        QCOMPARE(found.musicFormats,
+                 (QStringList { QStringLiteral("mp3"), QStringLiteral("wma") }));
         QCOMPARE(CheckProfiles::all().size(), 3);
         // The CLI, another process, finds it in the same database.
-        const TestEnv::CliResult r = env.cli({ QStringLiteral("check"), env.path(),
-                                               QStringLiteral("--profile"), mine.name });
+        const TestEnv::CliResult r = env.cli(
+            { QStringLiteral("check"), env.path(), QStringLiteral("--profile"), mine.name });
         QVERIFY2(r.exitCode == 0 || r.exitCode == 5, r.err.constData());
-        QCOMPARE(QJsonDocument::fromJson(r.out).object().value(QStringLiteral("profile")).toString(),
-                 mine.name);
+        QCOMPARE(
+            QJsonDocument::fromJson(r.out).object().value(QStringLiteral("profile")).toString(),
+            mine.name);
         // Built-in names stay the built-in profiles.
         CheckProfile fake = mine;
         fake.name = CheckProfiles::STR_PORTABLE;
@@ -254,8 +260,10 @@ private Q_SLOTS:
         write(dir.filePath(QStringLiteral("b.jpg")), jpeg(300, 200, false));
         for (const QString &music : { mp3, flac }) {
             QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                        { Fixtures::script(QStringLiteral("cover_tool.py")), QStringLiteral("embed"), music,
-                          dir.filePath(music == mp3 ? QStringLiteral("p.jpg") : QStringLiteral("b.jpg")) }));
+                        { Fixtures::script(QStringLiteral("cover_tool.py")),
+                          QStringLiteral("embed"), music,
+                          dir.filePath(music == mp3 ? QStringLiteral("p.jpg")
+                                                    : QStringLiteral("b.jpg")) }));
         }
         const MediaFacts m = MediaProbe::probe(mp3, QStringLiteral("mp3"));
         QCOMPARE(m.id3Major, 4);
@@ -281,23 +289,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("paths"); // relative to the root
         QTest::newRow("depth") << StickCheck::STR_RULE_DEPTH << QStringList { "deep/1/2/3" };
         QTest::newRow("folders") << StickCheck::STR_RULE_FOLDERS << QStringList { "" };
-        QTest::newRow("files per folder") << StickCheck::STR_RULE_FILES_PER_FOLDER
-                                          << QStringList { "", "many" };
-        QTest::newRow("name length") << StickCheck::STR_RULE_NAME_LENGTH << QStringList { kLongName };
-        QTest::newRow("music format") << StickCheck::STR_RULE_MUSIC_FORMAT
-                                      << QStringList { "x.flac", "y.ogg" };
-        QTest::newRow("playlist format") << StickCheck::STR_RULE_PLAYLIST_FORMAT
-                                         << QStringList { "p.pls" };
-        QTest::newRow("separator") << StickCheck::STR_RULE_PLAYLIST_SEPARATOR
-                                   << QStringList { "slash.m3u" };
+        QTest::newRow("files per folder")
+            << StickCheck::STR_RULE_FILES_PER_FOLDER << QStringList { "", "many" };
+        QTest::newRow("name length")
+            << StickCheck::STR_RULE_NAME_LENGTH << QStringList { kLongName };
+        QTest::newRow("music format")
+            << StickCheck::STR_RULE_MUSIC_FORMAT << QStringList { "x.flac", "y.ogg" };
+        QTest::newRow("playlist format")
+            << StickCheck::STR_RULE_PLAYLIST_FORMAT << QStringList { "p.pls" };
+        QTest::newRow("separator")
+            << StickCheck::STR_RULE_PLAYLIST_SEPARATOR << QStringList { "slash.m3u" };
         QTest::newRow("encoding") << StickCheck::STR_RULE_PLAYLIST_ENCODING
                                   << QStringList { "utf8.m3u" };
-        QTest::newRow("cover size") << StickCheck::STR_RULE_COVER_SIZE << QStringList { "cover.mp3" };
-        QTest::newRow("cover bytes") << StickCheck::STR_RULE_COVER_BYTES << QStringList { "cover.mp3" };
-        QTest::newRow("progressive") << StickCheck::STR_RULE_PROGRESSIVE_JPEG
-                                     << QStringList { "cover.mp3" };
+        QTest::newRow("cover size")
+            << StickCheck::STR_RULE_COVER_SIZE << QStringList { "cover.mp3" };
+        QTest::newRow("cover bytes")
+            << StickCheck::STR_RULE_COVER_BYTES << QStringList { "cover.mp3" };
+        QTest::newRow("progressive")
+            << StickCheck::STR_RULE_PROGRESSIVE_JPEG << QStringList { "cover.mp3" };
         QTest::newRow("id3 version") << StickCheck::STR_RULE_ID3_VERSION
-                                     << QStringList { kLongName, "cover.mp3", "many/a.mp3",
+                                     << QStringList { kLongName,    "cover.mp3",  "many/a.mp3",
                                                       "many/b.mp3", "many/c.mp3", "many/d.mp3" };
     }
     void eachRuleFindsItsProblems()
@@ -313,9 +324,11 @@ private Q_SLOTS:
         for (const CheckProblem &p : report.problems) {
             if (p.rule != rule)
                 continue;
-            found.append(QDir(dir.path()).relativeFilePath(p.path).replace(QLatin1String("."), QString()) == QString()
-                             ? QString()
-                             : QDir(dir.path()).relativeFilePath(p.path));
+            found.append(
+                QDir(dir.path()).relativeFilePath(p.path).replace(QLatin1String("."), QString())
+                        == QString()
+                    ? QString()
+                    : QDir(dir.path()).relativeFilePath(p.path));
             QCOMPARE(p.fixable, StickCheck::isFixable(rule));
             QVERIFY(!p.detail.isEmpty());
         }
@@ -369,7 +382,12 @@ private Q_SLOTS:
         QVERIFY(pic.value(QStringLiteral("width")).toInt() > 0);
         QVERIFY(pic.value(QStringLiteral("bytes")).toInt() <= 100 * 1024);
         QCOMPARE(shown.value(root + QStringLiteral("/many/a.mp3"))
-                     .toObject().value(QStringLiteral("id3")).toArray().at(1).toInt(), 3);
+                     .toObject()
+                     .value(QStringLiteral("id3"))
+                     .toArray()
+                     .at(1)
+                     .toInt(),
+                 3);
 
         // Playlists: backslashes, GBK, m3u instead of pls; every entry is there.
         QVERIFY(!QFile::exists(root + QStringLiteral("/p.pls")));
@@ -386,8 +404,9 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(QLatin1String("many/")), qPrintable(name));
             const auto musics = PlaylistCorrelation::getMusicsListFromPlaylist(path, 1, 3);
             QVERIFY2(!musics.entries.isEmpty(), qPrintable(name));
-            QVERIFY2(musics.missing.isEmpty(),
-                     qPrintable(name + QLatin1String(": ") + musics.entries.join(QLatin1Char(','))));
+            QVERIFY2(
+                musics.missing.isEmpty(),
+                qPrintable(name + QLatin1String(": ") + musics.entries.join(QLatin1Char(','))));
         }
         // The long name was cut, and the playlist that named it follows.
         QVERIFY(!QFile::exists(root + QLatin1Char('/') + kLongName));
@@ -407,7 +426,8 @@ private Q_SLOTS:
         p.maxNameBytes = 9;
         p.playlistEncoding = QStringLiteral("GBK");
         // Two bytes a Chinese character in GBK: never half a character.
-        QCOMPARE(StickFix::shortenedName(QStringLiteral("晴天晴天.mp3"), p), QStringLiteral("晴天.mp3"));
+        QCOMPARE(StickFix::shortenedName(QStringLiteral("晴天晴天.mp3"), p),
+                 QStringLiteral("晴天.mp3"));
         p.maxNameBytes = 4;
         QVERIFY(StickFix::shortenedName(QStringLiteral("晴天.mp3"), p).isEmpty());
 
@@ -422,10 +442,13 @@ private Q_SLOTS:
         limit.maxNameChars = 14;
         const CheckReport report = StickCheck::run(dir.path(), limit);
         QCOMPARE(report.count(StickCheck::STR_RULE_NAME_LENGTH), 2);
-        const FixOutcome outcome = StickFix::apply(report, limit, { StickCheck::STR_RULE_NAME_LENGTH });
+        const FixOutcome outcome
+            = StickFix::apply(report, limit, { StickCheck::STR_RULE_NAME_LENGTH });
         QCOMPARE(outcome.fixed.size(), 2);
         QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(names, (QStringList { QStringLiteral("abcdefgh 2.mp3"), QStringLiteral("abcdefghij.mp3") }));
+        QCOMPARE(
+            names,
+            (QStringList { QStringLiteral("abcdefgh 2.mp3"), QStringLiteral("abcdefghij.mp3") }));
         // Both contents survive, one under each name.
         QSet<QByteArray> contents;
         for (const QString &n : names) {
@@ -464,35 +487,43 @@ private Q_SLOTS:
         // fusefat: the check sees the directory order mdir lists.
         if (geteuid() != 0)
             QSKIP("mounting needs root");
-        for (const char *tool : { "mformat", "mcopy", "mdir", "fusefat", "fusermount", "fsck.fat" }) {
+        for (const char *tool :
+             { "mformat", "mcopy", "mdir", "fusefat", "fusermount", "fsck.fat" }) {
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()
-                && QStandardPaths::findExecutable(QLatin1String(tool), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") }).isEmpty())
+                && QStandardPaths::findExecutable(
+                       QLatin1String(tool),
+                       { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") })
+                       .isEmpty())
                 QFAIL(qPrintable(QStringLiteral("missing tool: ") + QLatin1String(tool)));
         }
         QTemporaryDir dir;
         const QString image = dir.filePath(QStringLiteral("stick.img"));
-        QVERIFY(run(QStringLiteral("mformat"), { QStringLiteral("-C"), QStringLiteral("-i"), image,
-                                                 QStringLiteral("-T"), QStringLiteral("16384"),
-                                                 QStringLiteral("-h"), QStringLiteral("2"),
-                                                 QStringLiteral("-s"), QStringLiteral("32"),
-                                                 QStringLiteral("::") }));
-        QVERIFY(run(QStringLiteral("mmd"), { QStringLiteral("-i"), image, QStringLiteral("::/music") }));
+        QVERIFY(run(QStringLiteral("mformat"),
+                    { QStringLiteral("-C"), QStringLiteral("-i"), image, QStringLiteral("-T"),
+                      QStringLiteral("16384"), QStringLiteral("-h"), QStringLiteral("2"),
+                      QStringLiteral("-s"), QStringLiteral("32"), QStringLiteral("::") }));
+        QVERIFY(run(QStringLiteral("mmd"),
+                    { QStringLiteral("-i"), image, QStringLiteral("::/music") }));
         for (const QString &n : { QStringLiteral("歌曲10.mp3"), QStringLiteral("歌曲2.mp3"),
                                   QStringLiteral("歌曲1.mp3") }) {
             QVERIFY(QFile::copy(m_mp3, dir.filePath(n)));
-            QVERIFY(run(QStringLiteral("mcopy"), { QStringLiteral("-i"), image, dir.filePath(n),
-                                                   QStringLiteral("::/music/") }));
+            QVERIFY(
+                run(QStringLiteral("mcopy"),
+                    { QStringLiteral("-i"), image, dir.filePath(n), QStringLiteral("::/music/") }));
         }
         QByteArray listing;
-        QVERIFY(run(QStringLiteral("mdir"), { QStringLiteral("-i"), image, QStringLiteral("-b"),
-                                              QStringLiteral("::/music") },
-                    &listing));
-        QCOMPARE(QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 (QStringList { "::/music/歌曲10.mp3", "::/music/歌曲2.mp3", "::/music/歌曲1.mp3" }));
+        QVERIFY(
+            run(QStringLiteral("mdir"),
+                { QStringLiteral("-i"), image, QStringLiteral("-b"), QStringLiteral("::/music") },
+                &listing));
+        QCOMPARE(
+            QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            (QStringList { "::/music/歌曲10.mp3", "::/music/歌曲2.mp3", "::/music/歌曲1.mp3" }));
 
         const QString mount = dir.filePath(QStringLiteral("mnt"));
         QDir().mkpath(mount);
-        QVERIFY(run(QStringLiteral("fusefat"), { QStringLiteral("-o"), QStringLiteral("rw+"), image, mount }));
+        QVERIFY(run(QStringLiteral("fusefat"),
+                    { QStringLiteral("-o"), QStringLiteral("rw+"), image, mount }));
         CheckProfile order;
         order.name = QStringLiteral("顺序");
         order.directoryOrder = true;
@@ -502,7 +533,8 @@ private Q_SLOTS:
         QCOMPARE(report.fileSystem, QStringLiteral("FAT32"));
         QCOMPARE(report.count(StickCheck::STR_RULE_FILESYSTEM), 0);
         QCOMPARE(report.count(StickCheck::STR_RULE_DIRECTORY_ORDER), 1);
-        QCOMPARE(report.problems.first().path.section(QLatin1Char('/'), -1).toLower(), QStringLiteral("music"));
+        QCOMPARE(report.problems.first().path.section(QLatin1Char('/'), -1).toLower(),
+                 QStringLiteral("music"));
         QVERIFY(run(QStringLiteral("fsck.fat"), { QStringLiteral("-n"), image }));
     }
 
@@ -515,7 +547,11 @@ private Q_SLOTS:
         if (geteuid() != 0)
             QSKIP("loop devices and mounting need root");
         for (const char *tool : { "mkfs.exfat", "mount.exfat-fuse", "losetup", "fsck.exfat" }) {
-            if (QStandardPaths::findExecutable(QLatin1String(tool), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin") }).isEmpty())
+            if (QStandardPaths::findExecutable(QLatin1String(tool),
+                                               { QStringLiteral("/usr/sbin"),
+                                                 QStringLiteral("/sbin"),
+                                                 QStringLiteral("/usr/bin") })
+                    .isEmpty())
                 QFAIL(qPrintable(QStringLiteral("missing tool: ") + QLatin1String(tool)));
         }
         TestEnv env;
@@ -527,7 +563,8 @@ private Q_SLOTS:
         img.close();
         QVERIFY(run(QStringLiteral("mkfs.exfat"), { image }));
         QByteArray loopOut;
-        QVERIFY(run(QStringLiteral("losetup"), { QStringLiteral("-f"), QStringLiteral("--show"), image }, &loopOut));
+        QVERIFY(run(QStringLiteral("losetup"),
+                    { QStringLiteral("-f"), QStringLiteral("--show"), image }, &loopOut));
         const QString loop = QString::fromLocal8Bit(loopOut).trimmed();
         const QString mount = dir.filePath(QStringLiteral("mnt"));
         QDir().mkpath(mount);
@@ -551,20 +588,26 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("umount"), { mount }));
         QVERIFY(run(QStringLiteral("mount.exfat-fuse"), { loop, mount }));
 
-        const TestEnv::CliResult checked = env.cli({ QStringLiteral("check"), mount, QStringLiteral("--profile"),
-                                                     CheckProfiles::STR_CAR_STRICT });
+        const TestEnv::CliResult checked
+            = env.cli({ QStringLiteral("check"), mount, QStringLiteral("--profile"),
+                        CheckProfiles::STR_CAR_STRICT });
         QCOMPARE(checked.exitCode, 5);
-        const QJsonArray problems = QJsonDocument::fromJson(checked.out).object().value(QStringLiteral("problems")).toArray();
+        const QJsonArray problems = QJsonDocument::fromJson(checked.out)
+                                        .object()
+                                        .value(QStringLiteral("problems"))
+                                        .toArray();
         QStringList orderPaths;
         for (const QJsonValue &v : problems) {
-            if (v.toObject().value(QStringLiteral("rule")).toString() == StickCheck::STR_RULE_DIRECTORY_ORDER)
+            if (v.toObject().value(QStringLiteral("rule")).toString()
+                == StickCheck::STR_RULE_DIRECTORY_ORDER)
                 orderPaths.append(v.toObject().value(QStringLiteral("path")).toString());
         }
         std::sort(orderPaths.begin(), orderPaths.end());
         QCOMPARE(orderPaths, (QStringList { mount, mount + QStringLiteral("/music") }));
 
-        const TestEnv::CliResult fixed = env.cli({ QStringLiteral("check"), mount, QStringLiteral("--fix"),
-                                                   StickCheck::STR_RULE_DIRECTORY_ORDER });
+        const TestEnv::CliResult fixed
+            = env.cli({ QStringLiteral("check"), mount, QStringLiteral("--fix"),
+                        StickCheck::STR_RULE_DIRECTORY_ORDER });
         QVERIFY2(fixed.exitCode == 5, fixed.err.constData()); // the file system and the rest remain
         const QJsonObject out = QJsonDocument::fromJson(fixed.out).object();
         QCOMPARE(out.value(QStringLiteral("fixed")).toArray().size(), 2);
@@ -573,11 +616,14 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("umount"), { mount }));
         QVERIFY(run(QStringLiteral("fsck.exfat"), { QStringLiteral("-n"), loop }));
         QByteArray listing;
-        QVERIFY(run(QStringLiteral("/usr/bin/python3"), { Fixtures::script(QStringLiteral("exfat_ls.py")), loop,
-                                                          QStringLiteral("music") }, &listing));
+        QVERIFY(
+            run(QStringLiteral("/usr/bin/python3"),
+                { Fixtures::script(QStringLiteral("exfat_ls.py")), loop, QStringLiteral("music") },
+                &listing));
         QCOMPARE(QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList { "歌曲1.mp3", "歌曲2.mp3", "歌曲3.mp3", "歌曲10.mp3" }));
-        QVERIFY(run(QStringLiteral("/usr/bin/python3"), { Fixtures::script(QStringLiteral("exfat_ls.py")), loop }, &listing));
+        QVERIFY(run(QStringLiteral("/usr/bin/python3"),
+                    { Fixtures::script(QStringLiteral("exfat_ls.py")), loop }, &listing));
         QCOMPARE(QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList { "music", "a.mp3", "b.mp3", "c.mp3" }));
         // Mounted again, the check finds them in order and every file whole.
@@ -595,13 +641,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args"); // ROOT stands for the tree
         QTest::addColumn<int>("exitCode");
         QTest::newRow("problems") << QStringList { "check", "ROOT" } << 5;
-        QTest::newRow("no problem") << QStringList { "check", "ROOT/many", "--profile", "无限制" } << 0;
-        QTest::newRow("profile with =") << QStringList { "check", "ROOT/many", "--profile=无限制" } << 0;
+        QTest::newRow("no problem")
+            << QStringList { "check", "ROOT/many", "--profile", "无限制" } << 0;
+        QTest::newRow("profile with =")
+            << QStringList { "check", "ROOT/many", "--profile=无限制" } << 0;
         QTest::newRow("unknown option") << QStringList { "check", "ROOT", "--prof", "x" } << 2;
         QTest::newRow("missing root") << QStringList { "check", "ROOT/none" } << 1;
         QTest::newRow("unknown profile") << QStringList { "check", "ROOT", "--profile", "x" } << 1;
         QTest::newRow("unknown rule") << QStringList { "check", "ROOT", "--fix", "colour" } << 2;
-        QTest::newRow("rule without fix") << QStringList { "check", "ROOT", "--fix", "capacity" } << 2;
+        QTest::newRow("rule without fix")
+            << QStringList { "check", "ROOT", "--fix", "capacity" } << 2;
         QTest::newRow("no root") << QStringList { "check" } << 2;
     }
     void commandLineExitCodes()
@@ -628,7 +677,8 @@ private Q_SLOTS:
             QCOMPARE(o.keys(), (QStringList { "fixed", "problems", "profile", "root" }));
             QCOMPARE(o.value(QStringLiteral("problems")).toArray().isEmpty(), exitCode == 0);
             for (const QJsonValue &v : o.value(QStringLiteral("problems")).toArray())
-                QCOMPARE(v.toObject().keys(), (QStringList { "detail", "fixable", "path", "rule" }));
+                QCOMPARE(v.toObject().keys(),
+                         (QStringList { "detail", "fixable", "path", "rule" }));
         } else {
             QVERIFY(!r.err.isEmpty());
         }

@@ -8,6 +8,7 @@
 #include "stickcheckwindow.h"
 #include "testenv.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -36,7 +36,8 @@ void makeStick(const QString &root)
     write(root + QStringLiteral("/music/a.mp3"), QByteArray(2000, 'a'));
     write(root + QStringLiteral("/music/b.flac"), "fLaC");
     write(root + QStringLiteral("/car.m3u"), "music/a.mp3\r\n");
-    write(root + QStringLiteral("/list.pls"), "[playlist]\nFile1=music\\a.mp3\nNumberOfEntries=1\n");
+    write(root + QStringLiteral("/list.pls"),
+          "[playlist]\nFile1=music\\a.mp3\nNumberOfEntries=1\n");
 }
 
 QTreeWidgetItem *group(QTreeWidget *tree, const QString &title)
@@ -69,14 +70,17 @@ private Q_SLOTS:
         QTreeWidgetItem *separator = group(tree, QStringLiteral("播放列表分隔符（1）"));
         QVERIFY(separator);
         QCOMPARE(separator->childCount(), 1);
-        QCOMPARE(separator->child(0)->text(0), QDir::toNativeSeparators(stick.filePath(QStringLiteral("car.m3u"))));
+        QCOMPARE(separator->child(0)->text(0),
+                 QDir::toNativeSeparators(stick.filePath(QStringLiteral("car.m3u"))));
         auto *fix = qobject_cast<QPushButton *>(tree->itemWidget(separator, 2));
         QVERIFY(fix);
         QTreeWidgetItem *format = group(tree, QStringLiteral("音乐格式（1）"));
         QVERIFY(format);
         QVERIFY(!tree->itemWidget(format, 2)); // transcoding is not ours to do
         QVERIFY(!w->findChild<QLabel *>(QStringLiteral("label_space"))->pixmap().isNull());
-        QVERIFY(w->findChild<QLabel *>(QStringLiteral("label_legend"))->text().contains(QStringLiteral("mp3 音乐")));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("label_legend"))
+                    ->text()
+                    .contains(QStringLiteral("mp3 音乐")));
 
         // Declining the question changes nothing; agreeing mends the file.
         Dialogs::answer(int(QMessageBox::No));

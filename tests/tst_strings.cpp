@@ -65,16 +65,21 @@ QString mutate(QRandomGenerator &rng, const QString &text, const QList<char32_t>
 QList<QPair<QString, QString>> generatedPairs()
 {
     QRandomGenerator rng(1998);
-    const QList<char32_t> latin = codePoints(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ 0123456789-_.()'"));
-    const QList<char32_t> chinese = codePoints(QStringLiteral("周杰伦晴天稻香七里香的我你他爱情歌曲一二三四五六七八九十 -.（）《》"));
+    const QList<char32_t> latin
+        = codePoints(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ 0123456789-_.()'"));
+    const QList<char32_t> chinese = codePoints(
+        QStringLiteral("周杰伦晴天稻香七里香的我你他爱情歌曲一二三四五六七八九十 -.（）《》"));
     const QList<char32_t> wide = codePoints(QStringLiteral("ab😀😁𠀀𠀁中文 "));
     const QList<char32_t> few = codePoints(QStringLiteral("abcde"));
-    const QStringList artists{QStringLiteral("周杰伦"), QStringLiteral("Taylor Swift"), QStringLiteral("王菲"),
-                              QStringLiteral("Beyond"), QStringLiteral("陈奕迅"), QStringLiteral("Adele")};
-    const QStringList titles{QStringLiteral("晴天"), QStringLiteral("Love Story"), QStringLiteral("红豆"),
-                             QStringLiteral("海阔天空"), QStringLiteral("十年"), QStringLiteral("Hello"),
-                             QStringLiteral("稻香"), QStringLiteral("Shake It Off")};
-    const QStringList extensions{QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".m4a"), QString()};
+    const QStringList artists { QStringLiteral("周杰伦"), QStringLiteral("Taylor Swift"),
+                                QStringLiteral("王菲"),   QStringLiteral("Beyond"),
+                                QStringLiteral("陈奕迅"), QStringLiteral("Adele") };
+    const QStringList titles { QStringLiteral("晴天"), QStringLiteral("Love Story"),
+                               QStringLiteral("红豆"), QStringLiteral("海阔天空"),
+                               QStringLiteral("十年"), QStringLiteral("Hello"),
+                               QStringLiteral("稻香"), QStringLiteral("Shake It Off") };
+    const QStringList extensions { QStringLiteral(".mp3"), QStringLiteral(".flac"),
+                                   QStringLiteral(".m4a"), QString() };
 
     QList<QPair<QString, QString>> pairs;
     for (int k = 0; k < 1500; ++k) { // music file names
@@ -82,33 +87,37 @@ QList<QPair<QString, QString>> generatedPairs()
                                  .arg(rng.bounded(1, 30), 2, 10, QLatin1Char('0'))
                                  .arg(pick(rng, artists), pick(rng, titles), pick(rng, extensions));
         const QString other = rng.bounded(3) == 0
-            ? QStringLiteral("%1 - %2%3").arg(pick(rng, titles), pick(rng, artists), pick(rng, extensions))
+            ? QStringLiteral("%1 - %2%3")
+                  .arg(pick(rng, titles), pick(rng, artists), pick(rng, extensions))
             : mutate(rng, name, rng.bounded(2) ? latin : chinese);
-        pairs.append({name, other});
+        pairs.append({ name, other });
     }
     for (int k = 0; k < 800; ++k) { // short random texts
         const QList<char32_t> &alphabet = k % 3 == 0 ? latin : k % 3 == 1 ? chinese : wide;
         const QString a = randomText(rng, alphabet, rng.bounded(0, 40));
-        pairs.append({a, rng.bounded(2) ? mutate(rng, a, alphabet) : randomText(rng, alphabet, rng.bounded(0, 40))});
+        pairs.append({ a,
+                       rng.bounded(2) ? mutate(rng, a, alphabet)
+                                      : randomText(rng, alphabet, rng.bounded(0, 40)) });
     }
     for (int k = 0; k < 600; ++k) { // long texts: popular characters are junk
         const QList<char32_t> &alphabet = k % 3 == 0 ? few : k % 3 == 1 ? chinese : latin;
         const int length = k < 100 ? 195 + rng.bounded(10) : rng.bounded(150, 700);
         const QString a = randomText(rng, alphabet, length);
-        QString b = rng.bounded(2) ? mutate(rng, a, alphabet) : randomText(rng, alphabet, length + rng.bounded(-5, 6));
+        QString b = rng.bounded(2) ? mutate(rng, a, alphabet)
+                                   : randomText(rng, alphabet, length + rng.bounded(-5, 6));
         pairs.append(rng.bounded(2) ? qMakePair(a, b) : qMakePair(b, a));
     }
     for (int k = 0; k < 100; ++k) { // one short, one long
         const QString a = randomText(rng, few, rng.bounded(1, 30));
         const QString b = randomText(rng, few, rng.bounded(200, 400));
-        pairs.append({a, b});
-        pairs.append({b, a});
+        pairs.append({ a, b });
+        pairs.append({ b, a });
     }
     const QString allSame(300, QLatin1Char('a'));
-    pairs.append({allSame, allSame});
-    pairs.append({allSame, allSame + QLatin1Char('b')});
-    pairs.append({QString(), QString()});
-    pairs.append({QStringLiteral("x"), QString()});
+    pairs.append({ allSame, allSame });
+    pairs.append({ allSame, allSame + QLatin1Char('b') });
+    pairs.append({ QString(), QString() });
+    pairs.append({ QStringLiteral("x"), QString() });
     return pairs;
 }
 
@@ -128,12 +137,14 @@ private Q_SLOTS:
         QTest::newRow("both empty") << QString() << QString() << 1.0;
         QTest::newRow("one empty") << QString() << QStringLiteral("abc") << 0.0;
         QTest::newRow("nothing shared") << QStringLiteral("abc") << QStringLiteral("xyz") << 0.0;
-        QTest::newRow("block of 4 in 5") << QStringLiteral("abcde") << QStringLiteral("abcdx") << 0.8;
+        QTest::newRow("block of 4 in 5")
+            << QStringLiteral("abcde") << QStringLiteral("abcdx") << 0.8;
         // The longest block comes first: "abcd" leaves nothing on either side.
         QTest::newRow("blocks") << QStringLiteral("abxcd") << QStringLiteral("abcd") << 8.0 / 9.0;
         // Only the tie-breaks make it asymmetric.
         QTest::newRow("tie forwards") << QStringLiteral("ab") << QStringLiteral("ba") << 0.5;
-        QTest::newRow("non-BMP is one character") << QStringLiteral("😀a") << QStringLiteral("😁a") << 0.5;
+        QTest::newRow("non-BMP is one character")
+            << QStringLiteral("😀a") << QStringLiteral("😁a") << 0.5;
     }
     void similarity()
     {
@@ -149,8 +160,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("b");
         QTest::addColumn<double>("threshold");
         QTest::addColumn<bool>("similar");
-        QTest::newRow("exactly the default") << QStringLiteral("abcde") << QStringLiteral("abcdx") << 0.8 << true;
-        QTest::newRow("just below") << QStringLiteral("abcde") << QStringLiteral("abcdx") << 0.81 << false;
+        QTest::newRow("exactly the default")
+            << QStringLiteral("abcde") << QStringLiteral("abcdx") << 0.8 << true;
+        QTest::newRow("just below")
+            << QStringLiteral("abcde") << QStringLiteral("abcdx") << 0.81 << false;
         QTest::newRow("empty pair") << QString() << QString() << 1.0 << true;
     }
     void isSimilarUsesAtLeast()
@@ -170,7 +183,7 @@ private Q_SLOTS:
         const QList<QPair<QString, QString>> pairs = generatedPairs();
         QJsonArray json;
         for (const auto &p : pairs)
-            json.append(QJsonArray{p.first, p.second});
+            json.append(QJsonArray { p.first, p.second });
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("pairs.json")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -178,34 +191,37 @@ private Q_SLOTS:
         file.close();
 
         QProcess python;
-        python.start(QLatin1String(PYTHON),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import difflib, json, sys\n"
-                                     "pairs = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-                                     "print('\\n'.join(repr(difflib.SequenceMatcher(None, a, b).ratio())"
-                                     " for a, b in pairs))\n"),
-                      file.fileName()});
+        python.start(
+            QLatin1String(PYTHON),
+            { QStringLiteral("-c"),
+              QStringLiteral("import difflib, json, sys\n"
+                             "pairs = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                             "print('\\n'.join(repr(difflib.SequenceMatcher(None, a, b).ratio())"
+                             " for a, b in pairs))\n"),
+              file.fileName() });
         QVERIFY2(python.waitForFinished(300000), "python3 did not finish");
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
         const QList<QByteArray> ratios = python.readAllStandardOutput().trimmed().split('\n');
         QCOMPARE(ratios.size(), pairs.size());
         // Both ways of searching: with the list of all matches (the usual
         // one) and without (what a huge pair gets).
-        for (const qsizetype limit : {qsizetype(-1), qsizetype(0)}) {
+        for (const qsizetype limit : { qsizetype(-1), qsizetype(0) }) {
             StringCorrelation::setMatchListLimitForTests(limit);
             for (qsizetype k = 0; k < pairs.size(); ++k) {
                 bool ok = false;
                 const double expected = ratios.at(k).toDouble(&ok);
                 QVERIFY(ok);
-                const double got = StringCorrelation::getTextSimilarity(pairs.at(k).first, pairs.at(k).second);
+                const double got
+                    = StringCorrelation::getTextSimilarity(pairs.at(k).first, pairs.at(k).second);
                 if (got != expected) {
                     StringCorrelation::setMatchListLimitForTests(-1);
-                    QFAIL(qPrintable(QStringLiteral("pair %1 (%2 | %3), list limit %6: %4, difflib %5")
-                                         .arg(k)
-                                         .arg(pairs.at(k).first.left(60), pairs.at(k).second.left(60))
-                                         .arg(got, 0, 'g', 17)
-                                         .arg(QString::fromLatin1(ratios.at(k)))
-                                         .arg(limit)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("pair %1 (%2 | %3), list limit %6: %4, difflib %5")
+                            .arg(k)
+                            .arg(pairs.at(k).first.left(60), pairs.at(k).second.left(60))
+                            .arg(got, 0, 'g', 17)
+                            .arg(QString::fromLatin1(ratios.at(k)))
+                            .arg(limit)));
                 }
             }
         }
@@ -239,18 +255,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("2 before 10") << "歌曲2.mp3" << "歌曲10.mp3" << -1;
-        QTest::newRow("580 before 918") << "歌曲0580.mp3" << "歌曲0918.mp3" << -1;
-        QTest::newRow("918 before 1122") << "歌曲0918.mp3" << "歌曲1122.mp3" << -1;
-        QTest::newRow("9 before 0010") << "9 a.mp3" << "0010 a.mp3" << -1;
-        QTest::newRow("case ignored") << "b.mp3" << "A.mp3" << 1;
-        QTest::newRow("numbers later in the name") << "Disc1 Track12" << "Disc1 Track9" << 1;
-        QTest::newRow("prefix first") << "Song" << "Song 2" << -1;
-        QTest::newRow("leading zeros first on a tie") << "01.mp3" << "1.mp3" << -1;
-        QTest::newRow("equal") << "a1" << "a1" << 0;
-        QTest::newRow("digits before letters") << "1a" << "a1" << -1;
-        QTest::newRow("long runs beyond 64 bits")
-            << "x123456789012345678901234567890" << "x123456789012345678901234567891" << -1;
+        QTest::newRow("2 before 10") << "歌曲2.mp3"
+                                     << "歌曲10.mp3" << -1;
+        QTest::newRow("580 before 918") << "歌曲0580.mp3"
+                                        << "歌曲0918.mp3" << -1;
+        QTest::newRow("918 before 1122") << "歌曲0918.mp3"
+                                         << "歌曲1122.mp3" << -1;
+        QTest::newRow("9 before 0010") << "9 a.mp3"
+                                       << "0010 a.mp3" << -1;
+        QTest::newRow("case ignored") << "b.mp3"
+                                      << "A.mp3" << 1;
+        QTest::newRow("numbers later in the name") << "Disc1 Track12"
+                                                   << "Disc1 Track9" << 1;
+        QTest::newRow("prefix first") << "Song"
+                                      << "Song 2" << -1;
+        QTest::newRow("leading zeros first on a tie") << "01.mp3"
+                                                      << "1.mp3" << -1;
+        QTest::newRow("equal") << "a1"
+                               << "a1" << 0;
+        QTest::newRow("digits before letters") << "1a"
+                                               << "a1" << -1;
+        QTest::newRow("long runs beyond 64 bits") << "x123456789012345678901234567890"
+                                                  << "x123456789012345678901234567891" << -1;
     }
     void naturalCompare()
     {
@@ -267,46 +293,61 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("desc");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("classes")
-            << QStringList{QStringLiteral("10 A"), QStringLiteral("2 B"), QStringLiteral("B"), QStringLiteral("a"),
-                           QStringLiteral("中"), QStringLiteral("ア"), QStringLiteral("한")}
-            << false
-            << QStringList{QStringLiteral("2 B"), QStringLiteral("10 A"), QStringLiteral("B"), QStringLiteral("a"),
-                           QStringLiteral("中"), QStringLiteral("ア"), QStringLiteral("한")};
+        QTest::newRow("classes") << QStringList {
+            QStringLiteral("10 A"), QStringLiteral("2 B"), QStringLiteral("B"), QStringLiteral("a"),
+            QStringLiteral("中"),   QStringLiteral("ア"),  QStringLiteral("한")
+        } << false << QStringList { QStringLiteral("2 B"), QStringLiteral("10 A"),
+                                    QStringLiteral("B"),   QStringLiteral("a"),
+                                    QStringLiteral("中"),  QStringLiteral("ア"),
+                                    QStringLiteral("한") };
         QTest::newRow("all classes and the empty text")
-            << QStringList{QStringLiteral("é"), QStringLiteral("한"), QStringLiteral("ア"), QStringLiteral("《"),
-                           QStringLiteral("中"), QStringLiteral("z"), QStringLiteral("9"), QString()}
+            << QStringList { QStringLiteral("é"),  QStringLiteral("한"),
+                             QStringLiteral("ア"), QStringLiteral("《"),
+                             QStringLiteral("中"), QStringLiteral("z"),
+                             QStringLiteral("9"),  QString() }
             << false
-            << QStringList{QString(), QStringLiteral("9"), QStringLiteral("z"), QStringLiteral("中"),
-                           QStringLiteral("《"), QStringLiteral("ア"), QStringLiteral("한"), QStringLiteral("é")};
+            << QStringList { QString(),
+                             QStringLiteral("9"),
+                             QStringLiteral("z"),
+                             QStringLiteral("中"),
+                             QStringLiteral("《"),
+                             QStringLiteral("ア"),
+                             QStringLiteral("한"),
+                             QStringLiteral("é") };
         QTest::newRow("equal numbers keep their order")
-            << QStringList{QStringLiteral("5a"), QStringLiteral("5"), QStringLiteral("05")} << false
-            << QStringList{QStringLiteral("5"), QStringLiteral("05"), QStringLiteral("5a")};
-        QTest::newRow("digits inside a text are characters")
-            << QStringList{QStringLiteral("Track 2"), QStringLiteral("Track 10")} << false
-            << QStringList{QStringLiteral("Track 10"), QStringLiteral("Track 2")};
-        QTest::newRow("numbers beyond 64 bits")
-            << QStringList{QStringLiteral("100000000000000000000 x"), QStringLiteral("99999999999999999999 x")} << false
-            << QStringList{QStringLiteral("99999999999999999999 x"), QStringLiteral("100000000000000000000 x")};
-        QTest::newRow("full-width leading digits are a number")
-            << QStringList{QStringLiteral("１０首"), QStringLiteral("9首")} << false
-            << QStringList{QStringLiteral("9首"), QStringLiteral("１０首")};
-        QTest::newRow("pinyin, first then second character")
-            << QStringList{QStringLiteral("中国"), QStringLiteral("安静"), QStringLiteral("中文"), QStringLiteral("Zoo"),
-                           QStringLiteral("北京")}
+            << QStringList { QStringLiteral("5a"), QStringLiteral("5"), QStringLiteral("05") }
             << false
-            << QStringList{QStringLiteral("Zoo"), QStringLiteral("安静"), QStringLiteral("北京"), QStringLiteral("中国"),
-                           QStringLiteral("中文")};
+            << QStringList { QStringLiteral("5"), QStringLiteral("05"), QStringLiteral("5a") };
+        QTest::newRow("digits inside a text are characters")
+            << QStringList { QStringLiteral("Track 2"), QStringLiteral("Track 10") } << false
+            << QStringList { QStringLiteral("Track 10"), QStringLiteral("Track 2") };
+        QTest::newRow("numbers beyond 64 bits")
+            << QStringList { QStringLiteral("100000000000000000000 x"),
+                             QStringLiteral("99999999999999999999 x") }
+            << false
+            << QStringList { QStringLiteral("99999999999999999999 x"),
+                             QStringLiteral("100000000000000000000 x") };
+        QTest::newRow("full-width leading digits are a number")
+            << QStringList { QStringLiteral("１０首"), QStringLiteral("9首") } << false
+            << QStringList { QStringLiteral("9首"), QStringLiteral("１０首") };
+        QTest::newRow("pinyin, first then second character")
+            << QStringList { QStringLiteral("中国"), QStringLiteral("安静"), QStringLiteral("中文"),
+                             QStringLiteral("Zoo"), QStringLiteral("北京") }
+            << false
+            << QStringList { QStringLiteral("Zoo"), QStringLiteral("安静"), QStringLiteral("北京"),
+                             QStringLiteral("中国"), QStringLiteral("中文") };
         QTest::newRow("shorter pinyin first")
-            << QStringList{QStringLiteral("昂"), QStringLiteral("安")} << false
-            << QStringList{QStringLiteral("安"), QStringLiteral("昂")};
+            << QStringList { QStringLiteral("昂"), QStringLiteral("安") } << false
+            << QStringList { QStringLiteral("安"), QStringLiteral("昂") };
         QTest::newRow("same reading keeps order")
-            << QStringList{QStringLiteral("钟"), QStringLiteral("中")} << false
-            << QStringList{QStringLiteral("钟"), QStringLiteral("中")};
+            << QStringList { QStringLiteral("钟"), QStringLiteral("中") } << false
+            << QStringList { QStringLiteral("钟"), QStringLiteral("中") };
         QTest::newRow("descending keeps equal keys in order")
-            << QStringList{QStringLiteral("5"), QStringLiteral("b"), QStringLiteral("05"), QStringLiteral("a"), QString()}
+            << QStringList { QStringLiteral("5"), QStringLiteral("b"), QStringLiteral("05"),
+                             QStringLiteral("a"), QString() }
             << true
-            << QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("5"), QStringLiteral("05"), QString()};
+            << QStringList { QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("5"),
+                             QStringLiteral("05"), QString() };
     }
     void stringsSort()
     {
@@ -318,15 +359,17 @@ private Q_SLOTS:
 
     void rowsSortByColumn()
     {
-        const QList<QStringList> rows{{QStringLiteral("1"), QStringLiteral("晴天")},
-                                      {QStringLiteral("2"), QStringLiteral("安静")},
-                                      {QStringLiteral("3")}, // no second cell: empty, first
-                                      {QStringLiteral("4"), QStringLiteral("Beat It")}};
+        const QList<QStringList> rows { { QStringLiteral("1"), QStringLiteral("晴天") },
+                                        { QStringLiteral("2"), QStringLiteral("安静") },
+                                        { QStringLiteral("3") }, // no second cell: empty, first
+                                        { QStringLiteral("4"), QStringLiteral("Beat It") } };
         const QList<QStringList> sorted = ListCorrelation::stringsSort(rows, false, 1);
         QStringList firstCells;
         for (const QStringList &r : sorted)
             firstCells << r.first();
-        QCOMPARE(firstCells, (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")}));
+        QCOMPARE(firstCells,
+                 (QStringList { QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"),
+                                QStringLiteral("1") }));
         QCOMPARE(ListCorrelation::stringsSort(rows, true, 1).first().first(), QStringLiteral("1"));
         QCOMPARE(rows.first().first(), QStringLiteral("1")); // the input stays as it was
     }
@@ -335,10 +378,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("list");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("blanks") << QStringList{QStringLiteral("a"), QString(), QStringLiteral(" \t"), QStringLiteral(" b ")}
-                                << QStringList{QStringLiteral("a"), QStringLiteral(" b ")};
-        QTest::newRow("ideographic space is blank") << QStringList{QStringLiteral("\u3000"), QStringLiteral("x")}
-                                                    << QStringList{QStringLiteral("x")};
+        QTest::newRow("blanks") << QStringList { QStringLiteral("a"), QString(),
+                                                 QStringLiteral(" \t"), QStringLiteral(" b ") }
+                                << QStringList { QStringLiteral("a"), QStringLiteral(" b ") };
+        QTest::newRow("ideographic space is blank")
+            << QStringList { QStringLiteral("\u3000"), QStringLiteral("x") }
+            << QStringList { QStringLiteral("x") };
         QTest::newRow("empty") << QStringList() << QStringList();
     }
     void deleteEmptyStringList()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Music tags and pictures on real files made by Debian's encoders and tagged
 // by mutagen; mutagen and ffprobe judge what musicInfo wrote.
-#include "musicinfo.h"
 #include "fixtures.h"
+#include "musicinfo.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 namespace {
 
@@ -56,14 +55,17 @@ QStringList judgeField(const QJsonObject &j, const QString &key)
 // ffprobe's complaints (empty for a file that decodes) and its duration.
 QByteArray ffprobeErrors(const QString &path)
 {
-    return runTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), path}).trimmed();
+    return runTool(QStringLiteral("ffprobe"),
+                   { QStringLiteral("-v"), QStringLiteral("error"), path })
+        .trimmed();
 }
 
 double ffprobeDuration(const QString &path)
 {
-    return runTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                               QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
-                                               QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+    return runTool(QStringLiteral("ffprobe"),
+                   { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("format=duration"), QStringLiteral("-of"),
+                     QStringLiteral("csv=p=0"), path })
         .trimmed()
         .toDouble();
 }
@@ -85,10 +87,12 @@ QByteArray pngBytes(int w, int h, bool alpha = false)
     return out;
 }
 
-const QStringList kFields = {QStringLiteral("晴天 Sunny"), QStringLiteral("周杰伦"), QStringLiteral("叶惠美"),
-                             QStringLiteral("2003"), QStringLiteral("Pop")};
-const QStringList kNewFields = {QStringLiteral("七里香 Qi Li Xiang"), QStringLiteral("Jay Chou"),
-                                QStringLiteral("七里香"), QStringLiteral("2004"), QStringLiteral("华语流行")};
+const QStringList kFields
+    = { QStringLiteral("晴天 Sunny"), QStringLiteral("周杰伦"), QStringLiteral("叶惠美"),
+        QStringLiteral("2003"), QStringLiteral("Pop") };
+const QStringList kNewFields
+    = { QStringLiteral("七里香 Qi Li Xiang"), QStringLiteral("Jay Chou"), QStringLiteral("七里香"),
+        QStringLiteral("2004"), QStringLiteral("华语流行") };
 
 } // namespace
 
@@ -98,8 +102,8 @@ class TestTags : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_made;        // tagged fixtures
-    QTemporaryDir m_madeBare;    // untagged fixtures
+    QTemporaryDir m_made; // tagged fixtures
+    QTemporaryDir m_madeBare; // untagged fixtures
 
     // A private copy of a made fixture for one test to change.
     QString copyOf(const QString &kind, const QString &ext, QTemporaryDir &dir, bool bare = false)
@@ -122,7 +126,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(Fixtures::python()), "the judges need Debian's /usr/bin/python3");
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty(), "ffprobe is missing");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty(),
+                 "ffprobe is missing");
         QVERIFY(make(m_made.path(),
                      QStringLiteral("mp3,flac,wav,wma,m4a,ogg,aac,m4r,ape,mp3_apev2,mp3_twotitle,"
                                     "mp3_onechar,mp3_id3v1,flac_badpic"),
@@ -137,20 +142,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QList<int>>("pictureTypes");
         QTest::addColumn<QString>("firstMime");
-        const QList<int> frontBack{3, 4};
-        QTest::newRow("mp3") << "mp3" << "mp3" << kFields[0] << frontBack << "image/png";
-        QTest::newRow("flac") << "flac" << "flac" << kFields[0] << frontBack << "image/png";
-        QTest::newRow("wav") << "wav" << "wav" << kFields[0] << frontBack << "image/png";
-        QTest::newRow("wma") << "wma" << "wma" << kFields[0] << QList<int>() << "";
-        QTest::newRow("m4a") << "m4a" << "m4a" << kFields[0] << QList<int>() << "";
-        QTest::newRow("ogg") << "ogg" << "ogg" << kFields[0] << QList<int>() << "";
-        QTest::newRow("aac") << "aac" << "aac" << kFields[0] << QList<int>() << "";
-        QTest::newRow("m4r") << "m4r" << "m4r" << kFields[0] << QList<int>() << "";
+        const QList<int> frontBack { 3, 4 };
+        QTest::newRow("mp3") << "mp3"
+                             << "mp3" << kFields[0] << frontBack << "image/png";
+        QTest::newRow("flac") << "flac"
+                              << "flac" << kFields[0] << frontBack << "image/png";
+        QTest::newRow("wav") << "wav"
+                             << "wav" << kFields[0] << frontBack << "image/png";
+        QTest::newRow("wma") << "wma"
+                             << "wma" << kFields[0] << QList<int>() << "";
+        QTest::newRow("m4a") << "m4a"
+                             << "m4a" << kFields[0] << QList<int>() << "";
+        QTest::newRow("ogg") << "ogg"
+                             << "ogg" << kFields[0] << QList<int>() << "";
+        QTest::newRow("aac") << "aac"
+                             << "aac" << kFields[0] << QList<int>() << "";
+        QTest::newRow("m4r") << "m4r"
+                             << "m4r" << kFields[0] << QList<int>() << "";
         // Another program's APE picture name: read as webp, data unchanged.
-        QTest::newRow("ape") << "ape" << "ape" << kFields[0] << QList<int>{3} << "image/webp";
-        QTest::newRow("mp3 with only APEv2") << "mp3_apev2" << "mp3" << kFields[0] << QList<int>() << "";
-        QTest::newRow("two-value title") << "mp3_twotitle" << "mp3" << "Ab" << frontBack << "image/png";
-        QTest::newRow("one-character first value") << "mp3_onechar" << "mp3" << "A/Bc" << frontBack << "image/png";
+        QTest::newRow("ape") << "ape"
+                             << "ape" << kFields[0] << QList<int> { 3 } << "image/webp";
+        QTest::newRow("mp3 with only APEv2") << "mp3_apev2"
+                                             << "mp3" << kFields[0] << QList<int>() << "";
+        QTest::newRow("two-value title") << "mp3_twotitle"
+                                         << "mp3"
+                                         << "Ab" << frontBack << "image/png";
+        QTest::newRow("one-character first value") << "mp3_onechar"
+                                                   << "mp3"
+                                                   << "A/Bc" << frontBack << "image/png";
     }
     void readsWhatMutagenWrote()
     {
@@ -213,21 +232,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kindOfTag");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("version");
-        const QStringList id3v23{"TIT2", "TPE1", "TALB", "TYER", "TCON"};
-        const QStringList id3v24{"TIT2", "TPE1", "TALB", "TDRC", "TCON"};
-        const QStringList xiph{"Title", "Artist", "Album", "DATE", "Genre"};
-        const QStringList ape{"Title", "Artist", "Album", "Year", "Genre"};
-        QTest::newRow("mp3") << "mp3" << "id3" << id3v23 << "2.3";
-        QTest::newRow("wav") << "wav" << "id3" << id3v24 << "2.4";
-        QTest::newRow("flac") << "flac" << "vorbis" << xiph << "";
-        QTest::newRow("ogg") << "ogg" << "vorbis" << xiph << "";
-        QTest::newRow("wma") << "wma" << "asf"
-                             << QStringList{"Title", "Author", "WM/AlbumTitle", "WM/Year", "WM/Genre"} << "";
-        const QStringList mp4{"\u00a9nam", "\u00a9ART", "\u00a9alb", "\u00a9day", "\u00a9gen"};
-        QTest::newRow("m4a") << "m4a" << "mp4" << mp4 << "";
-        QTest::newRow("m4r") << "m4r" << "mp4" << mp4 << "";
-        QTest::newRow("aac") << "aac" << "apev2" << QStringList{"Title", "Artist", "Album", "Year", "GENRE"} << "";
-        QTest::newRow("ape") << "ape" << "apev2" << ape << "";
+        const QStringList id3v23 { "TIT2", "TPE1", "TALB", "TYER", "TCON" };
+        const QStringList id3v24 { "TIT2", "TPE1", "TALB", "TDRC", "TCON" };
+        const QStringList xiph { "Title", "Artist", "Album", "DATE", "Genre" };
+        const QStringList ape { "Title", "Artist", "Album", "Year", "Genre" };
+        QTest::newRow("mp3") << "mp3"
+                             << "id3" << id3v23 << "2.3";
+        QTest::newRow("wav") << "wav"
+                             << "id3" << id3v24 << "2.4";
+        QTest::newRow("flac") << "flac"
+                              << "vorbis" << xiph << "";
+        QTest::newRow("ogg") << "ogg"
+                             << "vorbis" << xiph << "";
+        QTest::newRow("wma") << "wma"
+                             << "asf"
+                             << QStringList { "Title", "Author", "WM/AlbumTitle", "WM/Year",
+                                              "WM/Genre" }
+                             << "";
+        const QStringList mp4 { "\u00a9nam", "\u00a9ART", "\u00a9alb", "\u00a9day", "\u00a9gen" };
+        QTest::newRow("m4a") << "m4a"
+                             << "mp4" << mp4 << "";
+        QTest::newRow("m4r") << "m4r"
+                             << "mp4" << mp4 << "";
+        QTest::newRow("aac") << "aac"
+                             << "apev2"
+                             << QStringList { "Title", "Artist", "Album", "Year", "GENRE" } << "";
+        QTest::newRow("ape") << "ape"
+                             << "apev2" << ape << "";
     }
     void writeReadsBackThroughMutagen()
     {
@@ -255,7 +286,7 @@ private Q_SLOTS:
             QCOMPARE(j.value(QStringLiteral("version")).toString(), version);
         // Each key holds exactly the one new value: old values are replaced.
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(judgeField(j, keys[i]), QStringList{kNewFields[i]});
+            QCOMPARE(judgeField(j, keys[i]), QStringList { kNewFields[i] });
         if (kindOfTag == QLatin1String("id3")) {
             QCOMPARE(j.value(QStringLiteral("pictures")).toArray().size(), 2);
         }
@@ -278,11 +309,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<bool>("bare");
-        QTest::newRow("mp3 without tags") << "mp3" << "mp3" << true;
-        QTest::newRow("wav without ID3 chunk") << "wav" << "wav" << true;
-        QTest::newRow("aac without APEv2") << "aac" << "aac" << true;
-        QTest::newRow("ape without APEv2") << "ape" << "ape" << true;
-        QTest::newRow("mp3 with only APEv2") << "mp3_apev2" << "mp3" << false;
+        QTest::newRow("mp3 without tags") << "mp3"
+                                          << "mp3" << true;
+        QTest::newRow("wav without ID3 chunk") << "wav"
+                                               << "wav" << true;
+        QTest::newRow("aac without APEv2") << "aac"
+                                           << "aac" << true;
+        QTest::newRow("ape without APEv2") << "ape"
+                                           << "ape" << true;
+        QTest::newRow("mp3 with only APEv2") << "mp3_apev2"
+                                             << "mp3" << false;
     }
     void writeWithoutTagBlockFails()
     {
@@ -313,10 +349,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QList<int>>("types");
-        QTest::newRow("mp3") << "mp3" << QList<int>{1, 3, 8};
-        QTest::newRow("wav") << "wav" << QList<int>{1, 3, 8};
-        QTest::newRow("flac") << "flac" << QList<int>{1, 3, 8};
-        QTest::newRow("ape") << "ape" << QList<int>{3, 6, 8};
+        QTest::newRow("mp3") << "mp3" << QList<int> { 1, 3, 8 };
+        QTest::newRow("wav") << "wav" << QList<int> { 1, 3, 8 };
+        QTest::newRow("flac") << "flac" << QList<int> { 1, 3, 8 };
+        QTest::newRow("ape") << "ape" << QList<int> { 3, 6, 8 };
     }
     void picturesRoundTrip()
     {
@@ -362,7 +398,8 @@ private Q_SLOTS:
             // The front cover came from another program and reads as webp.
             QMap<QString, QString> names;
             for (const QJsonValue &v : judged)
-                names.insert(v[QStringLiteral("key")].toString(), v[QStringLiteral("name")].toString());
+                names.insert(v[QStringLiteral("key")].toString(),
+                             v[QStringLiteral("name")].toString());
             const QStringList keys = names.keys();
             QCOMPARE(names.value(QStringLiteral("Cover Art (Front)")), QStringLiteral("hello"));
             QCOMPARE(names.value(QStringLiteral("Artist Picture")), QStringLiteral("hello.png"));
@@ -383,7 +420,7 @@ private Q_SLOTS:
         // Types without a description of their own must not push each other out.
         MusicPicture other0 = musicInfo::bytes_to_Picture(pngBytes(3, 3), 0);
         MusicPicture other5 = musicInfo::bytes_to_Picture(pngBytes(4, 4), 5);
-        QVERIFY(musicInfo(path).writeMusic_pictures({first, other0, second, other5}));
+        QVERIFY(musicInfo(path).writeMusic_pictures({ first, other0, second, other5 }));
         const MusicPictureList back = musicInfo(path).getMusic_pictures();
         QCOMPARE(back.size(), 3);
         QCOMPARE(back.at(0).type, 0);
@@ -400,8 +437,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("flac") << "flac_badpic" << "flac";
-        QTest::newRow("mp3") << "mp3" << "mp3";
+        QTest::newRow("flac") << "flac_badpic"
+                              << "flac";
+        QTest::newRow("mp3") << "mp3"
+                             << "mp3";
     }
     void corruptPictureSurvivesSave()
     {
@@ -505,8 +544,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
-        for (const char *f : {"mp3.mp3", "flac.flac", "wav.wav", "wma.wma", "m4a.m4a", "ogg.ogg", "aac.aac",
-                              "ape.ape"}) {
+        for (const char *f : { "mp3.mp3", "flac.flac", "wav.wav", "wma.wma", "m4a.m4a", "ogg.ogg",
+                               "aac.aac", "ape.ape" }) {
             QTest::newRow(qPrintable(QStringLiteral("%1 truncated").arg(QLatin1String(f))))
                 << QString::fromLatin1(f) << "truncate";
             QTest::newRow(qPrintable(QStringLiteral("%1 bit-flipped").arg(QLatin1String(f))))
@@ -567,7 +606,7 @@ private Q_SLOTS:
     void removedWhileOpenIsNotSaved_data()
     {
         QTest::addColumn<QString>("ext");
-        for (const char *e : {"mp3", "flac", "wav", "wma", "m4a", "ogg", "aac", "ape"})
+        for (const char *e : { "mp3", "flac", "wav", "wma", "m4a", "ogg", "aac", "ape" })
             QTest::newRow(e) << QString::fromLatin1(e);
     }
     void removedWhileOpenIsNotSaved()
@@ -617,12 +656,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("wanted");
         QTest::addColumn<int>("exact");
         QTest::addColumn<int>("index"); // -1: nothing
-        QTest::newRow("icon falls back to back cover") << QList<int>{8, 4} << 1 << 0 << 1;
-        QTest::newRow("exact finds nothing") << QList<int>{8, 4} << 1 << 1 << -1;
-        QTest::newRow("first of the wanted type") << QList<int>{3, 1, 3} << 3 << 0 << 0;
-        QTest::newRow("fallback to type 0 late") << QList<int>{2, 0} << 3 << 0 << 1;
-        QTest::newRow("wanted unmanaged type first") << QList<int>{3, 7} << 7 << 0 << 1;
-        QTest::newRow("empty list") << QList<int>{} << 3 << 0 << -1;
+        QTest::newRow("icon falls back to back cover") << QList<int> { 8, 4 } << 1 << 0 << 1;
+        QTest::newRow("exact finds nothing") << QList<int> { 8, 4 } << 1 << 1 << -1;
+        QTest::newRow("first of the wanted type") << QList<int> { 3, 1, 3 } << 3 << 0 << 0;
+        QTest::newRow("fallback to type 0 late") << QList<int> { 2, 0 } << 3 << 0 << 1;
+        QTest::newRow("wanted unmanaged type first") << QList<int> { 3, 7 } << 7 << 0 << 1;
+        QTest::newRow("empty list") << QList<int> {} << 3 << 0 << -1;
     }
     void pictureChoice()
     {
@@ -646,7 +685,8 @@ private Q_SLOTS:
     void replaceAndSize()
     {
         MusicPictureList list;
-        list << musicInfo::bytes_to_Picture(QByteArray(10, 'a'), 3) << musicInfo::bytes_to_Picture(QByteArray(20, 'b'), 4)
+        list << musicInfo::bytes_to_Picture(QByteArray(10, 'a'), 3)
+             << musicInfo::bytes_to_Picture(QByteArray(20, 'b'), 4)
              << musicInfo::bytes_to_Picture(QByteArray(30, 'c'), 3);
         QCOMPARE(musicInfo::getPictureSize(list), 60);
         QCOMPARE(musicInfo::getPictureSize(list, 3), 10);
@@ -667,10 +707,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("boxH");
         QTest::addColumn<QSize>("result");
         QTest::addColumn<QString>("mime");
-        QTest::newRow("1000x500 into 300x300") << 1000 << 500 << "png" << 300 << 300 << QSize(300, 150) << "image/png";
-        QTest::newRow("jpeg keeps its format") << 400 << 500 << "jpg" << 100 << 500 << QSize(100, 125) << "image/jpeg";
-        QTest::newRow("gif cannot be written: png") << 500 << 500 << "gif" << 400 << 200 << QSize(200, 200) << "image/png";
-        QTest::newRow("fits already") << 200 << 100 << "png" << 300 << 300 << QSize(200, 100) << "image/png";
+        QTest::newRow("1000x500 into 300x300")
+            << 1000 << 500 << "png" << 300 << 300 << QSize(300, 150) << "image/png";
+        QTest::newRow("jpeg keeps its format")
+            << 400 << 500 << "jpg" << 100 << 500 << QSize(100, 125) << "image/jpeg";
+        QTest::newRow("gif cannot be written: png")
+            << 500 << 500 << "gif" << 400 << 200 << QSize(200, 200) << "image/png";
+        QTest::newRow("fits already")
+            << 200 << 100 << "png" << 300 << 300 << QSize(200, 100) << "image/png";
     }
     void reducePicture()
     {

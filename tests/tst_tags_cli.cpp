@@ -23,7 +23,8 @@ QJsonObject mutagenView(const QString &path)
 
 QJsonArray readJson(const TestEnv &env, const QStringList &files)
 {
-    const TestEnv::CliResult r = env.cli(QStringList{QStringLiteral("tags"), QStringLiteral("read")} + files);
+    const TestEnv::CliResult r
+        = env.cli(QStringList { QStringLiteral("tags"), QStringLiteral("read") } + files);
     if (r.exitCode != 0 || !r.out.endsWith('\n'))
         return QJsonArray();
     return QJsonDocument::fromJson(r.out).array();
@@ -50,14 +51,15 @@ private Q_SLOTS:
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {Fixtures::script(QStringLiteral("make_music.py")), m_made.path(), QStringLiteral("--formats"),
-                 QStringLiteral("mp3,flac,ape,ogg")});
+                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
+                  QStringLiteral("--formats"), QStringLiteral("mp3,flac,ape,ogg") });
         QVERIFY(p.waitForFinished(120000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QProcess bare;
         bare.start(QStringLiteral("/usr/bin/python3"),
-                   {Fixtures::script(QStringLiteral("make_music.py")), m_made.filePath(QStringLiteral("bare")),
-                    QStringLiteral("--formats"), QStringLiteral("mp3"), QStringLiteral("--untagged")});
+                   { Fixtures::script(QStringLiteral("make_music.py")),
+                     m_made.filePath(QStringLiteral("bare")), QStringLiteral("--formats"),
+                     QStringLiteral("mp3"), QStringLiteral("--untagged") });
         QVERIFY(bare.waitForFinished(120000));
         QCOMPARE(bare.exitCode(), 0);
     }
@@ -67,11 +69,12 @@ private Q_SLOTS:
         TestEnv env;
         const QString mp3 = m_made.filePath(QStringLiteral("mp3.mp3"));
         const QString missing = m_made.filePath(QStringLiteral("missing.flac"));
-        const QJsonArray all = readJson(env, {mp3, missing});
+        const QJsonArray all = readJson(env, { mp3, missing });
         QCOMPARE(all.size(), 2);
         const QJsonObject o = all.at(0).toObject();
-        QCOMPARE(o.keys(), (QStringList{"album", "artist", "bitrate", "genre", "length", "path", "pictures",
-                                        "title", "year"}));
+        QCOMPARE(o.keys(),
+                 (QStringList { "album", "artist", "bitrate", "genre", "length", "path", "pictures",
+                                "title", "year" }));
         QCOMPARE(o.value(QStringLiteral("path")).toString(), mp3);
         QCOMPARE(o.value(QStringLiteral("title")).toString(), QStringLiteral("晴天 Sunny"));
         QCOMPARE(o.value(QStringLiteral("year")).toString(), QStringLiteral("2003"));
@@ -81,7 +84,8 @@ private Q_SLOTS:
         const QJsonArray pictures = o.value(QStringLiteral("pictures")).toArray();
         QCOMPARE(pictures.size(), 2);
         const QJsonObject cover = pictures.at(0).toObject();
-        QCOMPARE(cover.keys(), (QStringList{"bytes", "desc", "height", "mime", "type", "width"}));
+        QCOMPARE(cover.keys(),
+                 (QStringList { "bytes", "desc", "height", "mime", "type", "width" }));
         QCOMPARE(cover.value(QStringLiteral("type")).toInt(), 3);
         QCOMPARE(cover.value(QStringLiteral("width")).toInt(), 4);
         QCOMPARE(cover.value(QStringLiteral("bytes")).toInt(), 73);
@@ -98,9 +102,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("titleKey");
-        QTest::newRow("mp3") << "mp3.mp3" << "TIT2";
-        QTest::newRow("flac") << "flac.flac" << "TITLE";
-        QTest::newRow("ape") << "ape.ape" << "Title";
+        QTest::newRow("mp3") << "mp3.mp3"
+                             << "TIT2";
+        QTest::newRow("flac") << "flac.flac"
+                              << "TITLE";
+        QTest::newRow("ape") << "ape.ape"
+                             << "Title";
     }
     void writeThenRead()
     {
@@ -109,11 +116,11 @@ private Q_SLOTS:
         TestEnv env;
         QTemporaryDir dir;
         const QString path = copyOf(file, dir);
-        const TestEnv::CliResult r = env.cli({QStringLiteral("tags"), QStringLiteral("write"), path,
-                                              QStringLiteral("--title"), QStringLiteral("--稻香--"),
-                                              QStringLiteral("--genre"), QStringLiteral("R&B")});
+        const TestEnv::CliResult r = env.cli(
+            { QStringLiteral("tags"), QStringLiteral("write"), path, QStringLiteral("--title"),
+              QStringLiteral("--稻香--"), QStringLiteral("--genre"), QStringLiteral("R&B") });
         QCOMPARE(r.exitCode, 0);
-        const QJsonObject o = readJson(env, {path}).at(0).toObject();
+        const QJsonObject o = readJson(env, { path }).at(0).toObject();
         QCOMPARE(o.value(QStringLiteral("title")).toString(), QStringLiteral("--稻香--"));
         QCOMPARE(o.value(QStringLiteral("genre")).toString(), QStringLiteral("R&B"));
         // Fields not given stay as they were.
@@ -124,7 +131,7 @@ private Q_SLOTS:
             if (it.key().compare(titleKey, Qt::CaseInsensitive) == 0)
                 titles << it.value().toArray().at(0).toString();
         }
-        QCOMPARE(titles, QStringList{QStringLiteral("--稻香--")});
+        QCOMPARE(titles, QStringList { QStringLiteral("--稻香--") });
     }
 
     void failuresAndUsage_data()
@@ -132,18 +139,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         const QString bare = QStringLiteral("bare/mp3.mp3");
-        QTest::newRow("write without a tag block") << QStringList{"write", bare, "--title", "x"} << 1;
-        QTest::newRow("write to a missing file") << QStringList{"write", "nothing.mp3", "--title", "x"} << 1;
-        QTest::newRow("export a missing type") << QStringList{"picture-export", "mp3.mp3", "--type", "8", "out.png"}
-                                               << 1;
-        QTest::newRow("set an image that is not one") << QStringList{"picture-set", "mp3.mp3", "--type", "3", "mp3.mp3"}
-                                                      << 1;
-        QTest::newRow("no type") << QStringList{"picture-delete", "mp3.mp3"} << 2;
-        QTest::newRow("bad type") << QStringList{"picture-delete", "mp3.mp3", "--type", "x"} << 2;
-        QTest::newRow("unknown command") << QStringList{"erase", "mp3.mp3"} << 2;
-        QTest::newRow("read nothing") << QStringList{"read"} << 2;
-        QTest::newRow("write, value missing") << QStringList{"write", "mp3.mp3", "--title"} << 2;
-        QTest::newRow("set, value missing") << QStringList{"picture-set", "mp3.mp3", "--type"} << 2;
+        QTest::newRow("write without a tag block")
+            << QStringList { "write", bare, "--title", "x" } << 1;
+        QTest::newRow("write to a missing file")
+            << QStringList { "write", "nothing.mp3", "--title", "x" } << 1;
+        QTest::newRow("export a missing type")
+            << QStringList { "picture-export", "mp3.mp3", "--type", "8", "out.png" } << 1;
+        QTest::newRow("set an image that is not one")
+            << QStringList { "picture-set", "mp3.mp3", "--type", "3", "mp3.mp3" } << 1;
+        QTest::newRow("no type") << QStringList { "picture-delete", "mp3.mp3" } << 2;
+        QTest::newRow("bad type") << QStringList { "picture-delete", "mp3.mp3", "--type", "x" }
+                                  << 2;
+        QTest::newRow("unknown command") << QStringList { "erase", "mp3.mp3" } << 2;
+        QTest::newRow("read nothing") << QStringList { "read" } << 2;
+        QTest::newRow("write, value missing") << QStringList { "write", "mp3.mp3", "--title" } << 2;
+        QTest::newRow("set, value missing")
+            << QStringList { "picture-set", "mp3.mp3", "--type" } << 2;
     }
     void failuresAndUsage()
     {
@@ -151,10 +162,12 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         TestEnv env;
         QTemporaryDir dir;
-        QFile::copy(m_made.filePath(QStringLiteral("mp3.mp3")), dir.filePath(QStringLiteral("mp3.mp3")));
+        QFile::copy(m_made.filePath(QStringLiteral("mp3.mp3")),
+                    dir.filePath(QStringLiteral("mp3.mp3")));
         QDir().mkpath(dir.filePath(QStringLiteral("bare")));
-        QFile::copy(m_made.filePath(QStringLiteral("bare/mp3.mp3")), dir.filePath(QStringLiteral("bare/mp3.mp3")));
-        QStringList full{QStringLiteral("tags")};
+        QFile::copy(m_made.filePath(QStringLiteral("bare/mp3.mp3")),
+                    dir.filePath(QStringLiteral("bare/mp3.mp3")));
+        QStringList full { QStringLiteral("tags") };
         for (const QString &a : args)
             full << (a.contains(QLatin1Char('.')) ? dir.filePath(a) : a);
         const QByteArray before = [&] {
@@ -180,11 +193,17 @@ private Q_SLOTS:
         QImage img(3, 3, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(image));
-        const TestEnv::CliResult r = env.cli({QStringLiteral("tags"), QStringLiteral("picture-set"), path,
-                                              QStringLiteral("--type"), QStringLiteral("3"), image});
+        const TestEnv::CliResult r
+            = env.cli({ QStringLiteral("tags"), QStringLiteral("picture-set"), path,
+                        QStringLiteral("--type"), QStringLiteral("3"), image });
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains("keeps no picture of type 3"));
-        QVERIFY(readJson(env, {path}).at(0).toObject().value(QStringLiteral("pictures")).toArray().isEmpty());
+        QVERIFY(readJson(env, { path })
+                    .at(0)
+                    .toObject()
+                    .value(QStringLiteral("pictures"))
+                    .toArray()
+                    .isEmpty());
     }
 
     void pictureSetExportDelete()
@@ -197,18 +216,20 @@ private Q_SLOTS:
         img.fill(Qt::blue);
         QVERIFY(img.save(image));
 
-        QCOMPARE(env.cli({QStringLiteral("tags"), QStringLiteral("picture-set"), path, QStringLiteral("--type"),
-                          QStringLiteral("8"), image})
+        QCOMPARE(env.cli({ QStringLiteral("tags"), QStringLiteral("picture-set"), path,
+                           QStringLiteral("--type"), QStringLiteral("8"), image })
                      .exitCode,
                  0);
-        QJsonArray pictures = readJson(env, {path}).at(0).toObject().value(QStringLiteral("pictures")).toArray();
+        QJsonArray pictures
+            = readJson(env, { path }).at(0).toObject().value(QStringLiteral("pictures")).toArray();
         QCOMPARE(pictures.size(), 3);
         QCOMPARE(pictures.at(2).toObject().value(QStringLiteral("type")).toInt(), 8);
-        QCOMPARE(pictures.at(2).toObject().value(QStringLiteral("desc")).toString(), QStringLiteral("Artist"));
+        QCOMPARE(pictures.at(2).toObject().value(QStringLiteral("desc")).toString(),
+                 QStringLiteral("Artist"));
 
         const QString out = dir.filePath(QStringLiteral("artist.jpg"));
-        QCOMPARE(env.cli({QStringLiteral("tags"), QStringLiteral("picture-export"), path, QStringLiteral("--type"),
-                          QStringLiteral("8"), out})
+        QCOMPARE(env.cli({ QStringLiteral("tags"), QStringLiteral("picture-export"), path,
+                           QStringLiteral("--type"), QStringLiteral("8"), out })
                      .exitCode,
                  0);
         QImage exported(out);
@@ -218,11 +239,12 @@ private Q_SLOTS:
         QVERIFY(jpeg.open(QIODevice::ReadOnly));
         QVERIFY(jpeg.read(3) == QByteArray("\xff\xd8\xff"));
 
-        QCOMPARE(env.cli({QStringLiteral("tags"), QStringLiteral("picture-delete"), path, QStringLiteral("--type"),
-                          QStringLiteral("3")})
+        QCOMPARE(env.cli({ QStringLiteral("tags"), QStringLiteral("picture-delete"), path,
+                           QStringLiteral("--type"), QStringLiteral("3") })
                      .exitCode,
                  0);
-        pictures = readJson(env, {path}).at(0).toObject().value(QStringLiteral("pictures")).toArray();
+        pictures
+            = readJson(env, { path }).at(0).toObject().value(QStringLiteral("pictures")).toArray();
         QCOMPARE(pictures.size(), 2);
         QCOMPARE(pictures.at(0).toObject().value(QStringLiteral("type")).toInt(), 4);
         QCOMPARE(mutagenView(path).value(QStringLiteral("pictures")).toArray().size(), 2);

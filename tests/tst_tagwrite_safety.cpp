@@ -53,8 +53,9 @@ int run(const QString &program, const QStringList &args, QByteArray *out = nullp
 
 QString tool(const QString &name)
 {
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                                 QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    return QStandardPaths::findExecutable(name,
+                                          { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                            QStringLiteral("/usr/bin"), QStringLiteral("/bin") });
 }
 
 // mutagen's view of a file's title, or "unreadable".
@@ -68,7 +69,7 @@ QString mutagenTitle(const QString &path)
         "t = f.tags.get('TIT2') or f.tags.get('title')\n"
         "v = (t.text if hasattr(t, 'text') else t) if t else ['']\n"
         "sys.stdout.buffer.write(('%d:' % len(v[0])).encode() + v[0][:20].encode('utf-8'))\n");
-    if (run(kPython, {QStringLiteral("-c"), script, path}, &out) != 0)
+    if (run(kPython, { QStringLiteral("-c"), script, path }, &out) != 0)
         return QStringLiteral("unreadable");
     return QString::fromUtf8(out);
 }
@@ -84,27 +85,31 @@ public:
         m_point = m_dir.filePath(QStringLiteral("mnt"));
         QDir().mkpath(m_point);
         if (kind == QLatin1String("tmpfs")) {
-            m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                      QStringLiteral("-o"), QStringLiteral("size=1m"),
-                                                      QStringLiteral("tmpfs"), m_point}, &m_log) == 0;
+            m_mounted = run(QStringLiteral("mount"),
+                            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                              QStringLiteral("size=1m"), QStringLiteral("tmpfs"), m_point },
+                            &m_log)
+                == 0;
             return;
         }
         const QString image = m_dir.filePath(QStringLiteral("fat.img"));
         const QString mkfs = tool(QStringLiteral("mkfs.vfat"));
-        if (mkfs.isEmpty() || run(mkfs, {QStringLiteral("-C"), image, QStringLiteral("2048")}, &m_log) != 0)
+        if (mkfs.isEmpty()
+            || run(mkfs, { QStringLiteral("-C"), image, QStringLiteral("2048") }, &m_log) != 0)
             return;
-        m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, m_point}, &m_log)
-                    == 0;
+        m_mounted = run(QStringLiteral("mount"),
+                        { QStringLiteral("-o"), QStringLiteral("loop"), image, m_point }, &m_log)
+            == 0;
         if (!m_mounted && !tool(QStringLiteral("fusefat")).isEmpty()) {
             m_mounted = run(tool(QStringLiteral("fusefat")),
-                            {QStringLiteral("-o"), QStringLiteral("rw+"), image, m_point}, &m_log)
-                        == 0;
+                            { QStringLiteral("-o"), QStringLiteral("rw+"), image, m_point }, &m_log)
+                == 0;
         }
     }
     ~Volume()
     {
         if (m_mounted)
-            run(QStringLiteral("umount"), {m_point});
+            run(QStringLiteral("umount"), { m_point });
     }
     bool mounted() const { return m_mounted; }
     QString log() const { return QString::fromUtf8(m_log); }
@@ -118,11 +123,9 @@ public:
         if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return;
         const QByteArray big(64 * 1024, 'f');
-        while (f.write(big) == big.size()) {
-        }
+        while (f.write(big) == big.size()) { }
         const QByteArray small(512, 'f');
-        while (f.write(small) == small.size()) {
-        }
+        while (f.write(small) == small.size()) { }
         f.close();
     }
 
@@ -141,18 +144,24 @@ class TestTagWriteSafety : public QObject
 
     QTemporaryDir m_made;
 
-    QString made(const QString &name) const { return m_made.filePath(QStringLiteral("small/") + name); }
+    QString made(const QString &name) const
+    {
+        return m_made.filePath(QStringLiteral("small/") + name);
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(kPython).isExecutable(), "the judge needs /usr/bin/python3");
-        QVERIFY2(run(kPython, {QStringLiteral("-c"), QStringLiteral("import mutagen")}) == 0,
+        QVERIFY2(run(kPython, { QStringLiteral("-c"), QStringLiteral("import mutagen") }) == 0,
                  "the judge needs python3-mutagen");
         QByteArray out;
-        QVERIFY2(run(kPython, {Fixtures::script(QStringLiteral("make_music.py")),
-                               m_made.filePath(QStringLiteral("small")), QStringLiteral("--formats"),
-                               QStringLiteral("mp3,flac")}, &out) == 0,
+        QVERIFY2(run(kPython,
+                     { Fixtures::script(QStringLiteral("make_music.py")),
+                       m_made.filePath(QStringLiteral("small")), QStringLiteral("--formats"),
+                       QStringLiteral("mp3,flac") },
+                     &out)
+                     == 0,
                  out.constData());
     }
 
@@ -164,20 +173,22 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("args"); // FILE stands for the music file
         const QString longTitle(6000, QLatin1Char('t'));
-        for (const QString &kind : {QStringLiteral("tmpfs"), QStringLiteral("fat")}) {
-            for (const QString &file : {QStringLiteral("mp3.mp3"), QStringLiteral("flac.flac")}) {
+        for (const QString &kind : { QStringLiteral("tmpfs"), QStringLiteral("fat") }) {
+            for (const QString &file : { QStringLiteral("mp3.mp3"), QStringLiteral("flac.flac") }) {
                 QTest::addRow("%s %s tags write", qPrintable(kind), qPrintable(file))
                     << kind << file
-                    << QStringList{QStringLiteral("tags"), QStringLiteral("write"), QStringLiteral("FILE"),
-                                   QStringLiteral("--title"), longTitle};
+                    << QStringList { QStringLiteral("tags"), QStringLiteral("write"),
+                                     QStringLiteral("FILE"), QStringLiteral("--title"), longTitle };
                 QTest::addRow("%s %s lyrics write", qPrintable(kind), qPrintable(file))
                     << kind << file
-                    << QStringList{QStringLiteral("lyrics"), QStringLiteral("write"), QStringLiteral("FILE"),
-                                   QStringLiteral("--unsynced"), QStringLiteral("LYRICS")};
+                    << QStringList { QStringLiteral("lyrics"), QStringLiteral("write"),
+                                     QStringLiteral("FILE"), QStringLiteral("--unsynced"),
+                                     QStringLiteral("LYRICS") };
                 QTest::addRow("%s %s picture-set", qPrintable(kind), qPrintable(file))
                     << kind << file
-                    << QStringList{QStringLiteral("tags"), QStringLiteral("picture-set"), QStringLiteral("FILE"),
-                                   QStringLiteral("--type"), QStringLiteral("3"), QStringLiteral("IMAGE")};
+                    << QStringList { QStringLiteral("tags"), QStringLiteral("picture-set"),
+                                     QStringLiteral("FILE"), QStringLiteral("--type"),
+                                     QStringLiteral("3"),    QStringLiteral("IMAGE") };
             }
         }
     }
@@ -191,30 +202,37 @@ private slots:
         TestEnv env;
         Volume volume(kind);
         if (!volume.mounted())
-            QSKIP(qPrintable(QStringLiteral("cannot mount a %1 volume here: %2").arg(kind, volume.log())));
+            QSKIP(qPrintable(
+                QStringLiteral("cannot mount a %1 volume here: %2").arg(kind, volume.log())));
         const QString music = volume.path(file);
         QVERIFY(QFile::copy(made(file), music));
         // Lyrics of 40 000 characters and a noisy picture do not fit any padding.
-        const QString lyrics = env.writeFile(QStringLiteral("lyrics.txt"),
-                                             QString(20000, QChar(0x6b4c)).toUtf8());
+        const QString lyrics
+            = env.writeFile(QStringLiteral("lyrics.txt"), QString(20000, QChar(0x6b4c)).toUtf8());
         QImage noise(200, 200, QImage::Format_RGB32);
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + y * 31) % 256));
+                noise.setPixel(
+                    x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + y * 31) % 256));
         const QString image = env.file(QStringLiteral("noise.png"));
         QVERIFY(noise.save(image));
         volume.fill();
         const QByteArray before = sha1(music);
-        const QStringList entries = QDir(volume.point()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList entries
+            = QDir(volume.point())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         args.replaceInStrings(QRegularExpression(QStringLiteral("^FILE$")), music);
         args.replaceInStrings(QRegularExpression(QStringLiteral("^LYRICS$")), lyrics);
         args.replaceInStrings(QRegularExpression(QStringLiteral("^IMAGE$")), image);
         const TestEnv::CliResult r = env.cli(args);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("磁盘空间不足")), r.err.constData());
+        QVERIFY2(QString::fromUtf8(r.err).contains(QStringLiteral("磁盘空间不足")),
+                 r.err.constData());
         QCOMPARE(sha1(music), before);
-        QCOMPARE(QDir(volume.point()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+        QCOMPARE(
+            QDir(volume.point()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            entries);
         QVERIFY(!mutagenTitle(music).startsWith(QLatin1String("unreadable")));
     }
 
@@ -224,8 +242,8 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("file");
-        for (const QString &kind : {QStringLiteral("tmpfs"), QStringLiteral("fat")})
-            for (const QString &file : {QStringLiteral("mp3.mp3"), QStringLiteral("flac.flac")})
+        for (const QString &kind : { QStringLiteral("tmpfs"), QStringLiteral("fat") })
+            for (const QString &file : { QStringLiteral("mp3.mp3"), QStringLiteral("flac.flac") })
                 QTest::addRow("%s %s", qPrintable(kind), qPrintable(file)) << kind << file;
     }
     void growingSaveWithRoom()
@@ -237,20 +255,23 @@ private slots:
         TestEnv env;
         Volume volume(kind);
         if (!volume.mounted())
-            QSKIP(qPrintable(QStringLiteral("cannot mount a %1 volume here: %2").arg(kind, volume.log())));
+            QSKIP(qPrintable(
+                QStringLiteral("cannot mount a %1 volume here: %2").arg(kind, volume.log())));
         const QString music = volume.path(file);
         QVERIFY(QFile::copy(made(file), music));
         const QString title(6000, QLatin1Char('r'));
-        const TestEnv::CliResult r
-            = env.cli({QStringLiteral("tags"), QStringLiteral("write"), music, QStringLiteral("--title"), title});
+        const TestEnv::CliResult r = env.cli({ QStringLiteral("tags"), QStringLiteral("write"),
+                                               music, QStringLiteral("--title"), title });
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(mutagenTitle(music), QStringLiteral("6000:") + title.left(20));
         if (file.endsWith(QLatin1String(".flac"))) {
             QByteArray out;
-            QVERIFY2(run(tool(QStringLiteral("flac")), {QStringLiteral("-t"), QStringLiteral("-s"), music}, &out) == 0,
+            QVERIFY2(run(tool(QStringLiteral("flac")),
+                         { QStringLiteral("-t"), QStringLiteral("-s"), music }, &out)
+                         == 0,
                      out.constData());
         }
-        QCOMPARE(QDir(volume.point()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+        QCOMPARE(QDir(volume.point()).entryList(QDir::Files | QDir::Hidden), QStringList { file });
     }
 
     // A write that fails part way (the file size limit of the process stops
@@ -276,14 +297,16 @@ private slots:
         const QByteArray before = sha1(music);
         const QString text(40000, QLatin1Char('w'));
         const QString lyrics = env.writeFile(QStringLiteral("lyrics.txt"), text.toUtf8());
-        QStringList args{QStringLiteral("-c"),
-                         QStringLiteral("trap '' XFSZ; ulimit -f 48; exec \"$0\" \"$@\""), TestEnv::cliPath(),
-                         QStringLiteral("--db"), env.file(QStringLiteral("system.db"))};
+        QStringList args { QStringLiteral("-c"),
+                           QStringLiteral("trap '' XFSZ; ulimit -f 48; exec \"$0\" \"$@\""),
+                           TestEnv::cliPath(), QStringLiteral("--db"),
+                           env.file(QStringLiteral("system.db")) };
         if (command == QLatin1String("tags"))
-            args << QStringLiteral("tags") << QStringLiteral("write") << music << QStringLiteral("--title") << text;
+            args << QStringLiteral("tags") << QStringLiteral("write") << music
+                 << QStringLiteral("--title") << text;
         else
-            args << QStringLiteral("lyrics") << QStringLiteral("write") << music << QStringLiteral("--unsynced")
-                 << lyrics;
+            args << QStringLiteral("lyrics") << QStringLiteral("write") << music
+                 << QStringLiteral("--unsynced") << lyrics;
         QProcess p;
         p.start(QStringLiteral("/bin/bash"), args);
         QVERIFY(p.waitForFinished(60000));
@@ -292,7 +315,7 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QVERIFY2(err.contains(QStringLiteral("写入文件失败")), qPrintable(err));
         QCOMPARE(sha1(music), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { file });
     }
 
     // A save that fits the tag's padding is written in place (same inode);
@@ -327,7 +350,8 @@ private slots:
         };
         // The first save gives the tag this program's layout.
         QVERIFY(save(QStringLiteral("First")));
-        QVERIFY(QFile::setPermissions(music, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(music, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         if (geteuid() == 0)
             QCOMPARE(::chown(QFile::encodeName(music).constData(), 4321, 4322), 0);
 
@@ -370,16 +394,20 @@ private slots:
         QByteArray out;
         if (ext == QLatin1String("flac")) {
             const QString wav = dir.filePath(QStringLiteral("noise.wav"));
-            QVERIFY2(run(tool(QStringLiteral("sox")), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                                       QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
-                                                       QStringLiteral("16"), wav, QStringLiteral("synth"),
-                                                       QStringLiteral("1150"), QStringLiteral("whitenoise")},
-                         &out) == 0,
+            QVERIFY2(run(tool(QStringLiteral("sox")),
+                         { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                           QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
+                           QStringLiteral("16"), wav, QStringLiteral("synth"),
+                           QStringLiteral("1150"), QStringLiteral("whitenoise") },
+                         &out)
+                         == 0,
                      out.constData());
-            QVERIFY2(run(tool(QStringLiteral("flac")), {QStringLiteral("-0"), QStringLiteral("-s"), QStringLiteral("-f"),
-                                                        QStringLiteral("-T"), QStringLiteral("TITLE=Old"), wav,
-                                                        QStringLiteral("-o"), old},
-                         &out) == 0,
+            QVERIFY2(run(tool(QStringLiteral("flac")),
+                         { QStringLiteral("-0"), QStringLiteral("-s"), QStringLiteral("-f"),
+                           QStringLiteral("-T"), QStringLiteral("TITLE=Old"), wav,
+                           QStringLiteral("-o"), old },
+                         &out)
+                         == 0,
                      out.constData());
             QFile::remove(wav);
         } else {
@@ -387,29 +415,37 @@ private slots:
             // mutagen gives the file its ID3v2 tag.
             const QString wav = dir.filePath(QStringLiteral("noise.wav"));
             const QString part = dir.filePath(QStringLiteral("part.mp3"));
-            QVERIFY(run(tool(QStringLiteral("sox")), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                                      QStringLiteral("-c"), QStringLiteral("2"), wav,
-                                                      QStringLiteral("synth"), QStringLiteral("10"),
-                                                      QStringLiteral("whitenoise")})
+            QVERIFY(run(tool(QStringLiteral("sox")),
+                        { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                          QStringLiteral("-c"), QStringLiteral("2"), wav, QStringLiteral("synth"),
+                          QStringLiteral("10"), QStringLiteral("whitenoise") })
                     == 0);
-            QVERIFY(run(tool(QStringLiteral("lame")), {QStringLiteral("--quiet"), QStringLiteral("-t"), QStringLiteral("-b"),
-                                                       QStringLiteral("320"), wav, part})
+            QVERIFY(run(tool(QStringLiteral("lame")),
+                        { QStringLiteral("--quiet"), QStringLiteral("-t"), QStringLiteral("-b"),
+                          QStringLiteral("320"), wav, part })
                     == 0);
             const QString script = QStringLiteral(
                 "import sys\nfrom mutagen.id3 import ID3, TIT2\n"
                 "data = open(sys.argv[1], 'rb').read()\n"
                 "with open(sys.argv[2], 'wb') as f:\n"
                 "    for i in range(200 * 1024 * 1024 // len(data)): f.write(data)\n"
-                "t = ID3(); t.add(TIT2(encoding=3, text=['Old'])); t.save(sys.argv[2], v2_version=3)\n");
-            QVERIFY2(run(kPython, {QStringLiteral("-c"), script, part, old}, &out) == 0, out.constData());
+                "t = ID3(); t.add(TIT2(encoding=3, text=['Old'])); t.save(sys.argv[2], "
+                "v2_version=3)\n");
+            QVERIFY2(run(kPython, { QStringLiteral("-c"), script, part, old }, &out) == 0,
+                     out.constData());
             QFile::remove(wav);
             QFile::remove(part);
         }
         QVERIFY(QFileInfo(old).size() > 150 * 1024 * 1024);
         const QByteArray oldSum = sha1(old);
         const QString grown(100000, QLatin1Char('n'));
-        const QStringList args{QStringLiteral("--db"), env.file(QStringLiteral("system.db")), QStringLiteral("tags"),
-                               QStringLiteral("write"), QString(), QStringLiteral("--title"), grown};
+        const QStringList args { QStringLiteral("--db"),
+                                 env.file(QStringLiteral("system.db")),
+                                 QStringLiteral("tags"),
+                                 QStringLiteral("write"),
+                                 QString(),
+                                 QStringLiteral("--title"),
+                                 grown };
 
         // The new file, written without interruption; its time sets the
         // points at which the other runs are killed.
@@ -431,7 +467,7 @@ private slots:
 
         int killed = 0;
         int keptOld = 0;
-        for (const double at : {0.1, 0.25, 0.4, 0.55, 0.7, 0.85}) {
+        for (const double at : { 0.1, 0.25, 0.4, 0.55, 0.7, 0.85 }) {
             QFile::remove(work);
             QVERIFY(QFile::copy(old, work));
             QProcess p;
@@ -445,16 +481,21 @@ private slots:
             const QByteArray sum = sha1(work);
             keptOld += sum == oldSum ? 1 : 0;
             QVERIFY2(sum == oldSum || sum == newSum,
-                     qPrintable(QStringLiteral("killed at %1 of the write: neither old nor new").arg(at)));
+                     qPrintable(
+                         QStringLiteral("killed at %1 of the write: neither old nor new").arg(at)));
             if (ext == QLatin1String("flac")) {
-                QVERIFY2(run(tool(QStringLiteral("flac")), {QStringLiteral("-t"), QStringLiteral("-s"), work}, &out) == 0,
+                QVERIFY2(run(tool(QStringLiteral("flac")),
+                             { QStringLiteral("-t"), QStringLiteral("-s"), work }, &out)
+                             == 0,
                          out.constData());
             }
             const QString title = mutagenTitle(work);
-            QVERIFY2(title == QStringLiteral("3:Old") || title == QStringLiteral("100000:") + grown.left(20),
+            QVERIFY2(title == QStringLiteral("3:Old")
+                         || title == QStringLiteral("100000:") + grown.left(20),
                      qPrintable(title));
         }
-        qInfo("%d of 6 runs killed during a write of %lld ms; %d left the old file, the others the new",
+        qInfo("%d of 6 runs killed during a write of %lld ms; %d left the old file, the others the "
+              "new",
               killed, full, keptOld);
         QVERIFY2(killed >= 2, "the kills came too late to interrupt a write");
 
@@ -464,7 +505,8 @@ private slots:
         QCOMPARE(sha1(work), newSum);
         QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
-        QCOMPARE(left, (QStringList{QStringLiteral("old.") + ext, QStringLiteral("work.") + ext}));
+        QCOMPARE(left,
+                 (QStringList { QStringLiteral("old.") + ext, QStringLiteral("work.") + ext }));
     }
 };
 

@@ -27,7 +27,10 @@ MusicFacts exampleFacts(const QString &path)
     else if (path == kB)
         f = { true, QStringLiteral("B"), QString(), QStringLiteral("Other"), 100.25, {}, {}, {} };
     else if (path.endsWith(QLatin1String("title.mp3")))
-        f = { true, QStringLiteral("Best of [!Index]"), QStringLiteral("Alb"), QString(), 3.0, {}, {}, {} };
+        f = {
+            true, QStringLiteral("Best of [!Index]"), QStringLiteral("Alb"), QString(), 3.0, {}, {},
+            {}
+        };
     return f;
 }
 
@@ -133,8 +136,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("default backslash") << QString() << QStringLiteral("music\\a.mp3|..\\b.mp3|E:\\b.mp3");
-        QTest::newRow("slash") << QStringLiteral("/") << QStringLiteral("music/a.mp3|../b.mp3|E:\\b.mp3");
+        QTest::newRow("default backslash")
+            << QString() << QStringLiteral("music\\a.mp3|..\\b.mp3|E:\\b.mp3");
+        QTest::newRow("slash") << QStringLiteral("/")
+                               << QStringLiteral("music/a.mp3|../b.mp3|E:\\b.mp3");
     }
     void relativePathSeparatorSetting()
     {
@@ -145,12 +150,13 @@ private Q_SLOTS:
         if (!separator.isEmpty())
             DataBaseCorrelation::setSetting(Setting::PathSeparator, separator);
         // Only the relative paths follow the setting; "[!Path]" stays as given.
-        QCOMPARE(PlaylistCorrelation::createPlaylistContent({kA}, QStringLiteral("[!Path2]"), kBase,
-                                                            QString(), exampleFacts)
-                     + QLatin1Char('|')
-                     + PlaylistCorrelation::createPlaylistContent({kB}, QStringLiteral("[!Path2]|[!Path]"),
-                                                                  kBase, QString(), exampleFacts),
-                 expected);
+        QCOMPARE(
+            PlaylistCorrelation::createPlaylistContent({ kA }, QStringLiteral("[!Path2]"), kBase,
+                                                       QString(), exampleFacts)
+                + QLatin1Char('|')
+                + PlaylistCorrelation::createPlaylistContent(
+                    { kB }, QStringLiteral("[!Path2]|[!Path]"), kBase, QString(), exampleFacts),
+            expected);
     }
 
     void readsEachMusicOnce_data()
@@ -268,19 +274,20 @@ private Q_SLOTS:
                     "        <title>Old\nname</title>\n    </head>\n    <body>\n        <SEQ>\n"
                     "            <media src=\"a.mp3\"/>\n        </seq>\n    </body>\n</smil>\n")
             << wplHead
-                + QStringLiteral(
-                    "        <meta name = 'ItemCount' content=\"[!Count]\"/>\n"
-                    "        <META NAME=\"TotalDuration\" content=\"[!Length]\"/>\n"
-                    "        <title>[!Playlist]</title>\n    </head>\n    <body>\n"
-                    "        <seq>\n{{---            <media src=\"[!Path2]\"/>---}}\n        </seq>\n"
-                    "    </body>\n</smil>\n");
+                + QStringLiteral("        <meta name = 'ItemCount' content=\"[!Count]\"/>\n"
+                                 "        <META NAME=\"TotalDuration\" content=\"[!Length]\"/>\n"
+                                 "        <title>[!Playlist]</title>\n    </head>\n    <body>\n"
+                                 "        <seq>\n{{---            <media src=\"[!Path2]\"/>---}}\n "
+                                 "       </seq>\n"
+                                 "    </body>\n</smil>\n");
         // The file's own indentation is kept, tabs too.
         QTest::newRow("wpl indented with tabs")
             << QStringLiteral("a.wpl")
             << QStringLiteral("<smil>\n\t<body>\n\t\t<seq>\n\t\t\t<media src=\"a.mp3\"/>\n"
                               "\t\t\t<media src=\"b.mp3\"/>\n\t\t</seq>\n\t</body>\n</smil>")
-            << QStringLiteral("<smil>\n\t<body>\n\t\t<seq>\n{{---\t\t\t<media src=\"[!Path2]\"/>---}}"
-                              "\n\t\t</seq>\n\t</body>\n</smil>");
+            << QStringLiteral(
+                   "<smil>\n\t<body>\n\t\t<seq>\n{{---\t\t\t<media src=\"[!Path2]\"/>---}}"
+                   "\n\t\t</seq>\n\t</body>\n</smil>");
         QTest::newRow("wpl on one line: neighbours keep their content")
             << QStringLiteral("a.wpl")
             << QStringLiteral("<smil><head><meta name=\"A\" content=\"1\"/><meta "
@@ -309,10 +316,19 @@ private Q_SLOTS:
         const auto facts = [&](const QString &path) {
             MusicFacts f;
             if (QDir::cleanPath(path) == music)
-                f = { true, QStringLiteral("A"), QStringLiteral("Gold"), QStringLiteral("Singer"),
-                      1, {}, {}, {} };
+                f = { true,
+                      QStringLiteral("A"),
+                      QStringLiteral("Gold"),
+                      QStringLiteral("Singer"),
+                      1,
+                      {},
+                      {},
+                      {} };
             else if (path.endsWith(QLatin1String("love.mp3")))
-                f = { true, QStringLiteral("Love"), QString(), QStringLiteral("Loverboy"), 1, {}, {}, {} };
+                f = { true,      QStringLiteral("Love"),
+                      QString(), QStringLiteral("Loverboy"),
+                      1,         {},
+                      {},        {} };
             return f;
         };
         QCOMPARE(PlaylistCorrelation::createTemporaryTemplate(file, facts), expected);

@@ -268,10 +268,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("m3u8 with gbk setting") << "a.m3u8" << "" << QByteArray("\xE5\x91\xA8");
-        QTest::newRow("m3u8 asked for utf-16") << "a.m3u8" << "UTF-16" << QByteArray("\xE5\x91\xA8");
-        QTest::newRow("upper-case M3U8") << "A.M3U8" << "GBK" << QByteArray("\xE5\x91\xA8");
-        QTest::newRow("m3u keeps gbk") << "a.m3u" << "" << QByteArray("\xD6\xDC");
+        QTest::newRow("m3u8 with gbk setting") << "a.m3u8"
+                                               << "" << QByteArray("\xE5\x91\xA8");
+        QTest::newRow("m3u8 asked for utf-16") << "a.m3u8"
+                                               << "UTF-16" << QByteArray("\xE5\x91\xA8");
+        QTest::newRow("upper-case M3U8") << "A.M3U8"
+                                         << "GBK" << QByteArray("\xE5\x91\xA8");
+        QTest::newRow("m3u keeps gbk") << "a.m3u"
+                                       << "" << QByteArray("\xD6\xDC");
     }
     void m3u8IsAlwaysUtf8()
     {

@@ -24,10 +24,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("name and version") << QStringLiteral("[!NAME] [!VERSION]") << QStringLiteral("Cantorel V5.5.0");
+        QTest::newRow("name and version")
+            << QStringLiteral("[!NAME] [!VERSION]") << QStringLiteral("Cantorel V5.5.0");
         QTest::newRow("repeated, with date") << QStringLiteral("[!NAME]/[!DATE]/[!NAME]")
                                              << QStringLiteral("Cantorel/2026年02月26日/Cantorel");
-        QTest::newRow("unknown stays") << QStringLiteral("[!NAMES] [!version]") << QStringLiteral("[!NAMES] [!version]");
+        QTest::newRow("unknown stays")
+            << QStringLiteral("[!NAMES] [!version]") << QStringLiteral("[!NAMES] [!version]");
     }
     void placeholders()
     {
@@ -62,7 +64,8 @@ private Q_SLOTS:
             auto *box = w->findChild<QCheckBox *>(QStringLiteral("checkBox_NotShowAgain"));
             QVERIFY(!box->isChecked());
             QVERIFY(w->findChild<QTextBrowser *>(QStringLiteral("webShowHtml"))
-                        ->toPlainText().contains(QStringLiteral("Cantorel")));
+                        ->toPlainText()
+                        .contains(QStringLiteral("Cantorel")));
             box->setChecked(true);
             QPointer<WelcomeWindow> guard(w);
             w->close();
@@ -84,10 +87,13 @@ private Q_SLOTS:
         // A page saved in GBK is detected and shown correctly.
         TestEnv env;
         DataBaseCorrelation::createTables();
-        env.writeFile(QStringLiteral("resour/readme.html"),
-                      QByteArray::fromHex("3c703ebbb6d3adcab9d3c3205b214e414d455da3acd5e2cac7d2bbb8f6d5fbc0edd2f4c0d6b2"
-                                          "a5b7c5c1d0b1edb5c4c8edbcfea1a33c2f703e"));
-        QCOMPARE(WelcomePage::html(), QStringLiteral("<p>欢迎使用 Cantorel，这是一个整理音乐播放列表的软件。</p>"));
+        env.writeFile(
+            QStringLiteral("resour/readme.html"),
+            QByteArray::fromHex(
+                "3c703ebbb6d3adcab9d3c3205b214e414d455da3acd5e2cac7d2bbb8f6d5fbc0edd2f4c0d6b2"
+                "a5b7c5c1d0b1edb5c4c8edbcfea1a33c2f703e"));
+        QCOMPARE(WelcomePage::html(),
+                 QStringLiteral("<p>欢迎使用 Cantorel，这是一个整理音乐播放列表的软件。</p>"));
     }
 
     void missingPageLeavesItEmpty()
@@ -97,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(env.file(QStringLiteral("resour/readme.html"))));
         auto *w = new WelcomeWindow;
         QVERIFY(w->formLoaded());
-        QVERIFY(w->findChild<QTextBrowser *>(QStringLiteral("webShowHtml"))->toPlainText().isEmpty());
+        QVERIFY(
+            w->findChild<QTextBrowser *>(QStringLiteral("webShowHtml"))->toPlainText().isEmpty());
         w->findChild<QCheckBox *>(QStringLiteral("checkBox_NotShowAgain"))->setChecked(true);
         w->close();
         QCOMPARE(DataBaseCorrelation::getSetting(Setting::Welcome), 0);
@@ -112,8 +119,12 @@ private Q_SLOTS:
         const QString version = w->findChild<QLabel *>(QStringLiteral("Version"))->text();
         QVERIFY(version.contains(QStringLiteral("V5.5.0")));
         QVERIFY(!version.contains(QStringLiteral("[UPDATE]")));
-        QVERIFY(w->findChild<QLabel *>(QStringLiteral("App_name"))->text().contains(QStringLiteral("Cantorel")));
-        QVERIFY(w->findChild<QLabel *>(QStringLiteral("update_date"))->text().contains(QStringLiteral("2026年02月26日")));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("App_name"))
+                    ->text()
+                    .contains(QStringLiteral("Cantorel")));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("update_date"))
+                    ->text()
+                    .contains(QStringLiteral("2026年02月26日")));
         delete w;
     }
 };

@@ -73,13 +73,13 @@ struct Fixture
             return false;
         const QString l = letter;
         return b->text() == l.toLower()
-               && b->data(Qt::UserRole).toString() == QStringLiteral("E:\\music\\%1.mp3").arg(l)
-               && b->data(Qt::UserRole + 1).toInt() == original * 10
-               && b->foreground().color() == QColor(200, 0, original)
-               && b->background().color() == QColor(250, 250, original)
-               && b->toolTip() == l + QStringLiteral(" tip") && !b->icon().isNull()
-               && b->icon().pixmap(8, 8).toImage().pixelColor(2, 2) == QColor(original * 40, 100, 100)
-               && !(b->flags() & Qt::ItemIsEditable);
+            && b->data(Qt::UserRole).toString() == QStringLiteral("E:\\music\\%1.mp3").arg(l)
+            && b->data(Qt::UserRole + 1).toInt() == original * 10
+            && b->foreground().color() == QColor(200, 0, original)
+            && b->background().color() == QColor(250, 250, original)
+            && b->toolTip() == l + QStringLiteral(" tip") && !b->icon().isNull()
+            && b->icon().pixmap(8, 8).toImage().pixelColor(2, 2) == QColor(original * 40, 100, 100)
+            && !(b->flags() & Qt::ItemIsEditable);
     }
 
     QPoint rowCentre(int row) const
@@ -93,9 +93,10 @@ struct Fixture
                Qt::KeyboardModifiers mods = Qt::NoModifier) const
     {
         QWidget *vp = table->viewport();
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, pos, vp->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, mods);
+        const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, pos, vp->mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
         QApplication::sendEvent(vp, &e);
     }
 
@@ -172,20 +173,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("order");
         QTest::addColumn<Rows>("selectedAfter");
         QTest::addColumn<int>("count");
-        QTest::newRow("up, block at the top stays") << "up" << "ABCDE" << Rows{0, 2, 3} << "ACDBE" << Rows{0, 1, 2} << 2;
-        QTest::newRow("up, already at the top") << "up" << "ABCDE" << Rows{0, 1} << "ABCDE" << Rows{0, 1} << 0;
-        QTest::newRow("up, two gaps") << "up" << "ABCDE" << Rows{1, 3} << "BADCE" << Rows{0, 2} << 2;
-        QTest::newRow("up, nothing selected") << "up" << "ABCDE" << Rows{} << "ABCDE" << Rows{} << 0;
-        QTest::newRow("down, block") << "down" << "ABCDE" << Rows{1, 2} << "ADBCE" << Rows{2, 3} << 2;
-        QTest::newRow("down, block at the bottom stays") << "down" << "ABCDE" << Rows{0, 4} << "BACDE" << Rows{1, 4} << 1;
-        QTest::newRow("down, already at the bottom") << "down" << "ABCDE" << Rows{3, 4} << "ABCDE" << Rows{3, 4} << 0;
-        QTest::newRow("top, block") << "top" << "ABCDE" << Rows{1, 2} << "BCADE" << Rows{0, 1} << 2;
-        QTest::newRow("top, row in place is deselected") << "top" << "ABCDEF" << Rows{0, 5} << "AFBCDE" << Rows{1} << 1;
-        QTest::newRow("top, already at the top") << "top" << "ABCDE" << Rows{0, 1} << "ABCDE" << Rows{0, 1} << 0;
-        QTest::newRow("bottom, block") << "bottom" << "ABCDE" << Rows{1, 2} << "ADEBC" << Rows{3, 4} << 2;
-        QTest::newRow("bottom, row in place is deselected") << "bottom" << "ABCDE" << Rows{0, 4} << "BCDAE" << Rows{3} << 1;
-        QTest::newRow("bottom, already at the bottom") << "bottom" << "ABCDE" << Rows{3, 4} << "ABCDE" << Rows{3, 4} << 0;
-        QTest::newRow("bottom, scattered keep order") << "bottom" << "ABCDEF" << Rows{0, 2, 4} << "BDFACE" << Rows{3, 4, 5} << 3;
+        QTest::newRow("up, block at the top stays")
+            << "up"
+            << "ABCDE" << Rows { 0, 2, 3 } << "ACDBE" << Rows { 0, 1, 2 } << 2;
+        QTest::newRow("up, already at the top")
+            << "up"
+            << "ABCDE" << Rows { 0, 1 } << "ABCDE" << Rows { 0, 1 } << 0;
+        QTest::newRow("up, two gaps") << "up"
+                                      << "ABCDE" << Rows { 1, 3 } << "BADCE" << Rows { 0, 2 } << 2;
+        QTest::newRow("up, nothing selected") << "up"
+                                              << "ABCDE" << Rows {} << "ABCDE" << Rows {} << 0;
+        QTest::newRow("down, block") << "down"
+                                     << "ABCDE" << Rows { 1, 2 } << "ADBCE" << Rows { 2, 3 } << 2;
+        QTest::newRow("down, block at the bottom stays")
+            << "down"
+            << "ABCDE" << Rows { 0, 4 } << "BACDE" << Rows { 1, 4 } << 1;
+        QTest::newRow("down, already at the bottom")
+            << "down"
+            << "ABCDE" << Rows { 3, 4 } << "ABCDE" << Rows { 3, 4 } << 0;
+        QTest::newRow("top, block") << "top"
+                                    << "ABCDE" << Rows { 1, 2 } << "BCADE" << Rows { 0, 1 } << 2;
+        QTest::newRow("top, row in place is deselected")
+            << "top"
+            << "ABCDEF" << Rows { 0, 5 } << "AFBCDE" << Rows { 1 } << 1;
+        QTest::newRow("top, already at the top")
+            << "top"
+            << "ABCDE" << Rows { 0, 1 } << "ABCDE" << Rows { 0, 1 } << 0;
+        QTest::newRow("bottom, block") << "bottom"
+                                       << "ABCDE" << Rows { 1, 2 } << "ADEBC" << Rows { 3, 4 } << 2;
+        QTest::newRow("bottom, row in place is deselected")
+            << "bottom"
+            << "ABCDE" << Rows { 0, 4 } << "BCDAE" << Rows { 3 } << 1;
+        QTest::newRow("bottom, already at the bottom")
+            << "bottom"
+            << "ABCDE" << Rows { 3, 4 } << "ABCDE" << Rows { 3, 4 } << 0;
+        QTest::newRow("bottom, scattered keep order")
+            << "bottom"
+            << "ABCDEF" << Rows { 0, 2, 4 } << "BDFACE" << Rows { 3, 4, 5 } << 3;
     }
     void moves()
     {
@@ -218,7 +242,8 @@ private Q_SLOTS:
         f.table->selectRows(selected);
         const bool up = op == QLatin1String("up") || op == QLatin1String("top");
         const bool ctrl = op == QLatin1String("top") || op == QLatin1String("bottom");
-        QTest::keyClick(f.table, up ? Qt::Key_Up : Qt::Key_Down, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClick(f.table, up ? Qt::Key_Up : Qt::Key_Down,
+                        ctrl ? Qt::ControlModifier : Qt::NoModifier);
         QCOMPARE(f.order(), order);
         QCOMPARE(f.table->getSelectedRows(), selectedAfter);
         QCOMPARE(f.callbacks, count > 0 ? 1 : 0);
@@ -232,10 +257,10 @@ private Q_SLOTS:
         f.table->selectRow(3);
         QCOMPARE(f.table->rowMoveTop(), 1);
         QCOMPARE(f.order(), QStringLiteral("DABCE"));
-        QCOMPARE(f.table->getSelectedRows(), Rows{0});
+        QCOMPARE(f.table->getSelectedRows(), Rows { 0 });
         QCOMPARE(f.table->rowMoveDown(), 1);
         QCOMPARE(f.order(), QStringLiteral("ADBCE"));
-        QCOMPARE(f.table->getSelectedRows(), Rows{1});
+        QCOMPARE(f.table->getSelectedRows(), Rows { 1 });
     }
 
     void rowContentsKeepEveryRole_data()
@@ -251,7 +276,7 @@ private Q_SLOTS:
         QFETCH(QString, op);
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.table->selectRows({3});
+        f.table->selectRows({ 3 });
         if (op == QLatin1String("copy")) {
             // Row D's copies put over row A; the table still owns D's cells.
             const WrenTableWidget::RowItems copies = f.table->getItemsFromRow(3);
@@ -331,11 +356,11 @@ private Q_SLOTS:
         f.table->selectRow(1);
         f.table->selectRow(3);
         f.table->selectRow(9);
-        QCOMPARE(f.table->getSelectedRows(), (Rows{1, 3}));
+        QCOMPARE(f.table->getSelectedRows(), (Rows { 1, 3 }));
         f.table->selectRow(2, true);
-        QCOMPARE(f.table->getSelectedRows(), Rows{2});
-        f.table->selectRows({4, 0, -1, 12, 0});
-        QCOMPARE(f.table->getSelectedRows(), (Rows{0, 4}));
+        QCOMPARE(f.table->getSelectedRows(), Rows { 2 });
+        f.table->selectRows({ 4, 0, -1, 12, 0 });
+        QCOMPARE(f.table->getSelectedRows(), (Rows { 0, 4 }));
     }
 
     void selectModeFromSetting_data()
@@ -364,8 +389,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("selectMode");
         QTest::addColumn<Rows>("afterTwoClicks");
-        QTest::newRow("multi: clicks toggle rows in") << 1 << Rows{1, 3};
-        QTest::newRow("extended: a click selects one row") << 0 << Rows{3};
+        QTest::newRow("multi: clicks toggle rows in") << 1 << Rows { 1, 3 };
+        QTest::newRow("extended: a click selects one row") << 0 << Rows { 3 };
     }
     void clicksBySelectMode()
     {
@@ -388,13 +413,13 @@ private Q_SLOTS:
         f.window.installEventFilter(&parentKeys);
         f.table->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
         QTest::keyClick(f.table, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(f.table->getSelectedRows(), (Rows{0, 1, 2, 3, 4}));
+        QCOMPARE(f.table->getSelectedRows(), (Rows { 0, 1, 2, 3, 4 }));
         f.table->lastRow = 3;
         QTest::keyClick(f.table, Qt::Key_Escape);
         QVERIFY(f.table->getSelectedRows().isEmpty());
         QCOMPARE(f.table->lastRow, 0);
         // Keys of Qt's own handling do nothing: the current cell stays.
-        for (Qt::Key key : {Qt::Key_Right, Qt::Key_End, Qt::Key_PageDown, Qt::Key_C})
+        for (Qt::Key key : { Qt::Key_Right, Qt::Key_End, Qt::Key_PageDown, Qt::Key_C })
             QTest::keyClick(f.table, key);
         QCOMPARE(f.table->currentRow(), 1);
         QCOMPARE(f.table->currentColumn(), 0);
@@ -412,13 +437,13 @@ private Q_SLOTS:
         QTest::keyClick(f.table, Qt::Key_Escape);
         QVERIFY(f.table->getSelectedRows().isEmpty());
         f.click(3, Qt::ShiftModifier);
-        QCOMPARE(f.table->getSelectedRows(), (Rows{0, 1, 2, 3}));
+        QCOMPARE(f.table->getSelectedRows(), (Rows { 0, 1, 2, 3 }));
         QCOMPARE(f.table->lastRow, 3);
         // Shift held from row 3 to row 1 adds the rows in between.
         QTest::keyClick(f.table, Qt::Key_Escape);
         f.click(3);
         f.click(1, Qt::ShiftModifier);
-        QCOMPARE(f.table->getSelectedRows(), (Rows{1, 2, 3}));
+        QCOMPARE(f.table->getSelectedRows(), (Rows { 1, 2, 3 }));
     }
 
     // A Shift pressed on the table and released elsewhere leaves no range
@@ -430,7 +455,7 @@ private Q_SLOTS:
         QTest::keyPress(f.table, Qt::Key_Shift, Qt::ShiftModifier);
         QVERIFY(f.table->isShift);
         f.click(4);
-        QCOMPARE(f.table->getSelectedRows(), Rows{4});
+        QCOMPARE(f.table->getSelectedRows(), Rows { 4 });
     }
 
     void pushMovesRows()
@@ -439,11 +464,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.mouse(QEvent::MouseButtonPress, f.rowCentre(1));
         QCOMPARE(f.table->moveItemRow, 1);
-        QCOMPARE(f.table->getSelectedRows(), Rows{1});
+        QCOMPARE(f.table->getSelectedRows(), Rows { 1 });
         f.mouse(QEvent::MouseMove, f.rowCentre(2));
         QCOMPARE(f.order(), QStringLiteral("ACBDE"));
         QCOMPARE(f.table->moveItemRow, 2);
-        QCOMPARE(f.table->getSelectedRows(), Rows{2});
+        QCOMPARE(f.table->getSelectedRows(), Rows { 2 });
         // However far the pointer jumps, one step per movement event; the
         // pushed row catches up over the next events and drags no other row
         // along.
@@ -458,13 +483,14 @@ private Q_SLOTS:
         QCOMPARE(f.order(), QStringLiteral("ACDBE"));
         f.mouse(QEvent::MouseMove, f.rowCentre(0));
         QCOMPARE(f.order(), QStringLiteral("ACBDE"));
-        QCOMPARE(f.table->getSelectedRows(), Rows{2});
+        QCOMPARE(f.table->getSelectedRows(), Rows { 2 });
         QCOMPARE(f.callbacks, 5);
         f.mouse(QEvent::MouseButtonRelease, f.rowCentre(0));
         QVERIFY(!f.table->isPressed);
         QWidget *vp = f.table->viewport();
         const QPoint p = f.rowCentre(4);
-        QMouseEvent hover(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent hover(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(vp, &hover);
         QCOMPARE(f.order(), QStringLiteral("ACBDE"));
     }
@@ -474,12 +500,12 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.table->selectRows({1});
+        f.table->selectRows({ 1 });
         f.mouse(QEvent::MouseButtonPress, f.rowCentre(1));
         QVERIFY(f.table->getSelectedRows().isEmpty());
         f.mouse(QEvent::MouseMove, f.rowCentre(2));
         QCOMPARE(f.order(), QStringLiteral("ACBDE"));
-        QCOMPARE(f.table->getSelectedRows(), Rows{2});
+        QCOMPARE(f.table->getSelectedRows(), Rows { 2 });
         f.mouse(QEvent::MouseButtonRelease, f.rowCentre(2));
     }
 
@@ -489,8 +515,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("pressRow");
         QTest::addColumn<QString>("oneStep");
         QTest::addColumn<QString>("twoSteps");
-        QTest::newRow("above the rows") << true << 3 << "ABDCE" << "ADBCE";
-        QTest::newRow("below the last row") << false << 1 << "ACBDE" << "ACDBE";
+        QTest::newRow("above the rows") << true << 3 << "ABDCE"
+                                        << "ADBCE";
+        QTest::newRow("below the last row") << false << 1 << "ACBDE"
+                                            << "ACDBE";
     }
     void pushBeyondEdgesPauses()
     {
@@ -532,7 +560,7 @@ private Q_SLOTS:
         QFETCH(bool, rightButton);
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        f.table->selectRows({1});
+        f.table->selectRows({ 1 });
         f.table->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
         const int last = f.table->rowCount() - 1;
         const QPoint empty(5, f.table->rowViewportPosition(last) + f.table->rowHeight(last) + 20);
@@ -540,15 +568,16 @@ private Q_SLOTS:
         const Qt::MouseButton button = rightButton ? Qt::RightButton : Qt::LeftButton;
         f.mouse(QEvent::MouseButtonPress, pressAt, button);
         QWidget *vp = f.table->viewport();
-        for (const QPoint &p : {empty, f.rowCentre(0), QPoint(5, -6)}) {
-            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, button, Qt::NoModifier);
+        for (const QPoint &p : { empty, f.rowCentre(0), QPoint(5, -6) }) {
+            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, button,
+                             Qt::NoModifier);
             QApplication::sendEvent(vp, &move);
         }
         f.mouse(QEvent::MouseButtonRelease, pressAt, button);
         QCOMPARE(f.order(), QStringLiteral("ABCDE"));
         QCOMPARE(f.callbacks, 0);
         // A right press adds its row to the selection for the popup menu.
-        QCOMPARE(f.table->getSelectedRows(), rightButton ? (Rows{1, 3}) : Rows{1});
+        QCOMPARE(f.table->getSelectedRows(), rightButton ? (Rows { 1, 3 }) : Rows { 1 });
     }
 
     void drops_data()
@@ -556,11 +585,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("target"); // -1: below the rows
         QTest::addColumn<QString>("order");
         QTest::addColumn<Rows>("selectedAfter");
-        QTest::newRow("onto a later row") << 4 << "ADEBCF" << Rows{3, 4};
-        QTest::newRow("onto the first row") << 0 << "BCADEF" << Rows{0, 1};
-        QTest::newRow("onto the last row") << 5 << "ADEFBC" << Rows{4, 5};
-        QTest::newRow("onto a dragged row") << 2 << "ABCDEF" << Rows{1, 2};
-        QTest::newRow("below the rows") << -1 << "ABCDEF" << Rows{1, 2};
+        QTest::newRow("onto a later row") << 4 << "ADEBCF" << Rows { 3, 4 };
+        QTest::newRow("onto the first row") << 0 << "BCADEF" << Rows { 0, 1 };
+        QTest::newRow("onto the last row") << 5 << "ADEFBC" << Rows { 4, 5 };
+        QTest::newRow("onto a dragged row") << 2 << "ABCDEF" << Rows { 1, 2 };
+        QTest::newRow("below the rows") << -1 << "ABCDEF" << Rows { 1, 2 };
     }
     void drops()
     {
@@ -570,13 +599,13 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("ABCDEF"));
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.table->setDragEnable(true);
-        f.table->selectRows({1, 2});
+        f.table->selectRows({ 1, 2 });
         QSignalSpy changed(f.table, &QTableWidget::cellChanged);
         std::unique_ptr<QMimeData> mime(f.table->createDragMimeData());
         const int last = f.table->rowCount() - 1;
         const QPoint pos = target >= 0
-                               ? f.rowCentre(target)
-                               : QPoint(5, f.table->rowViewportPosition(last) + f.table->rowHeight(last) + 20);
+            ? f.rowCentre(target)
+            : QPoint(5, f.table->rowViewportPosition(last) + f.table->rowHeight(last) + 20);
         const DragResult r = dragAndDrop(f.table->viewport(), mime.get(), pos);
         QVERIFY(r.entered);
         QCOMPARE(r.moved, target >= 0);
@@ -604,13 +633,13 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         f.table->setDragEnable(kind != 2);
-        f.table->selectRows({1});
+        f.table->selectRows({ 1 });
         WrenTableWidget other;
         other.setDragEnable(true);
         std::unique_ptr<QMimeData> mime;
         if (kind == 0) {
             mime = std::make_unique<QMimeData>();
-            mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.mp3"))});
+            mime->setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/a.mp3")) });
         } else {
             mime.reset(kind == 1 ? other.createDragMimeData() : f.table->createDragMimeData());
         }

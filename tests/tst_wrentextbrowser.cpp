@@ -131,9 +131,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("typed"); // lines typed after the start
-        QTest::newRow("after plain text") << "#EXTM3U" << QStringList{"{{---", "[!Path]", "---}}"};
-        QTest::newRow("after a tag") << "[!Count]" << QStringList{"{{---[!Path]---}}"};
-        QTest::newRow("into an empty view") << QString() << QStringList{"{{---", "[!Path2]", "---}}"};
+        QTest::newRow("after plain text")
+            << "#EXTM3U" << QStringList { "{{---", "[!Path]", "---}}" };
+        QTest::newRow("after a tag") << "[!Count]" << QStringList { "{{---[!Path]---}}" };
+        QTest::newRow("into an empty view")
+            << QString() << QStringList { "{{---", "[!Path2]", "---}}" };
     }
     void typedLoopBlockIsShaded()
     {
@@ -151,7 +153,8 @@ private Q_SLOTS:
         }
         const QString plain = view.toPlainText();
         // At once: no focus change or mouse leave needed.
-        QTRY_VERIFY2(view.toHtml().contains(QStringLiteral("background-color:#aaffaa")), qPrintable(view.toHtml()));
+        QTRY_VERIFY2(view.toHtml().contains(QStringLiteral("background-color:#aaffaa")),
+                     qPrintable(view.toHtml()));
         QCOMPARE(view.toPlainText(), plain);
         // Typing goes on where it was.
         QTest::keyClicks(&view, QStringLiteral("x"));

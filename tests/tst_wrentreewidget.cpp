@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -39,14 +39,14 @@ struct Fixture
         other = new QLineEdit(&window);
         layout->addWidget(tree);
         layout->addWidget(other);
-        drive = new QTreeWidgetItem(tree, {QStringLiteral("E:")});
-        lists = new QTreeWidgetItem(drive, {QStringLiteral("lists")});
-        for (const char *name : {"a", "b", "c", "d", "sub"})
-            new QTreeWidgetItem(lists, {QString::fromLatin1(name)});
-        new QTreeWidgetItem(lists->child(4), {QStringLiteral("deep")});
-        otherFolder = new QTreeWidgetItem(drive, {QStringLiteral("other")});
-        for (const char *name : {"x", "y"})
-            new QTreeWidgetItem(otherFolder, {QString::fromLatin1(name)});
+        drive = new QTreeWidgetItem(tree, { QStringLiteral("E:") });
+        lists = new QTreeWidgetItem(drive, { QStringLiteral("lists") });
+        for (const char *name : { "a", "b", "c", "d", "sub" })
+            new QTreeWidgetItem(lists, { QString::fromLatin1(name) });
+        new QTreeWidgetItem(lists->child(4), { QStringLiteral("deep") });
+        otherFolder = new QTreeWidgetItem(drive, { QStringLiteral("other") });
+        for (const char *name : { "x", "y" })
+            new QTreeWidgetItem(otherFolder, { QString::fromLatin1(name) });
         tree->expandAll();
         window.resize(300, 500);
         window.show();
@@ -121,15 +121,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("order");
         QTest::addColumn<int>("count");
-        QTest::newRow("up first stays") << "up" << "a" << "a b c d sub" << 0;
-        QTest::newRow("down first swaps") << "down" << "a" << "b a c d sub" << 1;
-        QTest::newRow("up middle") << "up" << "c" << "a c b d sub" << 1;
-        QTest::newRow("down before folder") << "down" << "d" << "a b c sub d" << 1;
-        QTest::newRow("down last stays") << "down" << "sub" << "a b c d sub" << 0;
-        QTest::newRow("top") << "top" << "c" << "c a b d sub" << 1;
-        QTest::newRow("top first stays") << "top" << "a" << "a b c d sub" << 0;
-        QTest::newRow("bottom") << "bottom" << "b" << "a c d sub b" << 1;
-        QTest::newRow("bottom last stays") << "bottom" << "sub" << "a b c d sub" << 0;
+        QTest::newRow("up first stays") << "up"
+                                        << "a"
+                                        << "a b c d sub" << 0;
+        QTest::newRow("down first swaps") << "down"
+                                          << "a"
+                                          << "b a c d sub" << 1;
+        QTest::newRow("up middle") << "up"
+                                   << "c"
+                                   << "a c b d sub" << 1;
+        QTest::newRow("down before folder") << "down"
+                                            << "d"
+                                            << "a b c sub d" << 1;
+        QTest::newRow("down last stays") << "down"
+                                         << "sub"
+                                         << "a b c d sub" << 0;
+        QTest::newRow("top") << "top"
+                             << "c"
+                             << "c a b d sub" << 1;
+        QTest::newRow("top first stays") << "top"
+                                         << "a"
+                                         << "a b c d sub" << 0;
+        QTest::newRow("bottom") << "bottom"
+                                << "b"
+                                << "a c d sub b" << 1;
+        QTest::newRow("bottom last stays") << "bottom"
+                                           << "sub"
+                                           << "a b c d sub" << 0;
     }
     void movesAmongSiblings()
     {
@@ -153,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(moved, count);
         QCOMPARE(f.order(f.lists), order);
         QCOMPARE(f.tree->currentItem(), item);
-        QCOMPARE(f.tree->selectedItems(), QList<QTreeWidgetItem *>{item});
+        QCOMPARE(f.tree->selectedItems(), QList<QTreeWidgetItem *> { item });
         QCOMPARE(selection.count(), 0);
         // The folder keeps its child and its open state after moving.
         QTreeWidgetItem *sub = f.child(QStringLiteral("sub"));
@@ -171,11 +189,11 @@ private Q_SLOTS:
         Fixture f;
         QTreeWidgetItem *item = f.child(start);
         f.select(item);
-        const Qt::Key key = (op == QLatin1String("up") || op == QLatin1String("top")) ? Qt::Key_Up
-                                                                                      : Qt::Key_Down;
-        const Qt::KeyboardModifiers mods = (op == QLatin1String("top") || op == QLatin1String("bottom"))
-                                               ? Qt::ControlModifier
-                                               : Qt::NoModifier;
+        const Qt::Key key
+            = (op == QLatin1String("up") || op == QLatin1String("top")) ? Qt::Key_Up : Qt::Key_Down;
+        const Qt::KeyboardModifiers mods
+            = (op == QLatin1String("top") || op == QLatin1String("bottom")) ? Qt::ControlModifier
+                                                                            : Qt::NoModifier;
         QTest::keyClick(f.tree, key, mods);
         QCOMPARE(f.order(f.lists), order);
         QCOMPARE(f.tree->currentItem(), item);
@@ -199,7 +217,8 @@ private Q_SLOTS:
         f.select(item);
         f.tree->setRemovable(false);
         QTest::keyClick(f.tree, Qt::Key(key), Qt::KeyboardModifiers(mods));
-        QCOMPARE(f.tree->moveUp() + f.tree->moveDown() + f.tree->moveTop() + f.tree->moveBottom(), 0);
+        QCOMPARE(f.tree->moveUp() + f.tree->moveDown() + f.tree->moveTop() + f.tree->moveBottom(),
+                 0);
         QVERIFY(!f.tree->moveItem(item, 0));
         QCOMPARE(f.order(f.lists), QStringLiteral("a b c d sub"));
         QCOMPARE(f.tree->currentItem(), item);
@@ -227,16 +246,16 @@ private Q_SLOTS:
         QCOMPARE(f.tree->moveItem(c, position), ok);
         QCOMPARE(f.order(f.lists), order);
         if (ok)
-            QCOMPARE(f.tree->selectedItems(), QList<QTreeWidgetItem *>{c});
+            QCOMPARE(f.tree->selectedItems(), QList<QTreeWidgetItem *> { c });
     }
 
     void topLevelItemsMove()
     {
         Fixture f;
-        auto *second = new QTreeWidgetItem(f.tree, {QStringLiteral("F:")});
+        auto *second = new QTreeWidgetItem(f.tree, { QStringLiteral("F:") });
         f.select(second);
         QCOMPARE(f.tree->getBrotherCount(second), 2);
-        QCOMPARE(f.tree->getSelectedIndexs(), QList<int>{1});
+        QCOMPARE(f.tree->getSelectedIndexs(), QList<int> { 1 });
         QCOMPARE(f.tree->moveUp(), 1);
         QCOMPARE(f.tree->topLevelItem(0), second);
         // The moved drive keeps its open subtree.
@@ -248,12 +267,14 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.tree->getSelectedIndexs().isEmpty());
-        QVERIFY(f.tree->getItemsFromIndexs({0, 1}).isEmpty());
+        QVERIFY(f.tree->getItemsFromIndexs({ 0, 1 }).isEmpty());
         QCOMPARE(f.tree->getBrotherCount(nullptr), 0);
         f.select(f.child(QStringLiteral("c")));
-        QCOMPARE(f.tree->getSelectedIndexs(), QList<int>{2});
-        const QList<QTreeWidgetItem *> items = f.tree->getItemsFromIndexs({3, 0, 9});
-        QCOMPARE(items, (QList<QTreeWidgetItem *>{f.child(QStringLiteral("d")), f.child(QStringLiteral("a"))}));
+        QCOMPARE(f.tree->getSelectedIndexs(), QList<int> { 2 });
+        const QList<QTreeWidgetItem *> items = f.tree->getItemsFromIndexs({ 3, 0, 9 });
+        QCOMPARE(items,
+                 (QList<QTreeWidgetItem *> { f.child(QStringLiteral("d")),
+                                             f.child(QStringLiteral("a")) }));
         QCOMPARE(f.tree->getBrotherCount(f.child(QStringLiteral("x"))), 2);
     }
 
@@ -265,8 +286,10 @@ private Q_SLOTS:
         QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier);
         QTest::newRow("home") << int(Qt::Key_Home) << int(Qt::NoModifier);
         QTest::newRow("letter") << int(Qt::Key_D) << int(Qt::NoModifier);
-        QTest::newRow("ctrl left without callback") << int(Qt::Key_Left) << int(Qt::ControlModifier);
-        QTest::newRow("ctrl right without callback") << int(Qt::Key_Right) << int(Qt::ControlModifier);
+        QTest::newRow("ctrl left without callback")
+            << int(Qt::Key_Left) << int(Qt::ControlModifier);
+        QTest::newRow("ctrl right without callback")
+            << int(Qt::Key_Right) << int(Qt::ControlModifier);
     }
     void otherKeysDoNothing()
     {
@@ -368,7 +391,7 @@ private Q_SLOTS:
         WrenTreeWidget second;
         std::unique_ptr<QMimeData> mime(otherTree ? second.createDragMimeData() : new QMimeData);
         if (!otherTree)
-            mime->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x.m3u"))});
+            mime->setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/x.m3u")) });
         const QPoint pos = f.centre(f.child(QStringLiteral("d")));
         const DragResult r = dragAndDrop(f.tree->viewport(), mime.get(), pos);
         QVERIFY(!r.entered);
@@ -450,8 +473,8 @@ private Q_SLOTS:
         QVERIFY(form->findChild<WrenTableWidget *>(QStringLiteral("table_musicList")));
 
         // The main window's own form names the tree as this widget.
-        std::unique_ptr<QWidget> main(
-            FormLoader::loadFile(TestEnv::sourceDir() + QStringLiteral("/resour/main.ui"), nullptr, &error));
+        std::unique_ptr<QWidget> main(FormLoader::loadFile(
+            TestEnv::sourceDir() + QStringLiteral("/resour/main.ui"), nullptr, &error));
         QVERIFY2(main, qPrintable(error));
         QVERIFY(main->findChild<WrenTreeWidget *>(QStringLiteral("treeWidget_SystemTree")));
     }

@@ -2,11 +2,11 @@
 // cantorel: the desktop program.
 #include "databasecorrelation.h"
 #include "formloader.h"
+#include "formwidgets.h"
 #include "mainconstant.h"
 #include "mainwindow.h"
 #include "othermethods.h"
 #include "systemcorrelation.h"
-#include "formwidgets.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,12 +20,11 @@
 
 namespace {
 
-const char *const USAGE =
-    "Usage: cantorel [FILE...]\n"
-    "       cantorel --help | --version\n"
-    "\n"
-    "Opens the playlist files given (m3u, m3u8, pls, wpl) in editors.\n"
-    "The command-line companion is cantorel-cli.\n";
+const char *const USAGE = "Usage: cantorel [FILE...]\n"
+                          "       cantorel --help | --version\n"
+                          "\n"
+                          "Opens the playlist files given (m3u, m3u8, pls, wpl) in editors.\n"
+                          "The command-line companion is cantorel-cli.\n";
 
 // --help and --version are answered before anything of the GUI is started,
 // so they work without a display. Gives the exit status, or -1 to start.
@@ -57,7 +56,8 @@ bool filesToOpen(const QStringList &words, QStringList *files)
         if (!optionsEnded && w == QLatin1String("--")) {
             optionsEnded = true;
         } else if (!optionsEnded && w.startsWith(QLatin1Char('-')) && w.size() > 1) {
-            std::fprintf(stderr, "cantorel: unknown option: %s\n%s", w.toLocal8Bit().constData(), USAGE);
+            std::fprintf(stderr, "cantorel: unknown option: %s\n%s", w.toLocal8Bit().constData(),
+                         USAGE);
             return false;
         } else {
             files->append(w);
@@ -88,8 +88,8 @@ int main(int argc, char *argv[])
         return 2;
     // Qt's own texts (file dialogs, context menus) in Chinese, as the rest.
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     registerWidgets();
     SystemCorrelation::installVolumeRootProvider();
@@ -106,8 +106,9 @@ int main(int argc, char *argv[])
     MainWindow window;
     if (!window.formLoaded() || FormLoader::failed())
         return 1;
-    window.setWindowTitle(QStringLiteral("%1  - %2").arg(MainConstant::STR_SOFTWARE_NAME,
-                                                        MainConstant::STR_VERSION_NUMBER));
+    window.setWindowTitle(
+        QStringLiteral("%1  - %2")
+            .arg(MainConstant::STR_SOFTWARE_NAME, MainConstant::STR_VERSION_NUMBER));
     window.showAtStart();
     if (!files.isEmpty())
         window.openPlaylistFiles(files);

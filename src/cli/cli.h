@@ -17,12 +17,12 @@ enum Exit { Ok = 0, Failed = 1, Usage = 2 };
 
 struct Args
 {
-    QStringList positional;   // words that are not options
-    QStringList raw;          // everything after the group (and command)
-    QString missingValue;     // a value option that ended the words without its value
-    QString badOption;        // an option the command does not know, or a flag given a value
+    QStringList positional; // words that are not options
+    QStringList raw; // everything after the group (and command)
+    QString missingValue; // a value option that ended the words without its value
+    QString badOption; // an option the command does not know, or a flag given a value
     QHash<QString, QString> values; // value options as given (the last one counts)
-    QStringList flags;              // flags as given
+    QStringList flags; // flags as given
 
     // A flag is --name without a value; a value option is --name VALUE or
     // --name=VALUE.
@@ -48,8 +48,8 @@ void out(const QString &text);
 void outBytes(const QByteArray &bytes);
 void outJson(const QJsonDocument &doc);
 void outLine(const QString &text);
-int fail(const QString &reason);   // one line on standard error, returns Failed
-int usage(const QString &reason);  // returns Usage
+int fail(const QString &reason); // one line on standard error, returns Failed
+int usage(const QString &reason); // returns Usage
 QByteArray readStdin();
 // A double printed so that it reads back as the same double.
 QString number(double value);
@@ -60,7 +60,7 @@ struct Group
 {
     QString name;
     QString help; // usage lines
-    Handler run;  // gets the words after the group name
+    Handler run; // gets the words after the group name
 };
 
 void registerGroup(const Group &group);
@@ -74,5 +74,5 @@ struct Registrar
 
 #define CLI_CONCAT2(a, b) a##b
 #define CLI_CONCAT(a, b) CLI_CONCAT2(a, b)
-#define CLI_REGISTER_GROUP(...) \
-    static const cli::Registrar CLI_CONCAT(cli_registrar_, __LINE__)(cli::Group{__VA_ARGS__})
+#define CLI_REGISTER_GROUP(...)                                                                    \
+    static const cli::Registrar CLI_CONCAT(cli_registrar_, __LINE__)(cli::Group { __VA_ARGS__ })

@@ -85,7 +85,10 @@ int runCheck(const QStringList &words)
             // A fix that failed is named on standard error; the problem is
             // still in the list.
             std::fprintf(stderr, "%s\n",
-                         QStringLiteral("check: not fixed: %1: %2").arg(p.path, p.detail).toUtf8().constData());
+                         QStringLiteral("check: not fixed: %1: %2")
+                             .arg(p.path, p.detail)
+                             .toUtf8()
+                             .constData());
         }
     }
     QJsonArray problems;
@@ -102,10 +105,11 @@ int runCheck(const QStringList &words)
 
 } // namespace
 
-CLI_REGISTER_GROUP(QStringLiteral("check"),
-                   QStringLiteral("cantorel-cli check ROOT [--profile NAME] [--fix RULE,...]\n"
-                                  "  checks a drive or folder against a player profile (default: "
-                                  "the strict car-stereo profile);\n"
-                                  "  --fix applies the fixes of the rules named (or \"all\") first.\n"
-                                  "  Exit 0: no problem; 5: problems remain; 1: the check failed.\n"),
-                   runCheck);
+CLI_REGISTER_GROUP(
+    QStringLiteral("check"),
+    QStringLiteral("cantorel-cli check ROOT [--profile NAME] [--fix RULE,...]\n"
+                   "  checks a drive or folder against a player profile (default: "
+                   "the strict car-stereo profile);\n"
+                   "  --fix applies the fixes of the rules named (or \"all\") first.\n"
+                   "  Exit 0: no problem; 5: problems remain; 1: the check failed.\n"),
+    runCheck);

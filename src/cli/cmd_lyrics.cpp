@@ -39,11 +39,11 @@ int lyricsRun(const QStringList &words)
 {
     // Only write takes options.
     const bool write = !words.isEmpty() && words.first() == QLatin1String("write");
-    const cli::Args a = cli::parse(
-        words,
-        write ? QStringList{ QStringLiteral("--synced"), QStringLiteral("--unsynced"),
-                             QStringLiteral("--lang") }
-              : QStringList());
+    const cli::Args a
+        = cli::parse(words,
+                     write ? QStringList { QStringLiteral("--synced"), QStringLiteral("--unsynced"),
+                                           QStringLiteral("--lang") }
+                           : QStringList());
     if (const int code = cli::checkValues(a))
         return code;
     const QStringList &p = a.positional;
@@ -86,13 +86,15 @@ int lyricsRun(const QStringList &words)
             return NoLyricsSupport;
         }
         if (!*saved)
-            return cli::fail(QStringLiteral("lyrics: writing the lyrics failed: %1: %2").arg(music, why));
+            return cli::fail(
+                QStringLiteral("lyrics: writing the lyrics failed: %1: %2").arg(music, why));
         return cli::Ok;
     }
     if (cmd == QLatin1String("remove")) {
         QString why;
         if (!musicLyrics::removeLyrics(music, &why))
-            return cli::fail(QStringLiteral("lyrics: removing the lyrics failed: %1: %2").arg(music, why));
+            return cli::fail(
+                QStringLiteral("lyrics: removing the lyrics failed: %1: %2").arg(music, why));
         return cli::Ok;
     }
     return cli::usage(QStringLiteral("lyrics: unknown command ") + cmd);

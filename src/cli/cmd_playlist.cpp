@@ -212,11 +212,11 @@ int run(const QStringList &words)
     QStringList valueOptions;
     QStringList flagOptions;
     if (cmd == QLatin1String("entries")) {
-        valueOptions = {QStringLiteral("--range")};
-        flagOptions = {QStringLiteral("--full")};
+        valueOptions = { QStringLiteral("--range") };
+        flagOptions = { QStringLiteral("--full") };
     } else if (cmd == QLatin1String("render")) {
-        valueOptions = {QStringLiteral("--template"), QStringLiteral("--format"),
-                        QStringLiteral("--base"), QStringLiteral("--name")};
+        valueOptions = { QStringLiteral("--template"), QStringLiteral("--format"),
+                         QStringLiteral("--base"), QStringLiteral("--name") };
     }
     const cli::Args a = cli::parse(words, valueOptions, flagOptions);
     const QStringList &p = a.positional;

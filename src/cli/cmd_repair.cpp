@@ -19,24 +19,28 @@ namespace {
 // Relative paths on the command line are taken against the working folder.
 QString absolute(const QString &path)
 {
-    return FileCorrelation::isFullPath(path) ? path
-                                             : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return FileCorrelation::isFullPath(path)
+        ? path
+        : QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
 int runRepair(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {QStringLiteral("--start"), QStringLiteral("--threshold")},
-                                   {QStringLiteral("--lock-format")});
+    const cli::Args a
+        = cli::parse(words, { QStringLiteral("--start"), QStringLiteral("--threshold") },
+                     { QStringLiteral("--lock-format") });
     if (const int code = cli::checkValues(a))
         return code;
     if (a.positional.size() != 1)
-        return cli::usage(QStringLiteral("repair PLAYLIST [--start DIR] [--threshold PERCENT] [--lock-format]"));
+        return cli::usage(
+            QStringLiteral("repair PLAYLIST [--start DIR] [--threshold PERCENT] [--lock-format]"));
     int percent = DataBaseCorrelation::getSetting(Setting::Similarity);
     if (a.hasOption(QStringLiteral("--threshold"))) {
         bool ok = false;
         percent = a.option(QStringLiteral("--threshold")).toInt(&ok);
         if (!ok || percent < 0 || percent > 100)
-            return cli::usage(QStringLiteral("repair: --threshold takes a whole number from 0 to 100"));
+            return cli::usage(
+                QStringLiteral("repair: --threshold takes a whole number from 0 to 100"));
     }
     const QString given = a.positional.first();
     const QString playlist = absolute(given);
@@ -49,18 +53,18 @@ int runRepair(const QStringList &words)
         return cli::fail(QStringLiteral("repair: no such folder: ") + start);
     const bool lock = a.flag(QStringLiteral("--lock-format"));
 
-    const PlaylistCorrelation::PlaylistMusics musics =
-        PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 0, 3);
+    const PlaylistCorrelation::PlaylistMusics musics
+        = PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 0, 3);
     if (!musics.refusal.isEmpty())
         return cli::fail(QStringLiteral("repair: ") + musics.refusal);
     // One listing serves every missing entry.
-    const MusicListing listing = musics.missing.isEmpty() ? MusicListing()
-                                                          : MusicListing::listFolder(start);
+    const MusicListing listing
+        = musics.missing.isEmpty() ? MusicListing() : MusicListing::listFolder(start);
     QStringList entries;
     for (const int position : musics.missing)
         entries << musics.entries.value(position);
-    const QList<QList<RepairCorrelation::Candidate>> found =
-        RepairCorrelation::findMusics(listing, entries, folder, percent, lock);
+    const QList<QList<RepairCorrelation::Candidate>> found
+        = RepairCorrelation::findMusics(listing, entries, folder, percent, lock);
     QJsonArray missing;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         const int position = musics.missing.at(k);
@@ -88,7 +92,7 @@ int runRepair(const QStringList &words)
 
 int runCopy(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {}, {QStringLiteral("--flat")});
+    const cli::Args a = cli::parse(words, {}, { QStringLiteral("--flat") });
     if (const int code = cli::checkValues(a))
         return code;
     if (a.positional.size() != 2)
@@ -108,14 +112,16 @@ int runCopy(const QStringList &words)
     for (const CopyCorrelation::Note &n : run.notes()) {
         switch (n.kind) {
         case CopyCorrelation::Note::Failed:
-            cli::fail(QStringLiteral("copy: not copied: ") + n.music + QStringLiteral(": ") + n.reason);
+            cli::fail(QStringLiteral("copy: not copied: ") + n.music + QStringLiteral(": ")
+                      + n.reason);
             break;
         case CopyCorrelation::Note::LeavesVolume:
-            cli::fail(QStringLiteral("copy: refused (its path leaves the target's drive): ") + n.music);
+            cli::fail(QStringLiteral("copy: refused (its path leaves the target's drive): ")
+                      + n.music);
             break;
         case CopyCorrelation::Note::Renamed:
-            cli::fail(QStringLiteral("copy: the name was taken in this copy; written as ") + n.target
-                     + QStringLiteral(": ") + n.music);
+            cli::fail(QStringLiteral("copy: the name was taken in this copy; written as ")
+                      + n.target + QStringLiteral(": ") + n.music);
             break;
         case CopyCorrelation::Note::Missing:
         case CopyCorrelation::Note::OwnTarget:
@@ -128,9 +134,10 @@ int runCopy(const QStringList &words)
 
 } // namespace
 
-CLI_REGISTER_GROUP(QStringLiteral("repair"),
-                   QStringLiteral("cantorel-cli repair PLAYLIST [--start DIR] [--threshold PERCENT] "
-                                  "[--lock-format]\n"),
-                   runRepair);
+CLI_REGISTER_GROUP(
+    QStringLiteral("repair"),
+    QStringLiteral("cantorel-cli repair PLAYLIST [--start DIR] [--threshold PERCENT] "
+                   "[--lock-format]\n"),
+    runRepair);
 CLI_REGISTER_GROUP(QStringLiteral("copy"),
                    QStringLiteral("cantorel-cli copy PLAYLIST TARGET [--flat]\n"), runCopy);

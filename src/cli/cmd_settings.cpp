@@ -14,7 +14,8 @@ QJsonArray templateRows()
 {
     QJsonArray rows;
     const SqlRows result = DataBaseCorrelation::getDatabFromSQL(
-        QStringLiteral("SELECT id, name, extension, describe, sort, content FROM %1 ORDER BY sort, id")
+        QStringLiteral(
+            "SELECT id, name, extension, describe, sort, content FROM %1 ORDER BY sort, id")
             .arg(DataBaseConstant::STR_CODE_TABLE));
     for (const SqlRow &r : result) {
         QJsonObject o;
@@ -31,7 +32,7 @@ QJsonArray templateRows()
 
 int run(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {}, {QStringLiteral("--defaults")});
+    const cli::Args a = cli::parse(words, {}, { QStringLiteral("--defaults") });
     if (const int code = cli::checkValues(a))
         return code;
     const QStringList &p = a.positional;
@@ -60,7 +61,8 @@ int run(const QStringList &words)
                 return cli::fail(QStringLiteral("settings: the template table cannot be read"));
             if (count.first().first().toLongLong() == 0
                 && !DataBaseCorrelation::insertDefaultTemplates())
-                return cli::fail(QStringLiteral("settings: the default templates could not be stored"));
+                return cli::fail(
+                    QStringLiteral("settings: the default templates could not be stored"));
         }
         cli::outJson(QJsonDocument(templateRows()));
         return cli::Ok;

@@ -56,14 +56,14 @@ bool typeOption(const cli::Args &a, int &type)
 
 int run(const QStringList &words)
 {
-    static const QStringList fieldOptions = {QStringLiteral("--title"), QStringLiteral("--artist"),
-                                             QStringLiteral("--album"), QStringLiteral("--year"),
-                                             QStringLiteral("--genre")};
+    static const QStringList fieldOptions
+        = { QStringLiteral("--title"), QStringLiteral("--artist"), QStringLiteral("--album"),
+            QStringLiteral("--year"), QStringLiteral("--genre") };
     // The command comes first; each command knows its own options only.
     const QString first = words.isEmpty() ? QString() : words.first();
     const QStringList options = first == QLatin1String("write") ? fieldOptions
-        : first.startsWith(QLatin1String("picture-"))           ? QStringList{QStringLiteral("--type")}
-                                                                : QStringList();
+        : first.startsWith(QLatin1String("picture-")) ? QStringList { QStringLiteral("--type") }
+                                                      : QStringList();
     const cli::Args a = cli::parse(words, options);
     if (const int code = cli::checkValues(a))
         return code;
@@ -79,7 +79,7 @@ int run(const QStringList &words)
         // editor's readers do) and printed in the order given.
         const QStringList files = p.mid(1);
         std::vector<QJsonObject> records(size_t(files.size()));
-        std::atomic<qsizetype> nextFile{0};
+        std::atomic<qsizetype> nextFile { 0 };
         Parallel::run(Parallel::partsFor(files.size(), 4), [&](int) {
             for (qsizetype i; (i = nextFile.fetch_add(1)) < files.size();)
                 records[size_t(i)] = readOne(files.at(i));
@@ -93,7 +93,8 @@ int run(const QStringList &words)
 
     if (cmd == QLatin1String("write")) {
         if (p.size() != 2)
-            return cli::usage(QStringLiteral("tags write FILE [--title T] [--artist A] [--album B] [--year Y] [--genre G]"));
+            return cli::usage(QStringLiteral(
+                "tags write FILE [--title T] [--artist A] [--album B] [--year Y] [--genre G]"));
         musicInfo info(p.at(1));
         const MusicObject music = info.openMusic(1);
         if (!music)
@@ -103,7 +104,8 @@ int run(const QStringList &words)
                 info.writeMusic_info(music, i + 1, a.option(fieldOptions.at(i)));
         }
         if (!info.saveMusicInfo(music))
-            return cli::fail(QStringLiteral("tags: saving failed: %1: %2").arg(p.at(1), info.saveError()));
+            return cli::fail(
+                QStringLiteral("tags: saving failed: %1: %2").arg(p.at(1), info.saveError()));
         return cli::Ok;
     }
 
@@ -114,17 +116,19 @@ int run(const QStringList &words)
         return cli::usage(QStringLiteral("tags: unknown command ") + cmd);
     int type = 3;
     if (!typeOption(a, type) || p.size() != (del ? 2 : 3))
-        return cli::usage(set ? QStringLiteral("tags picture-set FILE --type N IMAGE")
-                        : del ? QStringLiteral("tags picture-delete FILE --type N")
-                              : QStringLiteral("tags picture-export FILE --type N OUT"));
+        return cli::usage(set       ? QStringLiteral("tags picture-set FILE --type N IMAGE")
+                              : del ? QStringLiteral("tags picture-delete FILE --type N")
+                                    : QStringLiteral("tags picture-export FILE --type N OUT"));
     musicInfo info(p.at(1));
     if (exp) {
-        const std::optional<MusicPicture> picture =
-            musicInfo::getPicture_type(info.getMusic_pictures(), type, 1);
+        const std::optional<MusicPicture> picture
+            = musicInfo::getPicture_type(info.getMusic_pictures(), type, 1);
         if (!picture)
-            return cli::fail(QStringLiteral("tags: no picture of type %1 in %2").arg(type).arg(p.at(1)));
+            return cli::fail(
+                QStringLiteral("tags: no picture of type %1 in %2").arg(type).arg(p.at(1)));
         if (!musicInfo::picture_to_file(*picture, p.at(2)))
-            return cli::fail(QStringLiteral("tags: the picture could not be written to ") + p.at(2));
+            return cli::fail(QStringLiteral("tags: the picture could not be written to ")
+                             + p.at(2));
         return cli::Ok;
     }
     const MusicObject music = info.openMusic(1);
@@ -138,20 +142,24 @@ int run(const QStringList &words)
         musicInfo::deletePicture(pictures, type);
     }
     if (!info.writeMusic_pictures(pictures, music))
-        return cli::fail(QStringLiteral("tags: saving failed: %1: %2").arg(p.at(1), info.saveError()));
+        return cli::fail(
+            QStringLiteral("tags: saving failed: %1: %2").arg(p.at(1), info.saveError()));
     // Formats without pictures save without storing one; say so rather than
     // report a picture that is not there.
     if (set && !musicInfo::getPicture_type(musicInfo(p.at(1)).getMusic_pictures(), type, 1))
-        return cli::fail(QStringLiteral("tags: %1 keeps no picture of type %2").arg(p.at(1)).arg(type));
+        return cli::fail(
+            QStringLiteral("tags: %1 keeps no picture of type %2").arg(p.at(1)).arg(type));
     return cli::Ok;
 }
 
 } // namespace
 
-CLI_REGISTER_GROUP(QStringLiteral("tags"),
-                   QStringLiteral("cantorel-cli tags read FILE...\n"
-                                  "cantorel-cli tags write FILE [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
-                                  "cantorel-cli tags picture-set FILE --type N IMAGE\n"
-                                  "cantorel-cli tags picture-delete FILE --type N\n"
-                                  "cantorel-cli tags picture-export FILE --type N OUT\n"),
-                   run);
+CLI_REGISTER_GROUP(
+    QStringLiteral("tags"),
+    QStringLiteral(
+        "cantorel-cli tags read FILE...\n"
+        "cantorel-cli tags write FILE [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
+        "cantorel-cli tags picture-set FILE --type N IMAGE\n"
+        "cantorel-cli tags picture-delete FILE --type N\n"
+        "cantorel-cli tags picture-export FILE --type N OUT\n"),
+    run);

@@ -22,7 +22,8 @@ namespace {
 // begins at 0), worked out on every core; `output` gets them in the order of
 // the lines. Returns the index of the first line without a tab (its ratio
 // and those after it are left out), or -1.
-qsizetype ratiosOfLines(const QByteArray &pending, const std::vector<qsizetype> &lineEnds, QByteArray &output)
+qsizetype ratiosOfLines(const QByteArray &pending, const std::vector<qsizetype> &lineEnds,
+                        QByteArray &output)
 {
     const qsizetype lines = qsizetype(lineEnds.size());
     // Enough lines per thread that starting one is worth it.
@@ -44,8 +45,8 @@ qsizetype ratiosOfLines(const QByteArray &pending, const std::vector<qsizetype> 
                 failedAt[size_t(part)] = k;
                 return;
             }
-            const double ratio = StringCorrelation::getTextSimilarity(QString::fromUtf8(line.first(tab)),
-                                                                      QString::fromUtf8(line.sliced(tab + 1)));
+            const double ratio = StringCorrelation::getTextSimilarity(
+                QString::fromUtf8(line.first(tab)), QString::fromUtf8(line.sliced(tab + 1)));
             out += cli::number(ratio).toLatin1();
             out += '\n';
         }
@@ -92,7 +93,8 @@ int similarityPairs()
         cli::outBytes(output);
         output.clear();
         if (failed >= 0)
-            return cli::fail(QStringLiteral("text similarity: line %1 has no tab").arg(lineNumber + failed + 1));
+            return cli::fail(
+                QStringLiteral("text similarity: line %1 has no tab").arg(lineNumber + failed + 1));
         lineNumber += qsizetype(lineEnds.size());
         const qsizetype from = lineEnds.empty() ? 0 : lineEnds.back() + 1;
         pending.remove(0, qMin(from, pending.size()));
@@ -125,7 +127,8 @@ int sortLines(bool desc)
         for (qsizetype i = count * t / threads; i < count * (t + 1) / threads; ++i) {
             const QByteArrayView line = lines[size_t(i)];
             decoded[i] = QString::fromUtf8(line);
-            asItCame[size_t(i)] = QUtf8StringView(line).isValidUtf8() && !line.startsWith("\xEF\xBB\xBF");
+            asItCame[size_t(i)]
+                = QUtf8StringView(line).isValidUtf8() && !line.startsWith("\xEF\xBB\xBF");
         }
     });
     QByteArray output;
@@ -160,7 +163,8 @@ int convert(const QString &op, const QString &text)
         const QString pattern = op.mid(9);
         const QRegularExpression re(pattern);
         if (!re.isValid())
-            return cli::fail(QStringLiteral("text convert: invalid expression: ") + re.errorString());
+            return cli::fail(QStringLiteral("text convert: invalid expression: ")
+                             + re.errorString());
         result = ConvertCorrelation::converPart_B2Q(text, pattern);
     } else if (op == QLatin1String("punct-b2q"))
         result = ConvertCorrelation::convertPunctuationB2Q(text);
@@ -173,8 +177,8 @@ int convert(const QString &op, const QString &text)
     else if (op == QLatin1String("digit2roman")) {
         // Only a plain whole number in the converted range; anything else as it is.
         static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
-        const bool convertible = number.match(text).hasMatch()
-            && text.toInt() <= ConvertCorrelation::INT_MAX_ROMAN;
+        const bool convertible
+            = number.match(text).hasMatch() && text.toInt() <= ConvertCorrelation::INT_MAX_ROMAN;
         result = convertible ? ConvertCorrelation::convertDigit2Roman(text.toInt()) : text;
     } else if (op == QLatin1String("noprefix"))
         result = StringCorrelation::removePrefixesNumber(text);
@@ -215,11 +219,12 @@ int run(const QStringList &words)
 
 } // namespace
 
-CLI_REGISTER_GROUP(QStringLiteral("text"),
-                   QStringLiteral("cantorel-cli text similarity A B\n"
-                                  "cantorel-cli text similarity --pairs   (A<TAB>B lines on standard input)\n"
-                                  "cantorel-cli text sort [--desc]        (lines on standard input)\n"
-                                  "cantorel-cli text convert OP [TEXT|-]\n"
-                                  "  OP: t2s s2t b2q q2b letters-b2q digits-b2q part-b2q:REGEX punct-b2q\n"
-                                  "      sentence-upper chinese2digit digit2chinese digit2roman noprefix\n"),
-                   run);
+CLI_REGISTER_GROUP(
+    QStringLiteral("text"),
+    QStringLiteral("cantorel-cli text similarity A B\n"
+                   "cantorel-cli text similarity --pairs   (A<TAB>B lines on standard input)\n"
+                   "cantorel-cli text sort [--desc]        (lines on standard input)\n"
+                   "cantorel-cli text convert OP [TEXT|-]\n"
+                   "  OP: t2s s2t b2q q2b letters-b2q digits-b2q part-b2q:REGEX punct-b2q\n"
+                   "      sentence-upper chinese2digit digit2chinese digit2roman noprefix\n"),
+    run);

@@ -18,8 +18,9 @@ namespace {
 
 QString absolute(const QString &path)
 {
-    return FileCorrelation::isFullPath(path) ? path
-                                             : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return FileCorrelation::isFullPath(path)
+        ? path
+        : QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
 bool isFile(const QString &path)
@@ -29,7 +30,7 @@ bool isFile(const QString &path)
 
 int runAnalyse(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {QStringLiteral("--depth")});
+    const cli::Args a = cli::parse(words, { QStringLiteral("--depth") });
     if (const int code = cli::checkValues(a))
         return code;
     if (a.positional.size() != 1)
@@ -43,8 +44,8 @@ int runAnalyse(const QStringList &words)
     const QString dir = absolute(a.positional.first());
     if (!QFileInfo(FileCorrelation::nativePath(dir)).isDir())
         return cli::fail(QStringLiteral("analyse: no such folder: ") + dir);
-    const QStringList excluded =
-        DataBaseCorrelation::getSetting(Setting::ExcludePath).split(QLatin1Char('|'));
+    const QStringList excluded
+        = DataBaseCorrelation::getSetting(Setting::ExcludePath).split(QLatin1Char('|'));
     DetachedTree tree(dir);
     // Playlists are listed at every analysed level, as the drives analysed at
     // start are.
@@ -68,7 +69,8 @@ bool playlistFiles(const QStringList &words, const QString &command, QStringList
     for (const QString &p : a.positional.mid(1)) {
         const QString file = absolute(p);
         if (!isFile(file)) {
-            *code = cli::fail(QStringLiteral("playlist ") + command + QStringLiteral(": no such file: ") + file);
+            *code = cli::fail(QStringLiteral("playlist ") + command
+                              + QStringLiteral(": no such file: ") + file);
             return false;
         }
         files->append(file);
@@ -91,8 +93,9 @@ int reportRenames(const QString &command, const QStringList &files,
                 now = r.to;
             else {
                 failed = true;
-                cli::fail(QStringLiteral("playlist ") + command + QStringLiteral(": could not rename ")
-                          + r.from + QStringLiteral(" to ") + r.to + QStringLiteral(": ") + r.error);
+                cli::fail(QStringLiteral("playlist ") + command
+                          + QStringLiteral(": could not rename ") + r.from + QStringLiteral(" to ")
+                          + r.to + QStringLiteral(": ") + r.error);
             }
         }
         cli::outLine(FileCorrelation::nativePath(now));
@@ -106,7 +109,7 @@ namespace cmdtree {
 
 int playlistConvert(const QStringList &words)
 {
-    const cli::Args a = cli::parse(words, {QStringLiteral("--to")});
+    const cli::Args a = cli::parse(words, { QStringLiteral("--to") });
     if (const int code = cli::checkValues(a))
         return code;
     if (a.positional.size() != 2 || !a.hasOption(QStringLiteral("--to")))
@@ -118,7 +121,8 @@ int playlistConvert(const QStringList &words)
     if (!PlaylistOrganiser::isPlainFileName(ext) || ext.startsWith(QLatin1Char('.')))
         return cli::usage(QStringLiteral("playlist convert: --to takes an extension such as wpl"));
     const QString native = FileCorrelation::nativePath(file);
-    const qsizetype cut = qMax(native.lastIndexOf(QLatin1Char('/')), native.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const qsizetype cut
+        = qMax(native.lastIndexOf(QLatin1Char('/')), native.lastIndexOf(QLatin1Char('\\'))) + 1;
     const qsizetype dot = native.lastIndexOf(QLatin1Char('.'));
     const QString target = (dot > cut ? native.left(dot) : native) + QLatin1Char('.') + ext;
     QString error;
@@ -143,7 +147,8 @@ int playlistNumber(const QStringList &words)
     int code = 0;
     if (!playlistFiles(words, QStringLiteral("number"), &files, &code))
         return code;
-    return reportRenames(QStringLiteral("number"), files, PlaylistOrganiser::numberPlaylists(files));
+    return reportRenames(QStringLiteral("number"), files,
+                         PlaylistOrganiser::numberPlaylists(files));
 }
 
 int playlistUnnumber(const QStringList &words)
@@ -152,7 +157,8 @@ int playlistUnnumber(const QStringList &words)
     int code = 0;
     if (!playlistFiles(words, QStringLiteral("unnumber"), &files, &code))
         return code;
-    return reportRenames(QStringLiteral("unnumber"), files, PlaylistOrganiser::unnumberPlaylists(files));
+    return reportRenames(QStringLiteral("unnumber"), files,
+                         PlaylistOrganiser::unnumberPlaylists(files));
 }
 
 } // namespace cmdtree

@@ -45,7 +45,8 @@ bool Args::hasOption(const QString &name) const
     return values.contains(name);
 }
 
-Args parse(const QStringList &words, const QStringList &valueOptions, const QStringList &flagOptions)
+Args parse(const QStringList &words, const QStringList &valueOptions,
+           const QStringList &flagOptions)
 {
     Args a;
     a.raw = words;
@@ -185,7 +186,8 @@ int main(int argc, char **argv)
     }
     const auto it = cli::groups().constFind(first);
     if (it == cli::groups().constEnd())
-        return cli::usage(QStringLiteral("unknown command: ") + first + QStringLiteral("\n") + mainHelp());
+        return cli::usage(QStringLiteral("unknown command: ") + first + QStringLiteral("\n")
+                          + mainHelp());
     const QStringList rest = words.mid(1);
     if (rest.contains(QStringLiteral("--help"))) {
         cli::out(it->help);

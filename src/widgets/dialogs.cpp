@@ -6,12 +6,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
-#include <QPointer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QPointer>
 #include <QQueue>
 #include <QScreen>
 #include <QScrollArea>
@@ -39,7 +39,7 @@ Script &script()
 
 void record(const QString &kind, const QString &title, const QString &text)
 {
-    script().asked.append({kind, title, text});
+    script().asked.append({ kind, title, text });
 }
 
 // The next scripted answer, or an invalid value when none is queued.
@@ -63,18 +63,18 @@ void nameButtons(QMessageBox &box)
         QMessageBox::StandardButton button;
         const char *text;
     } names[] = {
-        {QMessageBox::Ok, QT_TRANSLATE_NOOP("Dialogs", "确定")},
-        {QMessageBox::Yes, QT_TRANSLATE_NOOP("Dialogs", "是")},
-        {QMessageBox::No, QT_TRANSLATE_NOOP("Dialogs", "否")},
-        {QMessageBox::Cancel, QT_TRANSLATE_NOOP("Dialogs", "取消")},
-        {QMessageBox::YesToAll, QT_TRANSLATE_NOOP("Dialogs", "全部是")},
-        {QMessageBox::NoToAll, QT_TRANSLATE_NOOP("Dialogs", "全部否")},
-        {QMessageBox::Save, QT_TRANSLATE_NOOP("Dialogs", "保存")},
-        {QMessageBox::Discard, QT_TRANSLATE_NOOP("Dialogs", "不保存")},
-        {QMessageBox::Close, QT_TRANSLATE_NOOP("Dialogs", "关闭")},
-        {QMessageBox::Abort, QT_TRANSLATE_NOOP("Dialogs", "中止")},
-        {QMessageBox::Retry, QT_TRANSLATE_NOOP("Dialogs", "重试")},
-        {QMessageBox::Ignore, QT_TRANSLATE_NOOP("Dialogs", "忽略")},
+        { QMessageBox::Ok, QT_TRANSLATE_NOOP("Dialogs", "确定") },
+        { QMessageBox::Yes, QT_TRANSLATE_NOOP("Dialogs", "是") },
+        { QMessageBox::No, QT_TRANSLATE_NOOP("Dialogs", "否") },
+        { QMessageBox::Cancel, QT_TRANSLATE_NOOP("Dialogs", "取消") },
+        { QMessageBox::YesToAll, QT_TRANSLATE_NOOP("Dialogs", "全部是") },
+        { QMessageBox::NoToAll, QT_TRANSLATE_NOOP("Dialogs", "全部否") },
+        { QMessageBox::Save, QT_TRANSLATE_NOOP("Dialogs", "保存") },
+        { QMessageBox::Discard, QT_TRANSLATE_NOOP("Dialogs", "不保存") },
+        { QMessageBox::Close, QT_TRANSLATE_NOOP("Dialogs", "关闭") },
+        { QMessageBox::Abort, QT_TRANSLATE_NOOP("Dialogs", "中止") },
+        { QMessageBox::Retry, QT_TRANSLATE_NOOP("Dialogs", "重试") },
+        { QMessageBox::Ignore, QT_TRANSLATE_NOOP("Dialogs", "忽略") },
     };
     for (const auto &n : names) {
         if (QAbstractButton *b = box.button(n.button))
@@ -94,7 +94,8 @@ void fitTitle(QMessageBox &box)
         shown += QStringLiteral(" \u2014 ") + program;
     QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
     titleFont.setBold(true); // most frames draw the title bold
-    const int width = QFontMetrics(titleFont).horizontalAdvance(shown) + Dialogs::INT_TITLE_FRAME_EXTRA;
+    const int width
+        = QFontMetrics(titleFont).horizontalAdvance(shown) + Dialogs::INT_TITLE_FRAME_EXTRA;
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
@@ -104,7 +105,8 @@ void nameLabels(QFileDialog &dialog, const char *accept)
 {
     dialog.setLabelText(QFileDialog::LookIn, QCoreApplication::translate("Dialogs", "查找范围："));
     dialog.setLabelText(QFileDialog::FileName, QCoreApplication::translate("Dialogs", "文件名："));
-    dialog.setLabelText(QFileDialog::FileType, QCoreApplication::translate("Dialogs", "文件类型："));
+    dialog.setLabelText(QFileDialog::FileType,
+                        QCoreApplication::translate("Dialogs", "文件类型："));
     dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("Dialogs", accept));
     dialog.setLabelText(QFileDialog::Reject, QCoreApplication::translate("Dialogs", "取消"));
 }
@@ -119,9 +121,10 @@ QStringList runFileDialog(QWidget *parent, const QString &caption, const QString
     dialog.setFileMode(fileMode);
     if (fileMode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
-    const char *accept = acceptMode == QFileDialog::AcceptSave ? QT_TRANSLATE_NOOP("Dialogs", "保存")
-        : fileMode == QFileDialog::Directory                   ? QT_TRANSLATE_NOOP("Dialogs", "选择")
-                                                               : QT_TRANSLATE_NOOP("Dialogs", "打开");
+    const char *accept = acceptMode == QFileDialog::AcceptSave
+        ? QT_TRANSLATE_NOOP("Dialogs", "保存")
+        : fileMode == QFileDialog::Directory ? QT_TRANSLATE_NOOP("Dialogs", "选择")
+                                             : QT_TRANSLATE_NOOP("Dialogs", "打开");
     nameLabels(dialog, accept);
     if (dialog.exec() != QDialog::Accepted)
         return QStringList();
@@ -219,8 +222,8 @@ QString Dialogs::getSaveFileName(QWidget *parent, const QString &caption, const 
         record(QStringLiteral("save"), caption, dir);
         return takeAnswer().toString();
     }
-    return firstOf(runFileDialog(parent, caption, dir, filter, QFileDialog::AcceptSave,
-                                 QFileDialog::AnyFile));
+    return firstOf(
+        runFileDialog(parent, caption, dir, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile));
 }
 
 QString Dialogs::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
@@ -347,8 +350,10 @@ void Dialogs::placeOver(QWidget *window, QWidget *parent)
     const QSize outer = window->size().grownBy(frame);
     const QRect target = over ? over->frameGeometry() : available;
     QPoint topLeft = target.center() - QPoint(outer.width() / 2, outer.height() / 2);
-    topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - outer.width())));
-    topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - outer.height())));
+    topLeft.setX(
+        std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - outer.width())));
+    topLeft.setY(
+        std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - outer.height())));
     // move() places a top-level window by its frame.
     window->move(topLeft);
 }
@@ -397,9 +402,9 @@ void Dialogs::scrollContents(QWidget *window, QWidget *keepBelow)
     // the frame and the title bar).
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QSize wanted(std::max(formSize.width(), content->sizeHint().width() + bar
-                                                + outer->contentsMargins().left()
-                                                + outer->contentsMargins().right()),
+    QSize wanted(std::max(formSize.width(),
+                          content->sizeHint().width() + bar + outer->contentsMargins().left()
+                              + outer->contentsMargins().right()),
                  formSize.height());
     if (screen) {
         const QSize room = screen->availableGeometry().size() - QSize(8, 40);

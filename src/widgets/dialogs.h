@@ -38,12 +38,14 @@ public:
     static void critical(QWidget *parent, const QString &title, const QString &text);
 
     static QString getOpenFileName(QWidget *parent, const QString &caption,
-                                   const QString &dir = QString(), const QString &filter = QString());
+                                   const QString &dir = QString(),
+                                   const QString &filter = QString());
     static QStringList getOpenFileNames(QWidget *parent, const QString &caption,
                                         const QString &dir = QString(),
                                         const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption,
-                                   const QString &dir = QString(), const QString &filter = QString());
+                                   const QString &dir = QString(),
+                                   const QString &filter = QString());
     static QString getExistingDirectory(QWidget *parent, const QString &caption,
                                         const QString &dir = QString());
     // One entry of a file dialog's filter: "label(*.mp3 *.flac)". The toolkit's

@@ -113,8 +113,9 @@ void FormLoader::reportFailure(const QString &path, const QString &reason)
 {
     failedFlag() = true;
     qWarning().noquote() << "form" << path << "cannot be used:" << reason;
-    Dialogs::critical(nullptr, QObject::tr("窗体加载失败"),
-                      QObject::tr("无法加载窗体文件：\n%1\n\n%2\n\n程序将退出。").arg(path, reason));
+    Dialogs::critical(
+        nullptr, QObject::tr("窗体加载失败"),
+        QObject::tr("无法加载窗体文件：\n%1\n\n%2\n\n程序将退出。").arg(path, reason));
     if (QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
 }

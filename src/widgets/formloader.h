@@ -40,8 +40,7 @@ public:
 
     // Looks up a named child of the expected type; a missing one is noted in
     // `missing` so the window can report all of them at once.
-    template<typename T>
-    static T *need(QObject *root, const char *name, QStringList &missing)
+    template<typename T> static T *need(QObject *root, const char *name, QStringList &missing)
     {
         T *obj = root->findChild<T *>(QString::fromLatin1(name));
         if (!obj)

@@ -98,7 +98,8 @@ void MyMenuItem::leaveEvent(QEvent *event)
 void MyMenuItem::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !isEnabled() || !rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton || !isEnabled()
+        || !rect().contains(event->position().toPoint()))
         return;
 
     // The menu the row is shown in, else the one it was built for.

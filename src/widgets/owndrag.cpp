@@ -11,7 +11,7 @@ namespace {
 QByteArray markOf(const QAbstractItemView *view)
 {
     return QByteArray::number(QCoreApplication::applicationPid()) + ':'
-           + QByteArray::number(quintptr(view));
+        + QByteArray::number(quintptr(view));
 }
 
 } // namespace

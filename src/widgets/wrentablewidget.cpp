@@ -47,7 +47,7 @@ WrenTableWidget::WrenTableWidget(QWidget *parent)
     setSelectMode(Setting::SelectMode.def);
 
     QPalette pal = palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    for (QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     setPalette(pal);
 
@@ -85,7 +85,7 @@ QList<int> WrenTableWidget::getSelectedRows() const
 bool WrenTableWidget::isRowSelected(int row) const
 {
     return row >= 0 && row < rowCount() && columnCount() > 0
-           && selectionModel()->isRowSelected(row, QModelIndex());
+        && selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 WrenTableWidget::RowItems WrenTableWidget::getItemsFromRow(int row) const
@@ -170,7 +170,8 @@ void WrenTableWidget::selectRow(int row, bool clearExisting)
         // leaves exactly the row selected, and current like Qt's.
         selectionModel()->setCurrentIndex(model()->index(row, std::max(currentColumn(), 0)),
                                           QItemSelectionModel::NoUpdate);
-        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->select(index,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return;
     }
     selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -318,7 +319,8 @@ void WrenTableWidget::keyPressEvent(QKeyEvent *event)
     case Qt::Key_A:
         if (ctrl && rowCount() > 0 && columnCount() > 0) {
             selectionModel()->select(
-                QItemSelection(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1)),
+                QItemSelection(model()->index(0, 0),
+                               model()->index(rowCount() - 1, columnCount() - 1)),
                 QItemSelectionModel::Select);
         }
         break;

@@ -72,7 +72,9 @@ bool WrenTextBrowser::hasLoopBlock(const QString &content)
 {
     const qsizetype begin = content.indexOf(PlaylistConstant::STR_LOOP_BEGIN);
     return begin >= 0
-        && content.indexOf(PlaylistConstant::STR_LOOP_OVER, begin + PlaylistConstant::STR_LOOP_BEGIN.size()) >= 0;
+        && content.indexOf(PlaylistConstant::STR_LOOP_OVER,
+                           begin + PlaylistConstant::STR_LOOP_BEGIN.size())
+        >= 0;
 }
 
 QString WrenTextBrowser::highlightHtml(const QString &content)
@@ -142,7 +144,8 @@ void WrenTextBrowser::setContent(const QString &content)
     clear();
     setHtml(html);
     m_settingContent = false;
-    m_shaded = html.contains(QStringLiteral("background-color: ") + PlaylistConstant::STR_LOOP_COLOR_BG);
+    m_shaded
+        = html.contains(QStringLiteral("background-color: ") + PlaylistConstant::STR_LOOP_COLOR_BG);
     isModified = false;
 }
 

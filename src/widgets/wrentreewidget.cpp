@@ -22,7 +22,7 @@ const QString ownDragFormat = QStringLiteral("application/x-cantorel-tree-items"
 // the tree and putting it back collapses the whole subtree otherwise.
 void collectExpanded(QTreeWidgetItem *item, QList<std::pair<QTreeWidgetItem *, bool>> &out)
 {
-    out.append({item, item->isExpanded()});
+    out.append({ item, item->isExpanded() });
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem *child = item->child(i);
         if (child->childCount() > 0)

@@ -97,7 +97,7 @@ void CodeManager::init_widgets()
 {
     setWindowTitle(tr("代码管理器"));
     tableWidget->setColumnCount(3);
-    tableWidget->setHorizontalHeaderLabels({tr("名称"), tr("扩展名"), tr("描述")});
+    tableWidget->setHorizontalHeaderLabels({ tr("名称"), tr("扩展名"), tr("描述") });
     tableWidget->setColumnWidth(0, 130);
     tableWidget->setColumnWidth(1, 60);
     tableWidget->setColumnWidth(2, 180);
@@ -114,20 +114,22 @@ void CodeManager::init_widgets()
     const QStringList &captions = PlaylistConstant::LIST_TEXT_TAGS;
     comboBox_tag->setView(new QListView(comboBox_tag));
     for (int i = 0; i < tags.size(); ++i)
-        comboBox_tag->addItem(QStringLiteral(" %1: %2").arg(captions.value(i), tags.at(i)), tags.at(i));
+        comboBox_tag->addItem(QStringLiteral(" %1: %2").arg(captions.value(i), tags.at(i)),
+                              tags.at(i));
 
     splitter->setCollapsible(1, false);
     // The list keeps its width; the editor takes the rest of the window.
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({INT_DEFAULT_LEFT_WIDTH, 1});
+    splitter->setSizes({ INT_DEFAULT_LEFT_WIDTH, 1 });
     if (splitter->count() > 1 && splitter->handle(1))
         splitter->handle(1)->installEventFilter(this);
 }
 
 void CodeManager::bindingSignal()
 {
-    connect(tableWidget, &QTableWidget::cellClicked, this, [this](int row, int) { chooseRow(row); });
+    connect(tableWidget, &QTableWidget::cellClicked, this,
+            [this](int row, int) { chooseRow(row); });
     connect(tableWidget, &QTableWidget::cellChanged, this, &CodeManager::onCellChanged);
     tableWidget->setModifiedFunc([this] { renumberSort(); });
     connect(textBrowser_preview, &QTextEdit::textChanged, this, [this] {
@@ -148,7 +150,8 @@ void CodeManager::bindingSignal()
 
 bool CodeManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && splitter && watched == splitter->handle(1)) {
+    if (event->type() == QEvent::MouseButtonDblClick && splitter
+        && watched == splitter->handle(1)) {
         hiddenLeftPanel();
         return true;
     }
@@ -192,7 +195,7 @@ void CodeManager::showTemplate(qint64 id)
     QString content;
     if (id >= 0) {
         const SqlRows rows = DataBaseCorrelation::getDatabFromSQL(
-            QStringLiteral("SELECT content FROM %1 WHERE id = ?").arg(table()), {id});
+            QStringLiteral("SELECT content FROM %1 WHERE id = ?").arg(table()), { id });
         if (!rows.isEmpty())
             content = rows.first().value(0).toString();
     }
@@ -210,7 +213,7 @@ void CodeManager::writeShownTemplate()
         return;
     if (DataBaseCorrelation::setDatabFromSQL(
             QStringLiteral("UPDATE %1 SET content = ? WHERE id = ?").arg(table()),
-            {textBrowser_preview->toPlainText(), m_shownId}))
+            { textBrowser_preview->toPlainText(), m_shownId }))
         isModified = false;
 }
 
@@ -239,14 +242,15 @@ void CodeManager::refreshTemplates()
         tableWidget->setRowCount(0);
     }
     const QString query
-        = QStringLiteral("SELECT id, name, extension, describe FROM %1 ORDER BY sort, id").arg(table());
+        = QStringLiteral("SELECT id, name, extension, describe FROM %1 ORDER BY sort, id")
+              .arg(table());
     SqlRows rows = DataBaseCorrelation::getDatabFromSQL(query);
     if (rows.isEmpty()) {
-        const auto answer = Dialogs::question(
-            this, tr("播放列表模板"),
-            tr("未发现存在任何播放列表模板，是否要添加默认模板？") + QLatin1Char('\n')
-                + tr("无相应模板将不能正常生成歌单内容！！！"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        const auto answer = Dialogs::question(this, tr("播放列表模板"),
+                                              tr("未发现存在任何播放列表模板，是否要添加默认模板？")
+                                                  + QLatin1Char('\n')
+                                                  + tr("无相应模板将不能正常生成歌单内容！！！"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
             DataBaseCorrelation::insertDefaultTemplates();
             rows = DataBaseCorrelation::getDatabFromSQL(query);
@@ -278,7 +282,8 @@ void CodeManager::onCellChanged(int row, int column)
     const QString value = item->text();
     if (column == 0) {
         const SqlRows same = DataBaseCorrelation::getDatabFromSQL(
-            QStringLiteral("SELECT id FROM %1 WHERE name = ? AND id <> ?").arg(table()), {value, id});
+            QStringLiteral("SELECT id FROM %1 WHERE name = ? AND id <> ?").arg(table()),
+            { value, id });
         if (!same.isEmpty()) {
             Dialogs::warning(this, tr("名称重复"),
                              tr("“%1”名称已被使用，请换其他名称尝试！").arg(value));
@@ -287,23 +292,24 @@ void CodeManager::onCellChanged(int row, int column)
     }
     DataBaseCorrelation::setDatabFromSQL(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
                                              .arg(table(), QLatin1String(columnName(column))),
-                                         {value, id});
+                                         { value, id });
 }
 
 bool CodeManager::addTemplate(const QString &name, const QString &extension,
                               const QString &describe, const QString &content)
 {
     const SqlRows same = DataBaseCorrelation::getDatabFromSQL(
-        QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(table()), {name});
+        QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(table()), { name });
     if (!same.isEmpty()) {
         Dialogs::warning(this, tr("添加新模板"),
                          tr("发现有未修改完的模板，请将其名称修改正确后再添加新的模板！"));
         return false;
     }
     if (!DataBaseCorrelation::setDatabFromSQL(
-            QStringLiteral("INSERT INTO %1 (name, extension, describe, sort, content) VALUES (?, ?, ?, ?, ?)")
+            QStringLiteral(
+                "INSERT INTO %1 (name, extension, describe, sort, content) VALUES (?, ?, ?, ?, ?)")
                 .arg(table()),
-            {name, extension, describe, tableWidget->rowCount(), content}))
+            { name, extension, describe, tableWidget->rowCount(), content }))
         return false;
     const qint64 id = DataBaseCorrelation::getDataTableLastId(table());
     writeShownTemplate();
@@ -328,7 +334,8 @@ void CodeManager::newTemplate()
 void CodeManager::quoteTemplate()
 {
     const QString file = Dialogs::getOpenFileName(
-        this, tr("指定播放列表"), QString(), Dialogs::fileFilter(tr("支持的播放列表"), PlaylistConstant::STRS_PLAYLIST_EXTENSIONS));
+        this, tr("指定播放列表"), QString(),
+        Dialogs::fileFilter(tr("支持的播放列表"), PlaylistConstant::STRS_PLAYLIST_EXTENSIONS));
     if (file.isEmpty())
         return;
     const QFileInfo info(file);
@@ -355,7 +362,8 @@ void CodeManager::deleteTemplate()
         QSignalBlocker block(tableWidget);
         tableWidget->removeRow(row);
     }
-    DataBaseCorrelation::setDatabFromSQL(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table()), {id});
+    DataBaseCorrelation::setDatabFromSQL(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table()),
+                                         { id });
     if (id == m_shownId)
         isModified = false; // the deleted template's edits go with it
     if (tableWidget->rowCount() > 0) {
@@ -387,9 +395,10 @@ void CodeManager::renumberSort()
         marks << QStringLiteral("?");
         ids << idOfRow(r);
     }
-    DataBaseCorrelation::setDatabFromSQL(QStringLiteral("UPDATE %1 SET sort = CASE id%2 END WHERE id IN (%3)")
-                                             .arg(table(), cases, marks.join(QStringLiteral(", "))),
-                                         values + ids);
+    DataBaseCorrelation::setDatabFromSQL(
+        QStringLiteral("UPDATE %1 SET sort = CASE id%2 END WHERE id IN (%3)")
+            .arg(table(), cases, marks.join(QStringLiteral(", "))),
+        values + ids);
 }
 
 void CodeManager::moveTop()
@@ -434,10 +443,10 @@ void CodeManager::insertTagCode()
 void CodeManager::hiddenLeftPanel()
 {
     if (splitter->sizes().value(0) > 10) {
-        splitter->setSizes({0, 300});
+        splitter->setSizes({ 0, 300 });
         m_master->showMessage(tr("已隐藏左侧面板，要恢复请鼠标移到最左侧手动边框。"));
     } else {
-        splitter->setSizes({INT_DEFAULT_LEFT_WIDTH, 1});
+        splitter->setSizes({ INT_DEFAULT_LEFT_WIDTH, 1 });
     }
 }
 

@@ -47,7 +47,8 @@ void CopyMusics::find_widgets()
     lineEdit_path = FormLoader::need<QLineEdit>(this, "lineEdit_path", missing);
     pushButton_browse = FormLoader::need<QPushButton>(this, "pushButton_browse", missing);
     radioButton_keep = FormLoader::need<QRadioButton>(this, "radioButton_keep", missing);
-    radioButton_unification = FormLoader::need<QRadioButton>(this, "radioButton_unification", missing);
+    radioButton_unification
+        = FormLoader::need<QRadioButton>(this, "radioButton_unification", missing);
     tableWidget_musics = FormLoader::need<QTableWidget>(this, "tableWidget_musics", missing);
     groupBox_music = FormLoader::need<QGroupBox>(this, "groupBox_music", missing);
     pushButton_playlist = FormLoader::need<QPushButton>(this, "pushButton_playlist", missing);
@@ -78,7 +79,7 @@ void CopyMusics::init_widgets()
 
     QTableWidget *t = tableWidget_musics;
     t->setColumnCount(3);
-    t->setHorizontalHeaderLabels({tr("歌单序号"), tr("音乐文件名"), tr("保存位置")});
+    t->setHorizontalHeaderLabels({ tr("歌单序号"), tr("音乐文件名"), tr("保存位置") });
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     t->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     t->setColumnWidth(0, 60);
@@ -189,12 +190,25 @@ void CopyMusics::setTicks(int mode)
             continue;
         bool &checked = musics[record].checked;
         switch (mode) {
-        case 0: checked = true; break;
-        case 1: checked = false; break;
-        case 2: checked = !checked; break;
-        case 3: if (selected.contains(row)) checked = true; break;
-        case 4: if (selected.contains(row)) checked = false; break;
-        default: break;
+        case 0:
+            checked = true;
+            break;
+        case 1:
+            checked = false;
+            break;
+        case 2:
+            checked = !checked;
+            break;
+        case 3:
+            if (selected.contains(row))
+                checked = true;
+            break;
+        case 4:
+            if (selected.contains(row))
+                checked = false;
+            break;
+        default:
+            break;
         }
         t->item(row, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     }
@@ -253,8 +267,8 @@ bool CopyMusics::eventFilter(QObject *watched, QEvent *event)
 
 void CopyMusics::onBrowse()
 {
-    const QString folder =
-        Dialogs::getExistingDirectory(this, tr("指定目标位置"), lineEdit_path->text());
+    const QString folder
+        = Dialogs::getExistingDirectory(this, tr("指定目标位置"), lineEdit_path->text());
     if (!folder.isEmpty())
         lineEdit_path->setText(FileCorrelation::nativePath(folder));
 }
@@ -308,8 +322,7 @@ void CopyMusics::onStart()
     // a full or read-only drive, a path leaving the drive, a name taken.
     QStringList lines;
     for (const CopyCorrelation::Note &n : run.notes()) {
-        if (n.kind == CopyCorrelation::Note::Failed
-            || n.kind == CopyCorrelation::Note::LeavesVolume
+        if (n.kind == CopyCorrelation::Note::Failed || n.kind == CopyCorrelation::Note::LeavesVolume
             || n.kind == CopyCorrelation::Note::Renamed)
             lines << tr("“%1”：%2").arg(FileCorrelation::nativePath(n.music), n.reason);
     }

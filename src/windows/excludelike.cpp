@@ -26,7 +26,8 @@ const TextSetting &keyOf(int type)
 }
 } // namespace
 
-ExcludeLike::ExcludeLike(QWidget *mainWindow, int type_, const QString &text_, ShowMessage showMessage_)
+ExcludeLike::ExcludeLike(QWidget *mainWindow, int type_, const QString &text_,
+                         ShowMessage showMessage_)
     : QDialog(mainWindow)
     , type(qBound(0, type_, 2))
     , text(text_)
@@ -61,11 +62,11 @@ void ExcludeLike::init_widgets()
     m_list = storedList(type);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const QString title = STRS_TITLES.at(type);
-    label_icon->setPixmap(QIcon(QStringLiteral(":/toolbar/images/%1.png").arg(STRS_ICONS.at(type)))
-                              .pixmap(32, 32));
+    label_icon->setPixmap(
+        QIcon(QStringLiteral(":/toolbar/images/%1.png").arg(STRS_ICONS.at(type))).pixmap(32, 32));
     label_name->setText(title);
     label_text->setText(text);
-    const QString notes[] = {STR_EXCLUDE_PATH_NOTE, STR_LIKE_PATH_NOTE, STR_LIKE_DISK_NOTE};
+    const QString notes[] = { STR_EXCLUDE_PATH_NOTE, STR_LIKE_PATH_NOTE, STR_LIKE_DISK_NOTE };
     textBrowser_note->setHtml(notes[type]);
     if (m_list.contains(text)) {
         m_duplicate = true;
@@ -99,7 +100,8 @@ void ExcludeLike::onOK()
     list.append(text);
     DataBaseCorrelation::setSetting(keyOf(type), list.join(QLatin1Char('|')));
     if (showMessage)
-        showMessage(tr("已成功添加【%1】：%2。软件设置中可修改或删除！").arg(STRS_TITLES.at(type), text));
+        showMessage(
+            tr("已成功添加【%1】：%2。软件设置中可修改或删除！").arg(STRS_TITLES.at(type), text));
     isOK = true;
     accept();
 }

@@ -23,22 +23,25 @@ public:
     using ShowMessage = std::function<void(const QString &message)>;
 
     inline static const QString STR_EXCLUDE_PATH_NOTE = QStringLiteral(
-        "<p><span style=\"color:#007900;\">不需要分析的音乐目录，常用在系统、软件目录<br/>如：</span>"
-        "<span style=\"color:#0000ff;\">C:\\Windows</span><span style=\"color:#007900;\"> 、 </span>"
+        "<p><span "
+        "style=\"color:#007900;\">不需要分析的音乐目录，常用在系统、软件目录<br/>如：</span>"
+        "<span style=\"color:#0000ff;\">C:\\Windows</span><span style=\"color:#007900;\"> 、 "
+        "</span>"
         "<span style=\"color:#0000ff;\">C:\\Program Files</span></p>"
         "<p>分析目录时若将跳过排除路径，避免消耗没必要的分析时间。</p>");
     inline static const QString STR_LIKE_PATH_NOTE = QStringLiteral(
-        "<p><span style=\"color:#007900;\">需要自动分析的音乐目录<br/>常用于固定硬盘中的音乐目录</span></p>"
+        "<p><span "
+        "style=\"color:#007900;\">需要自动分析的音乐目录<br/>常用于固定硬盘中的音乐目录</span></p>"
         "<p>刷新系统目录树信息时，会自动分析收藏路径的音乐情况。</p>");
     inline static const QString STR_LIKE_DISK_NOTE = QStringLiteral(
         "<p><span style=\"color:#007900;\">需要自动分析磁盘卷标，即音乐盘的名称<br/>"
         "常用于活动硬盘或 M2 磁盘，系统会识别为普通硬盘，收藏后将按音乐U盘进行音乐分析。</span>"
         "<span style=\"color:#aa00ff;\">根目录有效</span></p>"
         "<p>因此类磁盘路径不确定，因此使用磁盘卷标进行区分。</p>");
-    inline static const QStringList STRS_TITLES = {QStringLiteral("排除路径"), QStringLiteral("收藏路径"),
-                                                   QStringLiteral("收藏卷标")};
-    inline static const QStringList STRS_ICONS = {QStringLiteral("expPath"), QStringLiteral("likePh"),
-                                                  QStringLiteral("likeDv")};
+    inline static const QStringList STRS_TITLES
+        = { QStringLiteral("排除路径"), QStringLiteral("收藏路径"), QStringLiteral("收藏卷标") };
+    inline static const QStringList STRS_ICONS
+        = { QStringLiteral("expPath"), QStringLiteral("likePh"), QStringLiteral("likeDv") };
 
     ExcludeLike(QWidget *mainWindow, int type, const QString &text, ShowMessage showMessage);
     bool formLoaded() const { return m_formLoaded; }

@@ -20,18 +20,26 @@
 #include <memory>
 
 const QList<FileSystemTree::TypeData> FileSystemTree::STRS_TREE_ITEM_TYPE_DATA = {
-    {QStringLiteral("可移动磁盘"), SystemConstant::INT_ITEM_TYPE_REMOVABLE, QStringLiteral("usb.png")},
-    {QStringLiteral("removable"), SystemConstant::INT_ITEM_TYPE_REMOVABLE, QStringLiteral("usb.png")},
-    {QStringLiteral("Removable Disk"), SystemConstant::INT_ITEM_TYPE_REMOVABLE, QStringLiteral("usb.png")},
-    {QStringLiteral("光盘"), SystemConstant::INT_ITEM_TYPE_CDROM, QStringLiteral("cd.png")},
-    {QStringLiteral("本地固定磁盘"), SystemConstant::INT_ITEM_TYPE_FIXED, QStringLiteral("disk.png")},
-    {QStringLiteral("Local Fixed Disk"), SystemConstant::INT_ITEM_TYPE_FIXED, QStringLiteral("disk.png")},
-    {QStringLiteral("网络映射"), SystemConstant::INT_ITEM_TYPE_NETWORK, QStringLiteral("net.png")},
-    {QStringLiteral("本地磁盘"), SystemConstant::INT_ITEM_TYPE_FIXED, QStringLiteral("disk.png")},
-    {QStringLiteral("光盘驱动器"), SystemConstant::INT_ITEM_TYPE_CDROM, QStringLiteral("cd.png")},
-    {QStringLiteral("网络驱动器"), SystemConstant::INT_ITEM_TYPE_NETWORK, QStringLiteral("net.png")},
-    {QStringLiteral("播放列表"), SystemConstant::INT_ITEM_TYPE_PLAYLIST, QStringLiteral("list.png")},
-    {QStringLiteral("文件夹"), SystemConstant::INT_ITEM_TYPE_FOLDER, QStringLiteral("dir.png")},
+    { QStringLiteral("可移动磁盘"), SystemConstant::INT_ITEM_TYPE_REMOVABLE,
+      QStringLiteral("usb.png") },
+    { QStringLiteral("removable"), SystemConstant::INT_ITEM_TYPE_REMOVABLE,
+      QStringLiteral("usb.png") },
+    { QStringLiteral("Removable Disk"), SystemConstant::INT_ITEM_TYPE_REMOVABLE,
+      QStringLiteral("usb.png") },
+    { QStringLiteral("光盘"), SystemConstant::INT_ITEM_TYPE_CDROM, QStringLiteral("cd.png") },
+    { QStringLiteral("本地固定磁盘"), SystemConstant::INT_ITEM_TYPE_FIXED,
+      QStringLiteral("disk.png") },
+    { QStringLiteral("Local Fixed Disk"), SystemConstant::INT_ITEM_TYPE_FIXED,
+      QStringLiteral("disk.png") },
+    { QStringLiteral("网络映射"), SystemConstant::INT_ITEM_TYPE_NETWORK,
+      QStringLiteral("net.png") },
+    { QStringLiteral("本地磁盘"), SystemConstant::INT_ITEM_TYPE_FIXED, QStringLiteral("disk.png") },
+    { QStringLiteral("光盘驱动器"), SystemConstant::INT_ITEM_TYPE_CDROM, QStringLiteral("cd.png") },
+    { QStringLiteral("网络驱动器"), SystemConstant::INT_ITEM_TYPE_NETWORK,
+      QStringLiteral("net.png") },
+    { QStringLiteral("播放列表"), SystemConstant::INT_ITEM_TYPE_PLAYLIST,
+      QStringLiteral("list.png") },
+    { QStringLiteral("文件夹"), SystemConstant::INT_ITEM_TYPE_FOLDER, QStringLiteral("dir.png") },
 };
 
 namespace {
@@ -64,8 +72,7 @@ QTreeWidgetItem *newItem(const QString &text, const QString &path, const QString
     item->setData(0, Qt::UserRole, path);
     item->setText(1, count);
     item->setText(2, description);
-    item->setData(2, Qt::UserRole,
-                  FileSystemTree::getTreeItem_TypeOrIcon(description, 1).toInt());
+    item->setData(2, Qt::UserRole, FileSystemTree::getTreeItem_TypeOrIcon(description, 1).toInt());
     item->setIcon(0, treeIcon(FileSystemTree::getTreeItem_TypeOrIcon(description, 2).toString()));
     item->setTextAlignment(1, Qt::AlignCenter);
     return item;
@@ -117,8 +124,9 @@ public:
 
     void openProgress(int maximum, const QString &message) override
     {
-        m_progress = std::make_unique<ProgressWindow>(QCoreApplication::translate("FileSystemTree", "分析音乐情况..."), 1,
-                                                      maximum, m_tree ? m_tree->window() : nullptr);
+        m_progress = std::make_unique<ProgressWindow>(
+            QCoreApplication::translate("FileSystemTree", "分析音乐情况..."), 1, maximum,
+            m_tree ? m_tree->window() : nullptr);
         if (!m_progress->formLoaded()) {
             m_progress.reset();
             return;
@@ -184,9 +192,9 @@ QStringList nonEmpty(const QStringList &list)
 void FileSystemTree::setupTree(QTreeWidget *tree)
 {
     tree->setColumnCount(3);
-    tree->setHeaderLabels({QCoreApplication::translate("FileSystemTree", "路径"),
-                           QCoreApplication::translate("FileSystemTree", "音乐"),
-                           QCoreApplication::translate("FileSystemTree", "描述")});
+    tree->setHeaderLabels({ QCoreApplication::translate("FileSystemTree", "路径"),
+                            QCoreApplication::translate("FileSystemTree", "音乐"),
+                            QCoreApplication::translate("FileSystemTree", "描述") });
     QHeaderView *header = tree->header();
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setStretchLastSection(false);
@@ -203,11 +211,11 @@ void FileSystemTree::setupTree(QTreeWidget *tree)
 void FileSystemTree::updateDrivesInfo(QTreeWidget *tree)
 {
     const QList<int> level = levels(DataBaseCorrelation::getSetting(Setting::AnalyLevel));
-    const QStringList likesName =
-        nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesName).split(QLatin1Char('|')));
+    const QStringList likesName
+        = nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesName).split(QLatin1Char('|')));
     const int likeDiskLevel = DataBaseCorrelation::getSetting(Setting::LikeDiskLevel);
-    const QStringList likesPath =
-        nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesPath).split(QLatin1Char('|')));
+    const QStringList likesPath
+        = nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesPath).split(QLatin1Char('|')));
     const int likePathLevel = DataBaseCorrelation::getSetting(Setting::LikePathLevel);
 
     tree->clear();
@@ -239,9 +247,9 @@ void FileSystemTree::syncDrives(QTreeWidget *tree)
     };
     QList<Wanted> wanted;
     for (const DriveRecord &d : SystemCorrelation::getSystemDrives())
-        wanted.append({d.drive, d.label, d.description});
+        wanted.append({ d.drive, d.label, d.description });
     for (const NetmapRecord &n : SystemCorrelation::getNetmapDrives())
-        wanted.append({n.drive, n.remote, STR_NETWORK_DESCRIPTION});
+        wanted.append({ n.drive, n.remote, STR_NETWORK_DESCRIPTION });
     const auto pathOf = [](const QString &drive) {
         QString path = drive;
         if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
@@ -261,11 +269,11 @@ void FileSystemTree::syncDrives(QTreeWidget *tree)
         present.insert(itemPath(tree->topLevelItem(i)), tree->topLevelItem(i));
 
     const QList<int> level = levels(DataBaseCorrelation::getSetting(Setting::AnalyLevel));
-    const QStringList likesName =
-        nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesName).split(QLatin1Char('|')));
+    const QStringList likesName
+        = nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesName).split(QLatin1Char('|')));
     const int likeDiskLevel = DataBaseCorrelation::getSetting(Setting::LikeDiskLevel);
-    const QStringList likesPath =
-        nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesPath).split(QLatin1Char('|')));
+    const QStringList likesPath
+        = nonEmpty(DataBaseCorrelation::getSetting(Setting::LikesPath).split(QLatin1Char('|')));
     const int likePathLevel = DataBaseCorrelation::getSetting(Setting::LikePathLevel);
 
     // The drives that stay keep their order, so each new one goes in at its
@@ -317,7 +325,8 @@ QTreeWidgetItem *FileSystemTree::insertDrives(QTreeWidget *tree, const QString &
     QString path = drive;
     if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
         path += FileCorrelation::isPosixFullPath(path) ? QLatin1Char('/') : QLatin1Char('\\');
-    QTreeWidgetItem *item = newItem(getDriveShowText(drive, label), path, NOT_ANALYSED, description);
+    QTreeWidgetItem *item
+        = newItem(getDriveShowText(drive, label), path, NOT_ANALYSED, description);
     tree->addTopLevelItem(item);
     return item;
 }
@@ -428,8 +437,8 @@ QTreeWidgetItem *FileSystemTree::driveItemOf(QTreeWidget *tree, const QString &p
         QString drive = slashForm(itemPath(top));
         if (!drive.endsWith(QLatin1Char('/')))
             drive += QLatin1Char('/');
-        const bool holds = p.startsWith(drive, cs)
-            || QString::compare(p + QLatin1Char('/'), drive, cs) == 0;
+        const bool holds
+            = p.startsWith(drive, cs) || QString::compare(p + QLatin1Char('/'), drive, cs) == 0;
         if (holds && drive.size() > bestLength) {
             best = top;
             bestLength = drive.size();

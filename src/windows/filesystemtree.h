@@ -50,7 +50,8 @@ public:
     static QTreeWidgetItem *insertDrives(QTreeWidget *tree, const QString &drive,
                                          const QString &label, const QString &description);
     static QTreeWidgetItem *insertFolder(QTreeWidget *tree, QTreeWidgetItem *parent,
-                                         const QString &name, const QString &count = QStringLiteral("-"));
+                                         const QString &name,
+                                         const QString &count = QStringLiteral("-"));
     static QTreeWidgetItem *insertPlaylist(QTreeWidget *tree, QTreeWidgetItem *parent,
                                            const QString &fileName);
     // Number of playlists at the head of the item's children.

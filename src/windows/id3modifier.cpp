@@ -11,13 +11,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QSet>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSet>
 
 #include <memory>
 
@@ -146,7 +146,7 @@ void Id3Modifier::init_widgets()
     refill(comboBox_filenameSeparator, TagToolCorrelation::STRS_FILENAME_SEPARATORS, 0);
     refill(comboBox_renameSepatator, TagToolCorrelation::STRS_RENAME_SEPARATORS, 0);
     refill(comboBox_convert, TagToolCorrelation::STRS_CONVERT_TEXTS, 0);
-    for (QComboBox *c : {comboBox_album, comboBox_artist, comboBox_year, comboBox_gener})
+    for (QComboBox *c : { comboBox_album, comboBox_artist, comboBox_year, comboBox_gener })
         c->setEditable(true);
     // First part "艺术家", second "标题", third "无" in both groups.
     const int artist = 1;
@@ -162,7 +162,8 @@ void Id3Modifier::bindingSignal()
         onFirstPartChanged(comboBox_firstFilename, comboBox_secondFilename, comboBox_thirdFilename);
     });
     connect(comboBox_secondFilename, &QComboBox::currentIndexChanged, this, [this] {
-        onSecondPartChanged(comboBox_firstFilename, comboBox_secondFilename, comboBox_thirdFilename);
+        onSecondPartChanged(comboBox_firstFilename, comboBox_secondFilename,
+                            comboBox_thirdFilename);
     });
     connect(comboBox_firstRename, &QComboBox::currentIndexChanged, this, [this] {
         onFirstPartChanged(comboBox_firstRename, comboBox_secondRename, comboBox_thirdRename);
@@ -170,9 +171,9 @@ void Id3Modifier::bindingSignal()
     connect(comboBox_secondRename, &QComboBox::currentIndexChanged, this, [this] {
         onSecondPartChanged(comboBox_firstRename, comboBox_secondRename, comboBox_thirdRename);
     });
-    for (QGroupBox *g : {groupBox_filename, groupBox_rename, groupBox_exchange, groupBox_album,
-                         groupBox_artist, groupBox_year, groupBox_gener, groupBox_convert,
-                         groupBox_replace})
+    for (QGroupBox *g :
+         { groupBox_filename, groupBox_rename, groupBox_exchange, groupBox_album, groupBox_artist,
+           groupBox_year, groupBox_gener, groupBox_convert, groupBox_replace })
         connect(g, &QGroupBox::toggled, this, [this, g](bool on) { onExclusiveToggled(g, on); });
     connect(checkBox_T2S, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -182,7 +183,7 @@ void Id3Modifier::bindingSignal()
         if (on)
             checkBox_T2S->setChecked(false);
     });
-    for (QCheckBox *c : {checkBox_replaceTitle, checkBox_replaceArtist, checkBox_replaceAlbum}) {
+    for (QCheckBox *c : { checkBox_replaceTitle, checkBox_replaceArtist, checkBox_replaceAlbum }) {
         connect(c, &QCheckBox::toggled, this, [this](bool on) {
             if (!on && !checkBox_replaceTitle->isChecked() && !checkBox_replaceArtist->isChecked()
                 && !checkBox_replaceAlbum->isChecked())
@@ -197,8 +198,8 @@ void Id3Modifier::onExclusiveToggled(QGroupBox *box, bool checked)
         return;
     if (box == groupBox_filename || box == groupBox_rename) {
         (box == groupBox_filename ? groupBox_rename : groupBox_filename)->setChecked(false);
-        for (QGroupBox *g : {groupBox_exchange, groupBox_album, groupBox_artist, groupBox_year,
-                             groupBox_gener, groupBox_convert, groupBox_replace})
+        for (QGroupBox *g : { groupBox_exchange, groupBox_album, groupBox_artist, groupBox_year,
+                              groupBox_gener, groupBox_convert, groupBox_replace })
             g->setChecked(false);
         return;
     }
@@ -208,7 +209,7 @@ void Id3Modifier::onExclusiveToggled(QGroupBox *box, bool checked)
 
 void Id3Modifier::onFirstPartChanged(QComboBox *first, QComboBox *second, QComboBox *third)
 {
-    QStringList items{TagToolCorrelation::STRS_INFO_PART_NONE};
+    QStringList items { TagToolCorrelation::STRS_INFO_PART_NONE };
     for (const QString &f : fieldTexts()) {
         if (f != first->currentText())
             items << f;
@@ -220,7 +221,7 @@ void Id3Modifier::onFirstPartChanged(QComboBox *first, QComboBox *second, QCombo
 void Id3Modifier::onSecondPartChanged(QComboBox *first, QComboBox *second, QComboBox *third)
 {
     const bool none = second->currentIndex() <= 0;
-    QStringList items{TagToolCorrelation::STRS_INFO_PART_NONE};
+    QStringList items { TagToolCorrelation::STRS_INFO_PART_NONE };
     for (const QString &f : fieldTexts()) {
         if (f != first->currentText() && (none || f != second->currentText()))
             items << f;
@@ -238,8 +239,9 @@ int Id3Modifier::partOf(const QComboBox *combo)
 
 void Id3Modifier::fillValueLists()
 {
-    const QList<QPair<QComboBox *, int>> lists
-        = {{comboBox_artist, 1}, {comboBox_album, 2}, {comboBox_year, 3}, {comboBox_gener, 4}};
+    const QList<QPair<QComboBox *, int>> lists = {
+        { comboBox_artist, 1 }, { comboBox_album, 2 }, { comboBox_year, 3 }, { comboBox_gener, 4 }
+    };
     QList<QStringList> infos;
     if (owner.getMusicInfos) {
         for (int row : std::as_const(rows))
@@ -304,7 +306,9 @@ void Id3Modifier::readSettings()
     groupBox_replace->setChecked(DB::getSetting(Setting::Replace) == 1);
     checkBox_Regular->setChecked(DB::getSetting(Setting::Regular) == 1);
     const int mode = DB::getSetting(Setting::ExchgMode);
-    (mode == 1 ? radio_title_album : mode == 2 ? radio_artist_album : radio_title_artist)
+    (mode == 1       ? radio_title_album
+         : mode == 2 ? radio_artist_album
+                     : radio_title_artist)
         ->setChecked(true);
     const int other = DB::getSetting(Setting::OhertCovt);
     comboBox_convert->setCurrentIndex(other >= 0 && other < comboBox_convert->count() ? other : 0);
@@ -347,12 +351,12 @@ TagToolOptions Id3Modifier::options() const
         return o;
     o.split = groupBox_filename->isChecked();
     o.splitSeparator = comboBox_filenameSeparator->currentText();
-    o.splitParts = {partOf(comboBox_firstFilename), partOf(comboBox_secondFilename),
-                    partOf(comboBox_thirdFilename)};
+    o.splitParts = { partOf(comboBox_firstFilename), partOf(comboBox_secondFilename),
+                     partOf(comboBox_thirdFilename) };
     o.rename = groupBox_rename->isChecked();
     o.renameSeparator = comboBox_renameSepatator->currentText();
-    o.renameParts = {partOf(comboBox_firstRename), partOf(comboBox_secondRename),
-                     partOf(comboBox_thirdRename)};
+    o.renameParts = { partOf(comboBox_firstRename), partOf(comboBox_secondRename),
+                      partOf(comboBox_thirdRename) };
     o.exchange = groupBox_exchange->isChecked();
     o.exchangeMode = radio_title_album->isChecked() ? 1 : radio_artist_album->isChecked() ? 2 : 0;
     o.modifyAlbum = groupBox_album->isChecked();
@@ -378,7 +382,8 @@ TagToolOptions Id3Modifier::options() const
     return o;
 }
 
-QStringList Id3Modifier::splitFilenameMusicInfo(const QStringList &fields, const QString &path) const
+QStringList Id3Modifier::splitFilenameMusicInfo(const QStringList &fields,
+                                                const QString &path) const
 {
     const TagToolOptions o = options();
     return TagToolCorrelation::splitFilenameMusicInfo(fields, path, o.splitSeparator, o.splitParts);
@@ -423,7 +428,8 @@ int Id3Modifier::applyHandleMusicInfos()
         return 0;
     if (owner.getSelectedMusicRows)
         rows = owner.getSelectedMusicRows();
-    const QStringList paths = owner.getMusicsFromTable ? owner.getMusicsFromTable(rows) : QStringList();
+    const QStringList paths
+        = owner.getMusicsFromTable ? owner.getMusicsFromTable(rows) : QStringList();
     const TagToolOptions o = options();
     const QRegularExpression regex = TagToolCorrelation::findRegex(o);
     const QString word = o.rename ? tr("文件名") : tr("的 ID3 信息");
@@ -447,8 +453,8 @@ int Id3Modifier::applyHandleMusicInfos()
                 break;
         }
         if (o.rename) {
-            const QString name = TagToolCorrelation::renameFromMusicInfo(path, o.renameSeparator,
-                                                                         o.renameParts);
+            const QString name
+                = TagToolCorrelation::renameFromMusicInfo(path, o.renameSeparator, o.renameParts);
             if (name.isEmpty())
                 continue;
             if (owner.updateMusicFilename)

@@ -59,33 +59,33 @@ bool isDiskForLabel(int type)
 const QList<QPair<Command, const char *>> &actionNames()
 {
     static const QList<QPair<Command, const char *>> names = {
-        {Command::NewPlaylist, "action_NewPlaylist"},
-        {Command::OpenPlaylist, "action_openPlaylist"},
-        {Command::RenamePlaylist, "action_renamePlaylist"},
-        {Command::DeletePlaylist, "action_DeletePlaylist"},
-        {Command::RepairPlaylist, "action_repairMusic"},
-        {Command::ConvertPlaylist, "action_convertPlaylist"},
-        {Command::PlayPlaylist, "action_play"},
-        {Command::CopyPlaylist, "action_copyPlaylist"},
-        {Command::HideTree, "action_hidden"},
-        {Command::ShowTree, "action_show"},
-        {Command::Label, "action_label"},
-        {Command::CheckDevice, "action_checkDevice"},
-        {Command::SortWindow, "action_sort"},
-        {Command::CodeManager, "action_codeManager"},
-        {Command::Refresh, "action_refresh"},
-        {Command::Analyse, "action_analysisPath"},
-        {Command::Setup, "action_setup"},
-        {Command::Welcome, "action_welcome"},
-        {Command::About, "action_about"},
-        {Command::AddIndex, "action_addIndex"},
-        {Command::DeleteIndex, "action_deleteIndex"},
-        {Command::Bottom, "action_bottom"},
-        {Command::Up, "action_up"},
-        {Command::Down, "action_down"},
-        {Command::Top, "action_top"},
-        {Command::Lower, "action_lower"},
-        {Command::Higher, "action_higher"},
+        { Command::NewPlaylist, "action_NewPlaylist" },
+        { Command::OpenPlaylist, "action_openPlaylist" },
+        { Command::RenamePlaylist, "action_renamePlaylist" },
+        { Command::DeletePlaylist, "action_DeletePlaylist" },
+        { Command::RepairPlaylist, "action_repairMusic" },
+        { Command::ConvertPlaylist, "action_convertPlaylist" },
+        { Command::PlayPlaylist, "action_play" },
+        { Command::CopyPlaylist, "action_copyPlaylist" },
+        { Command::HideTree, "action_hidden" },
+        { Command::ShowTree, "action_show" },
+        { Command::Label, "action_label" },
+        { Command::CheckDevice, "action_checkDevice" },
+        { Command::SortWindow, "action_sort" },
+        { Command::CodeManager, "action_codeManager" },
+        { Command::Refresh, "action_refresh" },
+        { Command::Analyse, "action_analysisPath" },
+        { Command::Setup, "action_setup" },
+        { Command::Welcome, "action_welcome" },
+        { Command::About, "action_about" },
+        { Command::AddIndex, "action_addIndex" },
+        { Command::DeleteIndex, "action_deleteIndex" },
+        { Command::Bottom, "action_bottom" },
+        { Command::Up, "action_up" },
+        { Command::Down, "action_down" },
+        { Command::Top, "action_top" },
+        { Command::Lower, "action_lower" },
+        { Command::Higher, "action_higher" },
     };
     return names;
 }
@@ -122,7 +122,8 @@ bool toolbarRule(Command c, int type, const QString &countText)
     case Command::Label:
         return isDiskForLabel(type);
     case Command::CheckDevice:
-        return type != TYPE_NONE && !isPlaylist(type) && type != SystemConstant::INT_ITEM_TYPE_CDROM;
+        return type != TYPE_NONE && !isPlaylist(type)
+            && type != SystemConstant::INT_ITEM_TYPE_CDROM;
     case Command::SortWindow:
         return type != TYPE_NONE && !isPlaylist(type) && countText != QLatin1String("-")
             && countText != QLatin1String("0") && !countText.isEmpty();
@@ -157,26 +158,26 @@ struct MenuRow
 const QList<MenuRow> &treeMenuRows()
 {
     static const QList<MenuRow> rows = {
-        {"打开播放列表", "open.png", Command::OpenPlaylist},
-        {"创建播放列表", "new.png", Command::NewPlaylist},
-        {"播放列表更名", "rename.png", Command::RenamePlaylist},
-        {"删除播放列表", "delete.png", Command::DeletePlaylist},
-        {"-", "", Command::Refresh},
-        {"音乐修复定位", "fiex.png", Command::RepairPlaylist},
-        {"歌单格式转换", "conver.png", Command::ConvertPlaylist},
-        {"播放歌单音乐", "play.png", Command::PlayPlaylist},
-        {"用记事本打开", "notepad.png", Command::NotepadPlaylist},
-        {"-", "", Command::Refresh},
-        {"刷新文件视图", "refresh.png", Command::Refresh},
-        {"分析音乐情况", "analysis.png", Command::Analyse},
-        {"音乐名排序", "sort.png", Command::SortWindow},
-        {"修改磁盘卷标", "label.png", Command::Label},
-        {"设备检查", "check.png", Command::CheckDevice},
-        {"复制歌单音乐", "copyPl.png", Command::CopyPlaylist},
-        {"-", "", Command::Refresh},
-        {"添加为“排除路径”", "expPath.png", Command::ExcludePath},
-        {"添加为“收藏路径”", "likeDv.png", Command::LikePath},
-        {"添加为“收藏卷标”", "likePh.png", Command::LikeLabel},
+        { "打开播放列表", "open.png", Command::OpenPlaylist },
+        { "创建播放列表", "new.png", Command::NewPlaylist },
+        { "播放列表更名", "rename.png", Command::RenamePlaylist },
+        { "删除播放列表", "delete.png", Command::DeletePlaylist },
+        { "-", "", Command::Refresh },
+        { "音乐修复定位", "fiex.png", Command::RepairPlaylist },
+        { "歌单格式转换", "conver.png", Command::ConvertPlaylist },
+        { "播放歌单音乐", "play.png", Command::PlayPlaylist },
+        { "用记事本打开", "notepad.png", Command::NotepadPlaylist },
+        { "-", "", Command::Refresh },
+        { "刷新文件视图", "refresh.png", Command::Refresh },
+        { "分析音乐情况", "analysis.png", Command::Analyse },
+        { "音乐名排序", "sort.png", Command::SortWindow },
+        { "修改磁盘卷标", "label.png", Command::Label },
+        { "设备检查", "check.png", Command::CheckDevice },
+        { "复制歌单音乐", "copyPl.png", Command::CopyPlaylist },
+        { "-", "", Command::Refresh },
+        { "添加为“排除路径”", "expPath.png", Command::ExcludePath },
+        { "添加为“收藏路径”", "likeDv.png", Command::LikePath },
+        { "添加为“收藏卷标”", "likePh.png", Command::LikeLabel },
     };
     return rows;
 }
@@ -251,7 +252,8 @@ MainWindow::~MainWindow()
 void MainWindow::find_widgets()
 {
     QStringList missing;
-    treeWidget_SystemTree = FormLoader::need<WrenTreeWidget>(this, "treeWidget_SystemTree", missing);
+    treeWidget_SystemTree
+        = FormLoader::need<WrenTreeWidget>(this, "treeWidget_SystemTree", missing);
     mdiArea = FormLoader::need<QMdiArea>(this, "mdiArea", missing);
     splitter = FormLoader::need<QSplitter>(this, "splitter", missing);
     toolBar_Playlist = FormLoader::need<QToolBar>(this, "toolBar_Playlist", missing);
@@ -271,7 +273,7 @@ void MainWindow::init_widgets()
     splitter->setCollapsible(1, false);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({500, 800});
+    splitter->setSizes({ 500, 800 });
 
     // Switch button with the menu of open sub-windows.
     m_switchMenu = new QMenu(this);
@@ -286,21 +288,21 @@ void MainWindow::init_widgets()
 
     // Mode buttons on the ordering toolbar.
     toolBar_manager->setLayoutDirection(Qt::RightToLeft);
-    const QString style = QStringLiteral(
-        "QRadioButton::indicator { width: 0px; height: 0px; }"
-        "QRadioButton { border: 1px solid #aaa; padding: 2px; border-radius: 3px;"
-        " background: #f0f0f0; font-size: 12px; }"
-        "QRadioButton:checked { background: #a27f00; color: white; }");
+    const QString style
+        = QStringLiteral("QRadioButton::indicator { width: 0px; height: 0px; }"
+                         "QRadioButton { border: 1px solid #aaa; padding: 2px; border-radius: 3px;"
+                         " background: #f0f0f0; font-size: 12px; }"
+                         "QRadioButton:checked { background: #a27f00; color: white; }");
     m_sortModeButton = new QRadioButton(tr(" 排序"), toolBar_manager);
     m_sortModeButton->setIcon(QIcon(QStringLiteral(":/toolbar/images/sort.png")));
     m_sortModeButton->setToolTip(
         tr("切换到<span style=\"color:red\">排序模式</span>可实现歌单的拖动排序"));
     m_dragModeButton = new QRadioButton(tr(" 拖拽"), toolBar_manager);
     m_dragModeButton->setIcon(QIcon(QStringLiteral(":/toolbar/images/sort2.png")));
-    m_dragModeButton->setToolTip(
-        tr("切换到<span style=\"color:red\">拖拽模式</span>可实现歌单的<span style=\"color:purple\">"
-           "移动</span>拖拽到其他歌单上时可<span style=\"color:purple\">追加</span>"));
-    for (QRadioButton *b : {m_sortModeButton, m_dragModeButton}) {
+    m_dragModeButton->setToolTip(tr(
+        "切换到<span style=\"color:red\">拖拽模式</span>可实现歌单的<span style=\"color:purple\">"
+        "移动</span>拖拽到其他歌单上时可<span style=\"color:purple\">追加</span>"));
+    for (QRadioButton *b : { m_sortModeButton, m_dragModeButton }) {
         b->setStyleSheet(style);
         b->setLayoutDirection(Qt::LeftToRight);
     }
@@ -357,11 +359,12 @@ void MainWindow::runCrashCounter()
 {
     const int count = DataBaseCorrelation::getSetting(Setting::ErrCount);
     if (count > 2 && DataBaseCorrelation::getSetting(Setting::ReadInfo) != 0) {
-        const auto answer = Dialogs::question(
-            this, tr("频繁退出"),
-            tr("检测到软件多次异常退出，是否要关闭“添加音乐时自动读取音乐信息”功能，大部分异常退出因此发生，"
-               "禁用后会影响音乐排序的便利性，但仍可手动读取音乐信息。"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        const auto answer
+            = Dialogs::question(this, tr("频繁退出"),
+                                tr("检测到软件多次异常退出，是否要关闭“添加音乐时自动读取音乐信息”"
+                                   "功能，大部分异常退出因此发生，"
+                                   "禁用后会影响音乐排序的便利性，但仍可手动读取音乐信息。"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
             DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
     } else {
@@ -387,7 +390,8 @@ QRect MainWindow::fittedGeometry(const QRect &wanted, const QRect &available)
 
 void MainWindow::restoreGeometryFromSettings()
 {
-    QRect wanted(DataBaseCorrelation::getSetting(Setting::X), DataBaseCorrelation::getSetting(Setting::Y),
+    QRect wanted(DataBaseCorrelation::getSetting(Setting::X),
+                 DataBaseCorrelation::getSetting(Setting::Y),
                  DataBaseCorrelation::getSetting(Setting::Width),
                  DataBaseCorrelation::getSetting(Setting::Height));
     // The screen the window opens on: the one under its centre, else the
@@ -420,7 +424,8 @@ void MainWindow::openPlaylistFiles(const QStringList &files)
             refused << given;
             continue;
         }
-        PlaylistWindow::createNewPlaylist(this, FileCorrelation::nativePath(info.absoluteFilePath()),
+        PlaylistWindow::createNewPlaylist(this,
+                                          FileCorrelation::nativePath(info.absoluteFilePath()),
                                           SystemConstant::INT_ITEM_TYPE_PLAYLIST, 1, 0);
     }
     if (!refused.isEmpty()) {
@@ -448,8 +453,10 @@ void MainWindow::onModeChanged()
 {
     const bool drag = isDragMode();
     treeWidget_SystemTree->setDragModel(drag ? 1 : 0);
-    showMessage(drag ? tr("已切换到“播放列表移动模式”，可改变播放列表的保存位置，甚至可以追加到其他播放列表中！")
-                     : tr("已切换到“播放列表排序模式”，可拖拽播放列表改变期位置！"));
+    showMessage(
+        drag ? tr(
+            "已切换到“播放列表移动模式”，可改变播放列表的保存位置，甚至可以追加到其他播放列表中！")
+             : tr("已切换到“播放列表排序模式”，可拖拽播放列表改变期位置！"));
     onChangeTreeItem();
 }
 
@@ -604,7 +611,8 @@ QMenu *MainWindow::buildTreeMenu()
             continue;
         }
         auto *item = new MyMenuItem(
-            menu, title, QIcon(QStringLiteral(":/toolbar/images/") + QString::fromLatin1(row.icon)));
+            menu, title,
+            QIcon(QStringLiteral(":/toolbar/images/") + QString::fromLatin1(row.icon)));
         action->setDefaultWidget(item);
         action->setText(title);
         const bool enabled = hasCommand(row.command) && popupRule(row.command, type, count);
@@ -648,7 +656,7 @@ QMdiSubWindow *MainWindow::openSubWindow(int type, QWidget *content, const QStri
 void MainWindow::addSubWindow(int type, QWidget *window, QMdiSubWindow *mdiSubWindow,
                               const QString &argument)
 {
-    subWindows.append(SubWindow{type, window, mdiSubWindow, argument});
+    subWindows.append(SubWindow { type, window, mdiSubWindow, argument });
     rebuildSwitchMenu(mdiSubWindow);
 }
 
@@ -733,8 +741,8 @@ void MainWindow::rebuildSwitchMenu(QMdiSubWindow *active)
         switch (r.type) {
         case INT_SUB_EDITOR: {
             const QFileInfo info(r.argument);
-            title += QStringLiteral(" [")
-                + (info.isFile() ? info.fileName() : tr("新建歌单")) + QStringLiteral("]");
+            title += QStringLiteral(" [") + (info.isFile() ? info.fileName() : tr("新建歌单"))
+                + QStringLiteral("]");
             break;
         }
         case INT_SUB_REPAIR:
@@ -747,10 +755,10 @@ void MainWindow::rebuildSwitchMenu(QMdiSubWindow *active)
             break;
         }
         auto *action = new QWidgetAction(m_switchMenu);
-        auto *item = new MyMenuItem(m_switchMenu, title,
-                                    QIcon(QStringLiteral(":/toolbar/images/")
-                                          + STRS_SUB_WINDOW_TYPE_ICON.value(r.type)),
-                                    true);
+        auto *item = new MyMenuItem(
+            m_switchMenu, title,
+            QIcon(QStringLiteral(":/toolbar/images/") + STRS_SUB_WINDOW_TYPE_ICON.value(r.type)),
+            true);
         item->setCheckState(active && r.mdiSubWindow == active);
         action->setDefaultWidget(item);
         action->setText(title);
@@ -769,12 +777,12 @@ void MainWindow::hideTreePanel()
     const QList<int> sizes = splitter->sizes();
     if (!sizes.isEmpty() && sizes.first() > 0)
         leftPanelWidth = sizes.first();
-    splitter->setSizes({0, 100});
+    splitter->setSizes({ 0, 100 });
 }
 
 void MainWindow::showTreePanel()
 {
-    splitter->setSizes({leftPanelWidth, 100});
+    splitter->setSizes({ leftPanelWidth, 100 });
 }
 
 // ---- closing ----

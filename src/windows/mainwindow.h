@@ -48,22 +48,48 @@ public:
     static constexpr int INT_SUB_REPAIR = 1;
     static constexpr int INT_SUB_TEMPLATE = 2;
     static constexpr int INT_SUB_SORT = 3;
-    inline static const QStringList STRS_SUB_WINDOW_TYPE_TEXT = {
-        QStringLiteral("播放列表编辑"), QStringLiteral("播放列表修复"),
-        QStringLiteral("代码管理器"), QStringLiteral("音乐文件名排序")};
-    inline static const QStringList STRS_SUB_WINDOW_TYPE_TEXT_ABBREVIATION = {
-        QStringLiteral("编辑"), QStringLiteral("修复"), QStringLiteral("代码管理窗口"),
-        QStringLiteral("排序")};
-    inline static const QStringList STRS_SUB_WINDOW_TYPE_ICON = {
-        QStringLiteral("playlist.png"), QStringLiteral("fiex.png"), QStringLiteral("template.png"),
-        QStringLiteral("sort.png")};
+    inline static const QStringList STRS_SUB_WINDOW_TYPE_TEXT
+        = { QStringLiteral("播放列表编辑"), QStringLiteral("播放列表修复"),
+            QStringLiteral("代码管理器"), QStringLiteral("音乐文件名排序") };
+    inline static const QStringList STRS_SUB_WINDOW_TYPE_TEXT_ABBREVIATION
+        = { QStringLiteral("编辑"), QStringLiteral("修复"), QStringLiteral("代码管理窗口"),
+            QStringLiteral("排序") };
+    inline static const QStringList STRS_SUB_WINDOW_TYPE_ICON
+        = { QStringLiteral("playlist.png"), QStringLiteral("fiex.png"),
+            QStringLiteral("template.png"), QStringLiteral("sort.png") };
 
     // The commands of the toolbars and the tree's popup menu.
     enum class Command {
-        NewPlaylist, OpenPlaylist, RenamePlaylist, DeletePlaylist, RepairPlaylist,
-        ConvertPlaylist, PlayPlaylist, CopyPlaylist, NotepadPlaylist, HideTree, ShowTree,
-        Label, SortWindow, CodeManager, Refresh, Analyse, Setup, Welcome, About, AddIndex,
-        DeleteIndex, Top, Up, Down, Bottom, Lower, Higher, ExcludePath, LikePath, LikeLabel,
+        NewPlaylist,
+        OpenPlaylist,
+        RenamePlaylist,
+        DeletePlaylist,
+        RepairPlaylist,
+        ConvertPlaylist,
+        PlayPlaylist,
+        CopyPlaylist,
+        NotepadPlaylist,
+        HideTree,
+        ShowTree,
+        Label,
+        SortWindow,
+        CodeManager,
+        Refresh,
+        Analyse,
+        Setup,
+        Welcome,
+        About,
+        AddIndex,
+        DeleteIndex,
+        Top,
+        Up,
+        Down,
+        Bottom,
+        Lower,
+        Higher,
+        ExcludePath,
+        LikePath,
+        LikeLabel,
         CheckDevice
     };
 

@@ -31,9 +31,9 @@
 namespace {
 const QString FORM = QStringLiteral("musicImageManager.ui");
 const QString NONE_PICTURE = QStringLiteral("none.png");
-const char *const OPS[6] = {"delete", "reduce", "replace", "copy", "paste", "export"};
-const char *const OP_ICONS[6] = {"16_del.png",  "16_reduce.png", "16_replace.png",
-                                 "16_copy.png", "16_paste.png",  "16_export.png"};
+const char *const OPS[6] = { "delete", "reduce", "replace", "copy", "paste", "export" };
+const char *const OP_ICONS[6] = { "16_del.png",  "16_reduce.png", "16_replace.png",
+                                  "16_copy.png", "16_paste.png",  "16_export.png" };
 enum { OpDelete, OpReduce, OpReplace, OpCopy, OpPaste, OpExport };
 } // namespace
 
@@ -119,14 +119,16 @@ void MusicImageManager::init_widgets()
         k.view->viewport()->installEventFilter(this);
         for (int op = 0; op < 6; ++op) {
             if (k.buttons[op])
-                k.buttons[op]->setIcon(QIcon(QStringLiteral(":/icon/images/") + QLatin1String(OP_ICONS[op])));
+                k.buttons[op]->setIcon(
+                    QIcon(QStringLiteral(":/icon/images/") + QLatin1String(OP_ICONS[op])));
         }
     }
     showAllPictures();
     m_searchMenu = new QMenu(toolButton_search);
     for (int i = 0; i < TagToolCorrelation::STRS_SEARCH_ENGINES_LINKS.size(); ++i) {
         const SearchEngine &e = TagToolCorrelation::STRS_SEARCH_ENGINES_LINKS.at(i);
-        QAction *a = m_searchMenu->addAction(QIcon(QStringLiteral(":/icon/images/") + e.icon), e.label);
+        QAction *a
+            = m_searchMenu->addAction(QIcon(QStringLiteral(":/icon/images/") + e.icon), e.label);
         connect(a, &QAction::triggered, this, [this, i] { searchPicture(i); });
     }
     toolButton_search->setIcon(QIcon(QStringLiteral(":/toolbar/images/search.png")));
@@ -139,16 +141,17 @@ void MusicImageManager::bindingSignal()
     for (int p = 0; p < 5; ++p) {
         const int type = INTS_PICTURE_TYPE.at(p);
         void (MusicImageManager::*handlers[6])(int)
-            = {&MusicImageManager::deletePicture, &MusicImageManager::reducePicture,
-               &MusicImageManager::replacePicture, &MusicImageManager::copyPicture,
-               &MusicImageManager::pastePicture, &MusicImageManager::exportPicture};
+            = { &MusicImageManager::deletePicture,  &MusicImageManager::reducePicture,
+                &MusicImageManager::replacePicture, &MusicImageManager::copyPicture,
+                &MusicImageManager::pastePicture,   &MusicImageManager::exportPicture };
         for (int op = 0; op < 6; ++op) {
             if (QToolButton *b = kinds[p].buttons[op])
                 connect(b, &QToolButton::clicked, this,
                         [this, type, h = handlers[op]] { (this->*h)(type); });
         }
     }
-    connect(pushButton_reload, &QPushButton::clicked, this, &MusicImageManager::reloadMusicPictures);
+    connect(pushButton_reload, &QPushButton::clicked, this,
+            &MusicImageManager::reloadMusicPictures);
     connect(pushButton_save, &QPushButton::clicked, this, &MusicImageManager::saveMusicPictures);
 }
 
@@ -183,8 +186,8 @@ void MusicImageManager::reloadInfo()
     label_size->setText(FileCorrelation::getSize(path, 0).toString());
     label_count->setText(QString::number(pictures.size()));
     label_imageSize->setText(kbText(musicInfo::getPictureSize(pictures)));
-    QLineEdit *edits[5] = {lineEdit_title, lineEdit_artist, lineEdit_album, lineEdit_year,
-                           lineEdit_gener};
+    QLineEdit *edits[5]
+        = { lineEdit_title, lineEdit_artist, lineEdit_album, lineEdit_year, lineEdit_gener };
     for (int i = 0; i < 5; ++i)
         edits[i]->setText(music ? info.getMusic_info(i + 1, music) : QString());
 }
@@ -223,7 +226,8 @@ void MusicImageManager::scalePicture(int position)
     if (pic.isEmpty() || view.isEmpty())
         return;
     // Small pictures are enlarged too, so every kind fills its view.
-    const double factor = qMin(double(view.width()) / pic.width(), double(view.height()) / pic.height());
+    const double factor
+        = qMin(double(view.width()) / pic.width(), double(view.height()) / pic.height());
     k.item->setScale(factor);
     const double x = -std::floor((view.width() - factor * pic.width()) / 2.0);
     const double y = -std::floor((view.height() - factor * pic.height()) / 2.0);
@@ -251,9 +255,9 @@ void MusicImageManager::deletePicture(int type)
     const int p = positionOf(type);
     if (p < 0)
         return;
-    const auto answer = Dialogs::question(this, tr("删除图片"),
-                                          tr("确定要删除当前的%1图片吗？").arg(STRS_PICTURE_TYPE_TEXT.at(p)),
-                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = Dialogs::question(
+        this, tr("删除图片"), tr("确定要删除当前的%1图片吗？").arg(STRS_PICTURE_TYPE_TEXT.at(p)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     const qsizetype before = pictures.size();
@@ -283,8 +287,8 @@ void MusicImageManager::replacePicture(int type)
     if (p < 0)
         return;
     const QString filter = Dialogs::fileFilter(tr("支持的图片格式"), STRS_PICTURE_EXTENSIONS);
-    const QString file = Dialogs::getOpenFileName(this, tr("指定%1图片").arg(STRS_PICTURE_TYPE_TEXT.at(p)),
-                                                  QString(), filter);
+    const QString file = Dialogs::getOpenFileName(
+        this, tr("指定%1图片").arg(STRS_PICTURE_TYPE_TEXT.at(p)), QString(), filter);
     if (file.isEmpty())
         return;
     if (!musicInfo::replacePicture_file(pictures, FileCorrelation::nativePath(file), type, 0, 0)) {
@@ -302,7 +306,8 @@ void MusicImageManager::copyPicture(int type)
     const auto picture = musicInfo::getPicture_type(pictures, type, 1);
     if (p < 0 || !picture)
         return;
-    const QString temp = FileCorrelation::getTemporarilyFilepath(musicInfo::getExtension_picture(*picture));
+    const QString temp
+        = FileCorrelation::getTemporarilyFilepath(musicInfo::getExtension_picture(*picture));
     if (!musicInfo::picture_to_file(*picture, temp)) {
         showMessage(tr("生成临时图片出错！"));
         return;
@@ -343,16 +348,16 @@ void MusicImageManager::exportPicture(int type)
         return;
     QStringList one;
     for (const QString &ext : STRS_EXPORT_EXTENSIONS)
-        one << Dialogs::fileFilter(tr("%1图片").arg(ext.toUpper()), {ext});
+        one << Dialogs::fileFilter(tr("%1图片").arg(ext.toUpper()), { ext });
     const QString filter = Dialogs::fileFilter(tr("图片格式"), STRS_EXPORT_EXTENSIONS)
         + QStringLiteral(";;") + one.join(QStringLiteral(";;"));
     // The title is tag text: a separator in it would point the proposal
     // into another folder.
     QString title = lineEdit_title->text();
     title.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    const QString proposed = tr("《%1》%2图片.%3")
-                                 .arg(title, STRS_PICTURE_TYPE_TEXT.at(p),
-                                      musicInfo::getExtension_picture(*picture));
+    const QString proposed
+        = tr("《%1》%2图片.%3")
+              .arg(title, STRS_PICTURE_TYPE_TEXT.at(p), musicInfo::getExtension_picture(*picture));
     // The dialog opens in the music's folder, not wherever the program runs.
     const QString folder = QFileInfo(FileCorrelation::nativePath(path)).absolutePath();
     const QString target = Dialogs::getSaveFileName(this, tr("指定导出位置及文件名"),
@@ -369,7 +374,8 @@ void MusicImageManager::exportPicture(int type)
 
 void MusicImageManager::searchPicture(int index)
 {
-    const QUrl url = TagToolCorrelation::getSearchUrl(index, lineEdit_title->text(), lineEdit_artist->text());
+    const QUrl url
+        = TagToolCorrelation::getSearchUrl(index, lineEdit_title->text(), lineEdit_artist->text());
     if (!url.isValid())
         return;
     QDesktopServices::openUrl(url);
@@ -378,9 +384,9 @@ void MusicImageManager::searchPicture(int index)
 
 void MusicImageManager::reloadMusicPictures()
 {
-    const auto answer = Dialogs::question(this, tr("重新加载图片"),
-                                          tr("确定要放弃当前修改重新加载音乐信息吗？"),
-                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer
+        = Dialogs::question(this, tr("重新加载图片"), tr("确定要放弃当前修改重新加载音乐信息吗？"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     reloadInfo();
@@ -394,8 +400,9 @@ void MusicImageManager::saveMusicPictures()
     const MusicObject music = info.openMusic(1);
     bool ok = false;
     if (music) {
-        const QString texts[5] = {lineEdit_title->text(), lineEdit_artist->text(), lineEdit_album->text(),
-                                  lineEdit_year->text(), lineEdit_gener->text()};
+        const QString texts[5]
+            = { lineEdit_title->text(), lineEdit_artist->text(), lineEdit_album->text(),
+                lineEdit_year->text(), lineEdit_gener->text() };
         for (int i = 0; i < 5; ++i)
             info.writeMusic_info(music, i + 1, texts[i]);
         ok = info.writeMusic_pictures(pictures, music);
@@ -422,7 +429,7 @@ bool MusicImageManager::confirmClose()
     if (modified
         && Dialogs::question(this, tr("关闭窗口"), tr("是否放弃修改关闭窗口？"),
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               != QMessageBox::Yes)
+            != QMessageBox::Yes)
         return false;
     m_closeConfirmed = true;
     FileCorrelation::clearTemporarilyFiles();

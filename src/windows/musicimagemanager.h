@@ -27,18 +27,19 @@ class MusicImageManager : public QDialog
     Q_OBJECT
 
 public:
-    inline static const QList<int> INTS_PICTURE_TYPE = {1, 3, 4, 6, 8};
+    inline static const QList<int> INTS_PICTURE_TYPE = { 1, 3, 4, 6, 8 };
     inline static const QStringList STRS_PICTURE_TYPE_TEXT
-        = {QStringLiteral("图标"), QStringLiteral("封面"), QStringLiteral("封底"),
-           QStringLiteral("唱片"), QStringLiteral("艺术家")};
+        = { QStringLiteral("图标"), QStringLiteral("封面"), QStringLiteral("封底"),
+            QStringLiteral("唱片"), QStringLiteral("艺术家") };
     inline static const QStringList STRS_PICTURE_SUFFIX
-        = {QStringLiteral("icon"), QStringLiteral("cover"), QStringLiteral("back"),
-           QStringLiteral("disc"), QStringLiteral("artist")};
+        = { QStringLiteral("icon"), QStringLiteral("cover"), QStringLiteral("back"),
+            QStringLiteral("disc"), QStringLiteral("artist") };
     inline static const QStringList STRS_PICTURE_EXTENSIONS
-        = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-           QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp")};
+        = { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+            QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp") };
     inline static const QStringList STRS_EXPORT_EXTENSIONS
-        = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("webp"), QStringLiteral("bmp")};
+        = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("webp"),
+            QStringLiteral("bmp") };
 
     MusicImageManager(QWidget *owner, const QString &path);
 
@@ -96,7 +97,7 @@ private:
         QGraphicsPixmapItem *item = nullptr;
         QLabel *labelSize = nullptr;
         QLabel *labelImageSize = nullptr; // none for the icon
-        QToolButton *buttons[6] = {};     // delete reduce replace copy paste export
+        QToolButton *buttons[6] = {}; // delete reduce replace copy paste export
     };
     Kind kinds[5];
 

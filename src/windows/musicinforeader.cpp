@@ -109,8 +109,7 @@ void readMusicInfos_threading::run()
 
 // ---- the hand-over ----
 
-MusicInfoReader::MusicInfoReader(ApplyFunc apply, std::function<void()> afterBatch,
-                                 QObject *parent)
+MusicInfoReader::MusicInfoReader(ApplyFunc apply, std::function<void()> afterBatch, QObject *parent)
     : QObject(parent)
     , m_apply(std::move(apply))
     , m_afterBatch(std::move(afterBatch))

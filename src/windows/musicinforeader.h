@@ -37,7 +37,7 @@ public:
     int infoCount() const;
     void clear();
 
-    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopping { false };
 
 private:
     mutable QMutex m_mutex;

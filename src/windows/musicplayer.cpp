@@ -14,7 +14,6 @@
 #include "wrenslider.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -26,6 +25,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -118,10 +118,12 @@ void MusicPlayer::init_widgets()
     // handle styled but not the groove, the style draws its own handle too
     // and the icon covers the groove.
     slider_volume->setStyleSheet(QStringLiteral(
-        "QSlider::groove:vertical { width: 4px; margin: 8px 0; border-radius: 2px; background: #2f86d6; }"
+        "QSlider::groove:vertical { width: 4px; margin: 8px 0; border-radius: 2px; background: "
+        "#2f86d6; }"
         " QSlider::add-page:vertical { width: 4px; border-radius: 2px; background: #2f86d6; }"
         " QSlider::sub-page:vertical { width: 4px; border-radius: 2px; background: #c8c8c8; }"
-        " QSlider::handle:vertical { image: url(:/icons/images/16_volum.png); height: 16px; width: 16px; margin: -8px -6px; }"));
+        " QSlider::handle:vertical { image: url(:/icons/images/16_volum.png); height: 16px; width: "
+        "16px; margin: -8px -6px; }"));
     slider_volume->setMinimumHeight(INT_VOLUME_SLIDER_HEIGHT);
     slider_volume->setProgressFunc([this](int value) { setVolume(value); });
 

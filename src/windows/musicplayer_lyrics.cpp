@@ -124,7 +124,8 @@ void MusicPlayer::saveLyricsToMusic()
         : musicLyrics::saveLyrics(currentMusic, text, std::nullopt, lan, &why);
     restoreMusic(release);
     if (!saved.value_or(false)) {
-        qWarning().noquote() << "MusicPlayer: the lyrics of" << currentMusic << "were not saved:" << why;
+        qWarning().noquote() << "MusicPlayer: the lyrics of" << currentMusic
+                             << "were not saved:" << why;
         Dialogs::warning(this, tr("保存歌词"),
                          tr("歌词保存失败，音乐文件保持原样！") + QLatin1Char('\n')
                              + (why.isEmpty() ? tr("这种格式不能保存歌词") : why));
@@ -147,8 +148,8 @@ void MusicPlayer::saveMusicLyrics()
     }
     const Release release = releaseMusic();
     QString why;
-    const std::optional<bool> saved = musicLyrics::saveLyrics(
-        currentMusic, std::nullopt, text, QStringLiteral("chi"), &why);
+    const std::optional<bool> saved
+        = musicLyrics::saveLyrics(currentMusic, std::nullopt, text, QStringLiteral("chi"), &why);
     restoreMusic(release);
     if (saved.value_or(false)) {
         Dialogs::information(this, tr("写入歌词"),
@@ -157,8 +158,8 @@ void MusicPlayer::saveMusicLyrics()
     } else {
         Dialogs::warning(this, tr("写入歌词"),
                          tr("歌词保存失败！") + QLatin1Char('\n')
-                             + (why.isEmpty() ? tr("这种格式不能保存歌词") : why) + QLatin1Char('\n')
-                             + STR_AD_INFORMATION);
+                             + (why.isEmpty() ? tr("这种格式不能保存歌词") : why)
+                             + QLatin1Char('\n') + STR_AD_INFORMATION);
     }
 }
 
@@ -213,7 +214,8 @@ void MusicPlayer::searchLocalLyrics()
         folder, currentMusic, title, artist, threshold,
         [&](const QString &dir, int done, int total) {
             if (!progress && ++folders > INT_SEARCH_PROGRESS_AFTER) {
-                progress = std::make_unique<ProgressWindow>(tr("本地搜索歌词"), 1, std::max(total, 1), this);
+                progress = std::make_unique<ProgressWindow>(tr("本地搜索歌词"), 1,
+                                                            std::max(total, 1), this);
                 if (progress->formLoaded())
                     progress->show();
                 else
@@ -245,9 +247,10 @@ void MusicPlayer::openLyricsFile()
 {
     if (!m_formLoaded || currentMusic.isEmpty())
         return;
-    const QString path = Dialogs::getOpenFileName(this, tr("加载歌词文件"),
-                                                  QFileInfo(currentMusic).absolutePath(),
-                                                  Dialogs::fileFilter(tr("支持的歌词文件"), {QStringLiteral("lrc"), QStringLiteral("txt")}));
+    const QString path = Dialogs::getOpenFileName(
+        this, tr("加载歌词文件"), QFileInfo(currentMusic).absolutePath(),
+        Dialogs::fileFilter(tr("支持的歌词文件"),
+                            { QStringLiteral("lrc"), QStringLiteral("txt") }));
     if (path.isEmpty())
         return;
     QFile file(path);

@@ -37,7 +37,8 @@ QString fileNameOf(const QString &path)
 // The folder part of a path, with its trailing separator.
 QString folderPart(const QString &path)
 {
-    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut
+        = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.left(cut + 1);
 }
 
@@ -155,7 +156,8 @@ void PlaylistCommands::editorsFollow(const QString &oldPath, const QString &newP
     const QString p = FileCorrelation::standardPathSeparator(oldPath, 0);
     QList<PlaylistWindow *> editors;
     for (const MainWindow::SubWindow &r : main->subWindows) {
-        if (r.type == MainWindow::INT_SUB_EDITOR && FileCorrelation::standardPathSeparator(r.argument, 0) == p) {
+        if (r.type == MainWindow::INT_SUB_EDITOR
+            && FileCorrelation::standardPathSeparator(r.argument, 0) == p) {
             if (auto *editor = qobject_cast<PlaylistWindow *>(r.window))
                 editors << editor;
         }
@@ -301,10 +303,9 @@ void PlaylistCommands::deletePlaylist()
     if (!item)
         return;
     const QString path = FileSystemTree::itemPath(item);
-    const auto answer = Dialogs::question(main, tr("删播放列表"),
-                                          tr("确定要删除当前播放列表“%1”吗？").arg(fileNameOf(path)),
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                          QMessageBox::No);
+    const auto answer = Dialogs::question(
+        main, tr("删播放列表"), tr("确定要删除当前播放列表“%1”吗？").arg(fileNameOf(path)),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     QFile::remove(FileCorrelation::nativePath(path));
@@ -407,9 +408,10 @@ void PlaylistCommands::dragPlaylist(QTreeWidgetItem *dragged, QTreeWidgetItem *t
         const PlaylistCorrelation::MergeResult merged
             = PlaylistCorrelation::mergePlaylists(into, from, 1);
         if (merged.saved) {
-            main->showMessage(
-                tr("已成功将“%1”中的音乐追加到“%2”歌单中！").arg(fileNameOf(from), fileNameOf(into)));
-            updatePlaylistInfo(target, QString(), PlaylistCorrelation::getMusicCountFromPlaylist(into));
+            main->showMessage(tr("已成功将“%1”中的音乐追加到“%2”歌单中！")
+                                  .arg(fileNameOf(from), fileNameOf(into)));
+            updatePlaylistInfo(target, QString(),
+                               PlaylistCorrelation::getMusicCountFromPlaylist(into));
         } else {
             Dialogs::warning(main, tr("追加音乐"),
                              tr("未能将“%1”中的音乐追加到“%2”歌单中：%3")
@@ -472,7 +474,8 @@ bool PlaylistCommands::movePlaylist(QTreeWidgetItem *item, QTreeWidgetItem *targ
         qWarning().noquote() << "move: the old playlist" << oldPath << "could not be deleted";
 
     if (drag)
-        main->showMessage(tr("播放列表“%1”已成功移动“%2”位置！").arg(fileName, FileSystemTree::itemPath(target)));
+        main->showMessage(
+            tr("播放列表“%1”已成功移动“%2”位置！").arg(fileName, FileSystemTree::itemPath(target)));
     else
         main->showMessage(tr("播放列表“%1”排序位置已改变！").arg(fileName));
     if (selected == 1)
@@ -619,7 +622,8 @@ void PlaylistCommands::removePlaylistSort()
         }
     }
     if (count > 0)
-        main->showMessage(tr("已成功将") + QString::number(count) + tr("个播放列表的前缀序号清除！"));
+        main->showMessage(tr("已成功将") + QString::number(count)
+                          + tr("个播放列表的前缀序号清除！"));
     else if (failed.isEmpty())
         main->showMessage(tr("未发现有需要清除前缀序号的播放列表！"));
     if (!failed.isEmpty())

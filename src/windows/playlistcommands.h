@@ -50,7 +50,8 @@ public:
     bool isOpen_playlist(const QString &path) const;
     QTreeWidgetItem *path_treeItem(const QString &path) const;
     void updatePlaylistInfo(QTreeWidgetItem *item, const QString &name = QString(), int count = -1);
-    void updatePlaylistInfo_path(const QString &path, const QString &name = QString(), int count = -1);
+    void updatePlaylistInfo_path(const QString &path, const QString &name = QString(),
+                                 int count = -1);
     void addNewPlaylist(const QString &path, int selected = 1);
     static QString addPrefixesNumber(const QString &path, int number, int count);
     static QString removePrefixesNumber(const QString &path);

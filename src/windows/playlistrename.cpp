@@ -23,8 +23,8 @@ QPair<QString, QString> splitName(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0)
-        return {fileName, QString()};
-    return {fileName.left(dot), fileName.mid(dot + 1)};
+        return { fileName, QString() };
+    return { fileName.left(dot), fileName.mid(dot + 1) };
 }
 } // namespace
 
@@ -112,9 +112,10 @@ void PlaylistRename::onOK()
     QString error;
     switch (PlaylistOrganiser::convertPlaylist(path, target, extension, &error)) {
     case PlaylistOrganiser::ConvertResult::NoTemplate:
-        Dialogs::warning(this, tr("播放列表转换"),
-                         tr("“%1”格式模板不存在，请尝试转换其他格式，或到代码管理窗口添加该格式模板！")
-                             .arg(extension));
+        Dialogs::warning(
+            this, tr("播放列表转换"),
+            tr("“%1”格式模板不存在，请尝试转换其他格式，或到代码管理窗口添加该格式模板！")
+                .arg(extension));
         return;
     case PlaylistOrganiser::ConvertResult::TargetExists:
         Dialogs::warning(this, title, tr("“%1”文件已存在，请尝试其他文件名！").arg(target));

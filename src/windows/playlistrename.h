@@ -19,8 +19,9 @@ class PlaylistRename : public QDialog
     Q_OBJECT
 
 public:
-    inline static const QStringList STRS_FORMATS = {QStringLiteral("m3u"), QStringLiteral("wpl"),
-                                                    QStringLiteral("pls"), QStringLiteral("m3u8")};
+    inline static const QStringList STRS_FORMATS
+        = { QStringLiteral("m3u"), QStringLiteral("wpl"), QStringLiteral("pls"),
+            QStringLiteral("m3u8") };
 
     PlaylistRename(MainWindow *mainWindow, const QString &path, int mode);
     bool formLoaded() const { return m_formLoaded; }

@@ -15,7 +15,6 @@
 #include "wrentextbrowser.h"
 #include "wrentreewidget.h"
 
-#include <algorithm>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -29,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace {
 
@@ -42,25 +42,27 @@ struct MenuEntry
 
 const QList<MenuEntry> &addPositionEntries()
 {
-    static const QList<MenuEntry> e = {
-        {"插入最前面", "local1.png"}, {"当前位置前", "local2.png"}, {"添加在最后", "local3.png"}};
+    static const QList<MenuEntry> e = { { "插入最前面", "local1.png" },
+                                        { "当前位置前", "local2.png" },
+                                        { "添加在最后", "local3.png" } };
     return e;
 }
 
 const QList<MenuEntry> &addEntries()
 {
-    static const QList<MenuEntry> e = {
-        {"添加音乐", "files.png"},   {"按目录添加", "folder.png"},   {"目录树添加", "folder2.png"},
-        {"剪贴板添加", "paste.png"}, {"从播放列表", "playlist.png"}, {"按匹配添加", "addSenior.png"}};
+    static const QList<MenuEntry> e
+        = { { "添加音乐", "files.png" },      { "按目录添加", "folder.png" },
+            { "目录树添加", "folder2.png" },  { "剪贴板添加", "paste.png" },
+            { "从播放列表", "playlist.png" }, { "按匹配添加", "addSenior.png" } };
     return e;
 }
 
 const QList<MenuEntry> &deleteEntries()
 {
-    static const QList<MenuEntry> e = {
-        {"删除音乐", "delete.png"},     {"删除音乐文件", "delFile.png"},
-        {"删除出错音乐", "delErr.png"}, {"删除重新音乐", "delRep.png"},
-        {"按匹配删除", "delSenior.png"}, {"清空所有音乐", "clean.png"}};
+    static const QList<MenuEntry> e
+        = { { "删除音乐", "delete.png" },      { "删除音乐文件", "delFile.png" },
+            { "删除出错音乐", "delErr.png" },  { "删除重新音乐", "delRep.png" },
+            { "按匹配删除", "delSenior.png" }, { "清空所有音乐", "clean.png" } };
     return e;
 }
 
@@ -68,12 +70,14 @@ const QList<MenuEntry> &deleteEntries()
 // spaces to four characters.
 const QStringList &sortCaptions()
 {
-    static const QStringList c = {
-        QStringLiteral("文件名\u3000"), QStringLiteral("存放位置"), QStringLiteral("类型\u3000\u3000"),
-        QStringLiteral("文件尺寸"), QStringLiteral("创建日期"), QStringLiteral("修改日期"),
-        QStringLiteral("音乐标题"), QStringLiteral("艺术家\u3000"), QStringLiteral("专辑名称"),
-        QStringLiteral("年代\u3000\u3000"), QStringLiteral("流派\u3000\u3000"),
-        QStringLiteral("播放长度"), QStringLiteral("比特率\u3000")};
+    static const QStringList c
+        = { QStringLiteral("文件名\u3000"),     QStringLiteral("存放位置"),
+            QStringLiteral("类型\u3000\u3000"), QStringLiteral("文件尺寸"),
+            QStringLiteral("创建日期"),         QStringLiteral("修改日期"),
+            QStringLiteral("音乐标题"),         QStringLiteral("艺术家\u3000"),
+            QStringLiteral("专辑名称"),         QStringLiteral("年代\u3000\u3000"),
+            QStringLiteral("流派\u3000\u3000"), QStringLiteral("播放长度"),
+            QStringLiteral("比特率\u3000") };
     return c;
 }
 
@@ -118,8 +122,7 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
     }
     const QString native = FileCorrelation::nativePath(path_);
     const QFileInfo info(native);
-    const bool isPlaylistPath =
-        mode == 0 && !info.isDir()
+    const bool isPlaylistPath = mode == 0 && !info.isDir()
         && PlaylistConstant::STRS_PLAYLIST_EXTENSIONS.contains(
             FileCorrelation::getFileExtension(native, 1).remove(QLatin1Char('.')));
     if (isPlaylistPath) {
@@ -135,9 +138,8 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
     find_widgets();
     if (!m_usable)
         return;
-    m_infoReader = new MusicInfoReader(
-        [this](const MusicInfoRecord &r) { applyMusicInfo(r); },
-        [this] { table_musicList->viewport()->update(); }, this);
+    m_infoReader = new MusicInfoReader([this](const MusicInfoRecord &r) { applyMusicInfo(r); },
+                                       [this] { table_musicList->viewport()->update(); }, this);
     // The settings store is read once per batch of records, not per record.
     m_infoReader->setBeforeBatch(
         [this] { m_readInfo = DataBaseCorrelation::getSetting(Setting::ReadInfo); });
@@ -163,10 +165,10 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
 
     // 3. The mode.
     if (mode == 1) {
-        for (QWidget *w : std::initializer_list<QWidget *>{
+        for (QWidget *w : std::initializer_list<QWidget *> {
                  toolButton_addPosition, toolButton_add, toolButton_delete, toolButton_save,
                  toolButton_saveAs, toolButton_cut, toolButton_paste, toolButton_code,
-                 toolButton_template, toolButton_create, line_save, line_spliter})
+                 toolButton_template, toolButton_create, line_save, line_spliter })
             w->hide();
         for (int i = 0; i < splitter_main->count(); ++i)
             splitter_main->handle(i)->setEnabled(false);
@@ -252,7 +254,7 @@ void PlaylistWindow::find_widgets()
 void PlaylistWindow::init_widgets()
 {
     setAcceptDrops(true);
-    for (QSplitter *s : {splitter_main, splitter_sub}) {
+    for (QSplitter *s : { splitter_main, splitter_sub }) {
         s->setMinimumSize(300, 100);
         s->setCollapsible(0, false);
     }
@@ -264,13 +266,12 @@ void PlaylistWindow::init_widgets()
     table_musicList->setDragEnable(drag);
 
     // The panels as the settings ask; a hidden part has the size 0.
-    splitter_main->setSizes({300, 0});
-    splitter_sub->setSizes({200, 0});
+    splitter_main->setSizes({ 300, 0 });
+    splitter_sub->setSizes({ 200, 0 });
     if (mode == 0 && DataBaseCorrelation::getSetting(Setting::ShowContent) == 1)
         show_hiddeCodePanel(1);
     if (mode == 0 && DataBaseCorrelation::getSetting(Setting::ShowTemplate) == 1)
         show_hiddeTemplatePanel(1);
-
 }
 
 void PlaylistWindow::init_table()
@@ -285,15 +286,16 @@ void PlaylistWindow::init_table()
     // (onDoubleClicked), never from a key or a single click.
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView *h = t->horizontalHeader();
-    h->setStyleSheet(QStringLiteral(
-        "QHeaderView::section{border-top:0px; border-left:1px solid #BBBBBB;"
-        " border-bottom:1px solid #BBBBBB; border-right:0px; padding:2px;}"));
+    h->setStyleSheet(
+        QStringLiteral("QHeaderView::section{border-top:0px; border-left:1px solid #BBBBBB;"
+                       " border-bottom:1px solid #BBBBBB; border-right:0px; padding:2px;}"));
     for (int c = 0; c < INT_COLUMN_COUNT; ++c)
         t->setColumnWidth(c, INTS_TABLE_WIDTHS.at(c));
     // The size column holds texts up to "1023.999 KB" in the table's font.
-    t->setColumnWidth(INT_SIZE_COLUMN,
-                      std::max(INTS_TABLE_WIDTHS.at(INT_SIZE_COLUMN),
-                               t->fontMetrics().horizontalAdvance(QStringLiteral("1023.999 KB")) + 16));
+    t->setColumnWidth(
+        INT_SIZE_COLUMN,
+        std::max(INTS_TABLE_WIDTHS.at(INT_SIZE_COLUMN),
+                 t->fontMetrics().horizontalAdvance(QStringLiteral("1023.999 KB")) + 16));
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setSectionResizeMode(0, QHeaderView::Fixed);
     t->setModifiedFunc([this] { setSaveTip(); });
@@ -370,8 +372,8 @@ void PlaylistWindow::buildMenus()
     m_addMenu = new QMenu(this);
     const auto &add = addEntries();
     for (int i = 0; i < add.size(); ++i) {
-        QWidgetAction *a = addMenuRow(m_addMenu, tr(add.at(i).text),
-                                      QString::fromLatin1(add.at(i).icon), true);
+        QWidgetAction *a
+            = addMenuRow(m_addMenu, tr(add.at(i).text), QString::fromLatin1(add.at(i).icon), true);
         connect(a, &QAction::triggered, this, [this, i] { addMusics(i); });
     }
     toolButton_add->setMenu(m_addMenu);
@@ -418,7 +420,8 @@ void PlaylistWindow::setDeleteCommand(int index)
     if (index < 0 || index >= deleteEntries().size() - 1)
         return;
     toolbarDelete_index = index;
-    toolButton_delete->setIcon(QIcon(ICON_PATH + QString::fromLatin1(deleteEntries().at(index).icon)));
+    toolButton_delete->setIcon(
+        QIcon(ICON_PATH + QString::fromLatin1(deleteEntries().at(index).icon)));
 }
 
 void PlaylistWindow::addMusicsRepeat()
@@ -432,8 +435,7 @@ void PlaylistWindow::setTitle()
         setWindowTitle(tr("目录音乐排序工具（%1）").arg(QFileInfo(path).fileName()));
         return;
     }
-    const QString name =
-        playlist.size() < 4 ? tr("新建播放列表") : QFileInfo(playlist).fileName();
+    const QString name = playlist.size() < 4 ? tr("新建播放列表") : QFileInfo(playlist).fileName();
     setWindowTitle(tr("播放列表编辑窗口") + QStringLiteral(" —— ") + name);
 }
 
@@ -503,7 +505,7 @@ void PlaylistWindow::updateMusicInfos_id3(int row, const QStringList &musicInfo)
     for (int i = 0; i < musicInfo.size() && i < 5; ++i)
         rows = m_rows.setField(music, i + 1, musicInfo.at(i));
     if (rows.isEmpty())
-        rows = {row};
+        rows = { row };
     const QSignalBlocker block(table_musicList);
     for (int r : std::as_const(rows)) {
         for (int i = 0; i < musicInfo.size() && 7 + i < INT_COLUMN_COUNT; ++i) {
@@ -526,11 +528,12 @@ void PlaylistWindow::updateMusicFilename(int row, const QString &filename)
         return;
     syncRowOrder();
     const QString oldPath = first->data(Qt::UserRole).toString();
-    const QString newPath = FileCorrelation::nativePath(folder->text() + QLatin1Char('/') + filename);
+    const QString newPath
+        = FileCorrelation::nativePath(folder->text() + QLatin1Char('/') + filename);
     // Every row of the renamed music follows it.
     QList<int> rows = m_rows.movePath(oldPath, newPath);
     if (rows.isEmpty())
-        rows = {row};
+        rows = { row };
     const QSignalBlocker block(table_musicList);
     for (int r : std::as_const(rows)) {
         QTableWidgetItem *n = table_musicList->item(r, 1);
@@ -579,8 +582,8 @@ void PlaylistWindow::openPlaylist()
                              .arg(playlist));
         return;
     }
-    const PlaylistCorrelation::PlaylistMusics musics =
-        PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 3);
+    const PlaylistCorrelation::PlaylistMusics musics
+        = PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 3);
     if (!musics.refusal.isEmpty()) {
         // Too large to be read whole: the editor stays unusable, so nothing
         // can be saved over the file.
@@ -644,7 +647,7 @@ QMenu *PlaylistWindow::buildTableMenu()
     const int current = table_musicList->currentRow();
     if (current < 0)
         return nullptr;
-    const bool usable = countErrorMusicInRows({current}) == 0;
+    const bool usable = countErrorMusicInRows({ current }) == 0;
     const bool several = getSelectedMusicRows().size() > 1;
     auto *menu = new QMenu(this);
     auto entry = [this](QMenu *m, const char *text, const char *icon, bool enabled,
@@ -676,9 +679,10 @@ QMenu *PlaylistWindow::buildTableMenu()
     entry(menu, "复制音乐", "copy.png", true, [this] { onCopyMusics(); });
     entry(menu, "粘贴音乐", "paste.png", true, [this] { onPasteMusics(0); });
     addMenuSeparator(menu);
-    static const QList<QPair<const char *, int>> sorts = {
-        {"音乐格式", 3}, {"文件尺寸", 4}, {"音乐标题", 7},  {"艺术家", 8}, {"专辑名称", 9},
-        {"创建时间", 5}, {"修改时间", 6}, {"年代", 10},     {"流派", 11}};
+    static const QList<QPair<const char *, int>> sorts
+        = { { "音乐格式", 3 }, { "文件尺寸", 4 }, { "音乐标题", 7 },
+            { "艺术家", 8 },   { "专辑名称", 9 }, { "创建时间", 5 },
+            { "修改时间", 6 }, { "年代", 10 },    { "流派", 11 } };
     for (int order = 0; order < 2; ++order) {
         QMenu *sub = order == 0 ? subMenu("升序重排", "order1.png", several)
                                 : subMenu("降序重排", "order2.png", several);
@@ -784,9 +788,9 @@ bool PlaylistWindow::askSaveOnClose()
 {
     if (mode != 0 || !isSaveTip)
         return true;
-    const auto answer = Dialogs::question(this, tr("保存播放列表"), tr("是否要保存当前的播放列表？"),
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                          QMessageBox::Yes);
+    const auto answer = Dialogs::question(
+        this, tr("保存播放列表"), tr("是否要保存当前的播放列表？"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)
@@ -839,14 +843,15 @@ PlaylistWindow *PlaylistWindow::createNewPlaylist(MainWindow *main, const QStrin
         for (const MainWindow::SubWindow &r : std::as_const(main->subWindows)) {
             if (r.argument == itemPath) {
                 main->activeSubWindows(r.mdiSubWindow);
-                Dialogs::information(r.window ? r.window.data() : main, tr("打开播放列表"),
-                                     tr("“%1”播放列表已打开，请关闭后再尝试！")
-                                         .arg(QFileInfo(itemPath).fileName()));
+                Dialogs::information(
+                    r.window ? r.window.data() : main, tr("打开播放列表"),
+                    tr("“%1”播放列表已打开，请关闭后再尝试！").arg(QFileInfo(itemPath).fileName()));
                 return nullptr;
             }
         }
     } else if (isPlaylistItem) {
-        target = FileCorrelation::nativePath(QFileInfo(FileCorrelation::nativePath(itemPath)).absolutePath());
+        target = FileCorrelation::nativePath(
+            QFileInfo(FileCorrelation::nativePath(itemPath)).absolutePath());
     }
     auto *editor = new PlaylistWindow(main, target, mode_);
     if (!editor->isUsable()) {

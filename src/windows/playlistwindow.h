@@ -6,9 +6,9 @@
 #include "musicinforeader.h"
 #include "playlistformat.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QHash>
 #include <QStringList>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -51,20 +51,20 @@ class PlaylistWindow : public QWidget
 public:
     static constexpr int INT_MUSIC_ICON_SIZE = 24;
     static constexpr int INT_COLUMN_COUNT = 14;
-    inline static const QList<int> INTS_NOT_EDITABLE_COLUMNS1 = {0, 2, 3, 4, 5, 6, 12, 13};
-    inline static const QList<int> INTS_NOT_EDITABLE_COLUMNS2 = {7, 8, 9, 10, 11};
-    inline static const QList<int> INTS_VALUE_COLUMN_INDEXS = {4, 5, 6, 12};
+    inline static const QList<int> INTS_NOT_EDITABLE_COLUMNS1 = { 0, 2, 3, 4, 5, 6, 12, 13 };
+    inline static const QList<int> INTS_NOT_EDITABLE_COLUMNS2 = { 7, 8, 9, 10, 11 };
+    inline static const QList<int> INTS_VALUE_COLUMN_INDEXS = { 4, 5, 6, 12 };
     static constexpr double FLOAT_READ_MUSIC_INFO_FIRST = 1.0;
     static constexpr double FLOAT_READ_MUSIC_INFO_ITEM = 1.0;
     static constexpr int INT_MAX_MUSIC_COUNT_SHOW_PROGRESS = 100;
-    inline static const QStringList STRS_TABLE_HEADERS = {
-        QStringLiteral("图"),       QStringLiteral("文件名"),   QStringLiteral("位置"),
-        QStringLiteral("类型"),     QStringLiteral("尺寸"),     QStringLiteral("创建日期"),
-        QStringLiteral("修改日期"), QStringLiteral("音乐标题"), QStringLiteral("艺术家"),
-        QStringLiteral("专辑名称"), QStringLiteral("年代"),     QStringLiteral("流派"),
-        QStringLiteral("播放长度"), QStringLiteral("比特率")};
-    inline static const QList<int> INTS_TABLE_WIDTHS = {30, 200, 150, 50, 70, 90, 90,
-                                                        150, 100, 150, 80, 80, 100, 60};
+    inline static const QStringList STRS_TABLE_HEADERS
+        = { QStringLiteral("图"),       QStringLiteral("文件名"),   QStringLiteral("位置"),
+            QStringLiteral("类型"),     QStringLiteral("尺寸"),     QStringLiteral("创建日期"),
+            QStringLiteral("修改日期"), QStringLiteral("音乐标题"), QStringLiteral("艺术家"),
+            QStringLiteral("专辑名称"), QStringLiteral("年代"),     QStringLiteral("流派"),
+            QStringLiteral("播放长度"), QStringLiteral("比特率") };
+    inline static const QList<int> INTS_TABLE_WIDTHS
+        = { 30, 200, 150, 50, 70, 90, 90, 150, 100, 150, 80, 80, 100, 60 };
     static constexpr int INT_SIZE_COLUMN = 4;
     // Status of a row (column 3's data).
     static constexpr int INT_STATUS_OK = EditorRow::INT_STATUS_OK;
@@ -197,8 +197,8 @@ public:
     int toolbarAdd_index = 0;
     int toolbarDelete_index = 0;
     QPointer<QWidget> id3Tool;
-    QList<int> main_sizes = {300, 200};
-    QList<int> sub_sizes = {200, 200};
+    QList<int> main_sizes = { 300, 200 };
+    QList<int> sub_sizes = { 200, 200 };
 
     // The form's widgets.
     WrenTableWidget *table_musicList = nullptr;
@@ -341,7 +341,11 @@ private:
     int m_ownChanges = 0;
     struct OwnChange
     {
-        explicit OwnChange(int &n) : count(n) { ++count; }
+        explicit OwnChange(int &n)
+            : count(n)
+        {
+            ++count;
+        }
         ~OwnChange() { --count; }
         int &count;
     };

@@ -56,14 +56,16 @@ void PlaylistWindow::addMusics(int index)
     if (mode == 1 || index < 0 || index > 5)
         return;
     toolbarAdd_index = index;
-    static const char *icons[] = {"files.png", "folder.png", "folder2.png",
-                                  "paste.png", "playlist.png", "addSenior.png"};
-    toolButton_add->setIcon(QIcon(QStringLiteral(":/toolbar/images/") + QString::fromLatin1(icons[index])));
+    static const char *icons[] = { "files.png", "folder.png",   "folder2.png",
+                                   "paste.png", "playlist.png", "addSenior.png" };
+    toolButton_add->setIcon(
+        QIcon(QStringLiteral(":/toolbar/images/") + QString::fromLatin1(icons[index])));
 
     QStringList musics;
     QString message;
     if (index == 0) {
-        const QStringList all = TagConstant::STRS_MUSIC_EXTENSIONS1 + FolderAnalysis::STRS_MUSIC_EXTENSIONS2;
+        const QStringList all
+            = TagConstant::STRS_MUSIC_EXTENSIONS1 + FolderAnalysis::STRS_MUSIC_EXTENSIONS2;
         musics = Dialogs::getOpenFileNames(this, tr("添加音乐（支持多选）"), path,
                                            Dialogs::fileFilter(tr("支持的音乐格式"), all));
     } else if (index == 1 || index == 2) {
@@ -91,8 +93,8 @@ void PlaylistWindow::addMusics(int index)
             Dialogs::fileFilter(tr("支持的播放列表"), PlaylistConstant::STRS_PLAYLIST_EXTENSIONS));
         if (file.isEmpty())
             return;
-        const PlaylistCorrelation::PlaylistMusics list =
-            PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 3);
+        const PlaylistCorrelation::PlaylistMusics list
+            = PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 3);
         musics = list.entries;
         if (!list.missing.isEmpty())
             message = tr("其中有%1首音乐未找到，已标红").arg(list.missing.size());
@@ -116,7 +118,10 @@ namespace {
 class RowItem : public QTableWidgetItem
 {
 public:
-    RowItem() : QTableWidgetItem(QString(), UserType) {}
+    RowItem()
+        : QTableWidgetItem(QString(), UserType)
+    {
+    }
     // A copy keeps the type (Qt's copy constructor would not).
     QTableWidgetItem *clone() const override
     {
@@ -218,7 +223,7 @@ void PlaylistWindow::putRowItems(int row, const EditorRow &record)
     cells[2] = makeItem(2, record.folder(), red);
     cells[3] = makeItem(3, record.typeText(), red);
     cells[3]->setData(Qt::UserRole, record.status);
-    for (int c : {4, 5, 6}) {
+    for (int c : { 4, 5, 6 }) {
         cells[c] = makeItem(c, EditorRows::text(record, c), red);
         if (c == 4 && present)
             cells[c]->setData(Qt::UserRole, record.size);
@@ -443,7 +448,7 @@ void PlaylistWindow::showRowFacts(int row, const EditorRow &record, const QImage
 {
     const bool red = record.status == INT_STATUS_MISSING;
     const MusicFacts &f = record.facts;
-    const QString texts[] = {f.title, f.artist, f.album, f.year, f.genre};
+    const QString texts[] = { f.title, f.artist, f.album, f.year, f.genre };
     const QString length = f.readable ? OtherMethods::convertDuration(f.length) : QString();
     // Changed cells are put in as new items, set up before they go in: a
     // change of an item already in the table makes the table's model look
@@ -475,7 +480,8 @@ void PlaylistWindow::applyMusicInfo(const MusicInfoRecord &record)
         for (int row : rows)
             showRowFacts(row, m_rows.at(row), &record.picture);
     } catch (const std::exception &e) {
-        OtherMethods::recordErrorInfo(QString::fromLocal8Bit(e.what()) + QLatin1Char(' ') + record.path,
+        OtherMethods::recordErrorInfo(QString::fromLocal8Bit(e.what()) + QLatin1Char(' ')
+                                          + record.path,
                                       tr("后台读取音乐信息（更新信息）"));
     }
 }
@@ -488,8 +494,7 @@ QIcon PlaylistWindow::iconFor(const QImage &picture)
                          Qt::SmoothTransformation);
     // Musics of one album carry the same cover: one icon serves them all,
     // which keeps a large playlist's memory in proportion to its covers.
-    const QByteArrayView bytes(reinterpret_cast<const char *>(img.constBits()),
-                               img.sizeInBytes());
+    const QByteArrayView bytes(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes());
     const size_t key = qHashMulti(0, img.width(), img.height(), int(img.format()), qHash(bytes));
     auto it = m_icons.constFind(key);
     if (it == m_icons.constEnd())

@@ -137,7 +137,8 @@ void PlaylistWindow::deleteMusics(int index, int event)
         Dialogs::exec(&filter);
         if (!filter.isOK)
             return;
-        rows = rowModel().rowsWithPathIn(QSet<QString>(filter.musics.cbegin(), filter.musics.cend()));
+        rows = rowModel().rowsWithPathIn(
+            QSet<QString>(filter.musics.cbegin(), filter.musics.cend()));
     } else {
         for (int r = 0; r < count; ++r)
             rows << r;

@@ -19,7 +19,6 @@
 #include <QSplitter>
 #include <QToolButton>
 
-
 MusicFactsReader PlaylistWindow::renderReader()
 {
     syncRowOrder();
@@ -151,9 +150,10 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
             ? tr("新建播放列表.") + format
             : QFileInfo(playlist).completeBaseName() + tr(" 副本.") + format;
         QStringList filters;
-        filters << Dialogs::fileFilter(tr("支持的歌单格式"), PlaylistConstant::STRS_PLAYLIST_EXTENSIONS);
+        filters << Dialogs::fileFilter(tr("支持的歌单格式"),
+                                       PlaylistConstant::STRS_PLAYLIST_EXTENSIONS);
         for (const QString &ext : PlaylistConstant::STRS_PLAYLIST_EXTENSIONS)
-            filters << Dialogs::fileFilter(tr("%1 格式歌单").arg(ext.toUpper()), {ext});
+            filters << Dialogs::fileFilter(tr("%1 格式歌单").arg(ext.toUpper()), { ext });
         QString file = Dialogs::getSaveFileName(
             this, tr("指定播放列表名称"),
             FileCorrelation::nativePath(path + QLatin1Char('/') + proposed),
@@ -171,7 +171,8 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
         if (ext != format) {
             if (isTemplateModified
                 && Dialogs::question(this, tr("保存播放列表"),
-                                     tr("当前播放列表模板已被修改过，更换播放列表格式将使用不同模板，确定要覆盖新的模板内容吗？"),
+                                     tr("当前播放列表模板已被修改过，更换播放列表格式将使用不同模板"
+                                        "，确定要覆盖新的模板内容吗？"),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                     != QMessageBox::Yes)
                 return std::nullopt;
@@ -200,7 +201,8 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
     const QString name = QFileInfo(playlist).fileName();
     QString error;
     if (!FileCorrelation::saveTextFile(playlist, plainTextEdit->toPlainText(),
-                                       DataBaseCorrelation::getSetting(Setting::TextCode), &error)) {
+                                       DataBaseCorrelation::getSetting(Setting::TextCode),
+                                       &error)) {
         // The reason tells text the encoding cannot hold apart from a full
         // or read-only drive; the file on disk is unchanged either way.
         showMessage(tr("播放列表保存失败！！！"));
@@ -244,7 +246,7 @@ void PlaylistWindow::show_hiddeCodePanel(std::optional<int> panelMode)
         splitter_main->setSizes(main_sizes);
     } else {
         main_sizes = splitter_main->sizes();
-        splitter_main->setSizes({main_sizes.value(0) + main_sizes.value(1), 0});
+        splitter_main->setSizes({ main_sizes.value(0) + main_sizes.value(1), 0 });
     }
 }
 
@@ -260,6 +262,6 @@ void PlaylistWindow::show_hiddeTemplatePanel(std::optional<int> panelMode)
             splitter_sub->setSizes(sub_sizes);
     } else if (templateShown) {
         sub_sizes = sub;
-        splitter_sub->setSizes({sub.value(0) + sub.value(1), 0});
+        splitter_sub->setSizes({ sub.value(0) + sub.value(1), 0 });
     }
 }

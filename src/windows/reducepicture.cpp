@@ -83,11 +83,11 @@ void ReducePicture::init_widgets()
     setWindowTitle(tr("缩小图片"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     label_size->setText(QStringLiteral("%1x%2").arg(width).arg(height));
-    for (QSpinBox *s : {spinBox_pixelWidth, spinBox_pixelHeight})
+    for (QSpinBox *s : { spinBox_pixelWidth, spinBox_pixelHeight })
         s->setRange(1, INT_MAX_PIXELS);
     spinBox_pixelWidth->setValue(width);
     spinBox_pixelHeight->setValue(height);
-    for (QDoubleSpinBox *s : {spinBox_ratioWidth, spinBox_ratioHeight}) {
+    for (QDoubleSpinBox *s : { spinBox_ratioWidth, spinBox_ratioHeight }) {
         s->setDecimals(1);
         s->setRange(0.1, 100.0);
         s->setValue(FLOAT_START_PERCENT);
@@ -99,7 +99,8 @@ void ReducePicture::init_widgets()
 void ReducePicture::bindingSignal()
 {
     connect(spinBox_pixelWidth, &QSpinBox::valueChanged, this, &ReducePicture::onPixelWidthChanged);
-    connect(spinBox_pixelHeight, &QSpinBox::valueChanged, this, &ReducePicture::onPixelHeightChanged);
+    connect(spinBox_pixelHeight, &QSpinBox::valueChanged, this,
+            &ReducePicture::onPixelHeightChanged);
     connect(spinBox_ratioWidth, &QDoubleSpinBox::valueChanged, this,
             [this] { onRatioChanged(spinBox_ratioWidth, spinBox_ratioHeight); });
     connect(spinBox_ratioHeight, &QDoubleSpinBox::valueChanged, this,

@@ -39,8 +39,9 @@ void repairPlaylist(MainWindow *main)
             continue;
         if (r.mdiSubWindow)
             main->activeSubWindows(r.mdiSubWindow);
-        Dialogs::information(r.window ? r.window.data() : main, tr("打开播放列表"),
-                             tr("“%1”播放列表已打开，请关闭后再尝试！").arg(PlaylistPaths::baseName(path)));
+        Dialogs::information(
+            r.window ? r.window.data() : main, tr("打开播放列表"),
+            tr("“%1”播放列表已打开，请关闭后再尝试！").arg(PlaylistPaths::baseName(path)));
         return;
     }
     auto *window = new RepairPlaylist(main, path);

@@ -115,7 +115,7 @@ void RepairPlaylist::init_widgets()
 {
     setWindowTitle(tr("《%1》——播放列表修复器").arg(fileNameOf(playlist)));
     treeWidget->setColumnCount(3);
-    treeWidget->setHeaderLabels({tr("音乐路径"), tr("状态"), tr("操作")});
+    treeWidget->setHeaderLabels({ tr("音乐路径"), tr("状态"), tr("操作") });
     QHeaderView *header = treeWidget->header();
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setStretchLastSection(false);
@@ -143,7 +143,8 @@ void RepairPlaylist::bindingSignal()
     connect(treeWidget, &QAbstractItemView::viewportEntered, this,
             [this] { treeWidget->viewport()->setCursor(Qt::ArrowCursor); });
     connect(toolButton_see, &QToolButton::clicked, this, &RepairPlaylist::triggerShowCorrectMusic);
-    connect(pushButton_showItem, &QPushButton::clicked, this, &RepairPlaylist::triggerShowCorrectMusic);
+    connect(pushButton_showItem, &QPushButton::clicked, this,
+            &RepairPlaylist::triggerShowCorrectMusic);
     connect(toolButton_lock, &QToolButton::clicked, this, &RepairPlaylist::triggerLockMusicFormat);
     connect(pushButton_clear, &QPushButton::clicked, this, &RepairPlaylist::clearErrorMusics);
 }
@@ -153,7 +154,8 @@ void RepairPlaylist::setPlayerHandOff(PlayerHandOff handOff)
     m_playerHandOff = std::move(handOff);
     if (!treeWidget)
         return;
-    for (QToolButton *b : treeWidget->findChildren<QToolButton *>(QStringLiteral("toolButton_play")))
+    for (QToolButton *b :
+         treeWidget->findChildren<QToolButton *>(QStringLiteral("toolButton_play")))
         b->setEnabled(bool(m_playerHandOff));
 }
 
@@ -173,7 +175,7 @@ void RepairPlaylist::setItemState(QTreeWidgetItem *item, int state)
 {
     item->setData(COLUMN_PATH, STATE_ROLE, state);
     item->setText(COLUMN_STATE, STRS_MUSIC_STATUS_TEXT.value(state));
-    const QBrush brush{QColor(STRS_MUSIC_STATUS_COLOR.value(state))};
+    const QBrush brush { QColor(STRS_MUSIC_STATUS_COLOR.value(state)) };
     for (int c = 0; c < 3; ++c)
         item->setForeground(c, brush);
     item->setIcon(COLUMN_PATH, QIcon(TREE_ICONS + STRS_MUSIC_STATUS_ICON.value(state)));
@@ -223,10 +225,12 @@ QWidget *buttonRow(QWidget *parent, int leftMargin)
 QWidget *RepairPlaylist::entryButtons(QTreeWidgetItem *item)
 {
     QWidget *w = buttonRow(treeWidget, 0);
-    QToolButton *search = rowButton(w, "search.png", tr("查找匹配本首错误音乐"), "toolButton_search");
-    QToolButton *appoint = rowButton(w, "appoint.png", tr("手动指定替换音乐"), "toolButton_appoint");
+    QToolButton *search
+        = rowButton(w, "search.png", tr("查找匹配本首错误音乐"), "toolButton_search");
+    QToolButton *appoint
+        = rowButton(w, "appoint.png", tr("手动指定替换音乐"), "toolButton_appoint");
     QToolButton *remove = rowButton(w, "delFile.png", tr("删除本首错误音乐"), "toolButton_delete");
-    for (QToolButton *b : {search, appoint, remove})
+    for (QToolButton *b : { search, appoint, remove })
         w->layout()->addWidget(b);
     connect(search, &QToolButton::clicked, this, [this, item] {
         if (holds(item))
@@ -262,7 +266,8 @@ QWidget *RepairPlaylist::candidateButtons(QTreeWidgetItem *item)
     return w;
 }
 
-QTreeWidgetItem *RepairPlaylist::addCandidate(QTreeWidgetItem *entry, const QString &path, int origin_)
+QTreeWidgetItem *RepairPlaylist::addCandidate(QTreeWidgetItem *entry, const QString &path,
+                                              int origin_)
 {
     auto *child = new QTreeWidgetItem(entry);
     child->setText(COLUMN_PATH, path);
@@ -284,8 +289,8 @@ void RepairPlaylist::refreshPlaylist()
         return;
     const QSignalBlocker blocker(treeWidget);
     treeWidget->clear();
-    const PlaylistCorrelation::PlaylistMusics musics =
-        PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 0, 3);
+    const PlaylistCorrelation::PlaylistMusics musics
+        = PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 0, 3);
     const QSet<int> missing(musics.missing.cbegin(), musics.missing.cend());
     for (qsizetype i = 0; i < musics.entries.size(); ++i) {
         auto *item = new QTreeWidgetItem(treeWidget);
@@ -385,7 +390,8 @@ void RepairPlaylist::startFindSimilarMusic()
                         .arg(count));
         pushButton_reload->setEnabled(true);
     } else {
-        showMessage(tr("在指定位置未能匹配到适当的音乐，请检查“%1”音乐是否已被删除！或者播放列表中不存在错误路径音乐！")
+        showMessage(tr("在指定位置未能匹配到适当的音乐，请检查“%"
+                       "1”音乐是否已被删除！或者播放列表中不存在错误路径音乐！")
                         .arg(fileNameOf(playlist)));
     }
     isSave = false;
@@ -415,8 +421,9 @@ int RepairPlaylist::findLocationMusic(QTreeWidgetItem *item, const MusicListing 
         setItemState(item, byHand ? Waiting : Error);
     }
 
-    const QList<RepairCorrelation::Candidate> found = RepairCorrelation::findMusic(
-        listing, item->text(COLUMN_PATH), playlistFolder(), spinBox_Similarity->value(), isLockFormat);
+    const QList<RepairCorrelation::Candidate> found
+        = RepairCorrelation::findMusic(listing, item->text(COLUMN_PATH), playlistFolder(),
+                                       spinBox_Similarity->value(), isLockFormat);
     for (qsizetype i = 0; i < found.size(); ++i) {
         QTreeWidgetItem *child = addCandidate(item, found.at(i).path, Found);
         if (i == 0 && !byHand) {
@@ -494,7 +501,7 @@ void RepairPlaylist::setRepair(int position, const QString &path)
             return;
         }
     }
-    repairMusics.append({position, path});
+    repairMusics.append({ position, path });
 }
 
 void RepairPlaylist::removeRepair(int position)
@@ -513,13 +520,15 @@ void RepairPlaylist::browserMusicPath(QTreeWidgetItem *item)
     const QString file = Dialogs::getOpenFileName(
         this, tr("手动指定音乐"), lineEdit_startPath->text(),
         Dialogs::fileFilter(tr("支持的音乐格式"),
-                            TagConstant::STRS_MUSIC_EXTENSIONS1 + FolderAnalysis::STRS_MUSIC_EXTENSIONS2));
+                            TagConstant::STRS_MUSIC_EXTENSIONS1
+                                + FolderAnalysis::STRS_MUSIC_EXTENSIONS2));
     if (file.isEmpty())
         return;
     QTreeWidgetItem *child;
     {
         const QSignalBlocker blocker(treeWidget);
-        child = addCandidate(item, FileCorrelation::getRelativePath(file, playlistFolder()), ByHand);
+        child
+            = addCandidate(item, FileCorrelation::getRelativePath(file, playlistFolder()), ByHand);
         item->setExpanded(true);
     }
     child->setCheckState(COLUMN_PATH, Qt::Checked); // ticks it, with all that follows
@@ -584,7 +593,8 @@ void RepairPlaylist::onPlayMusic(QTreeWidgetItem *item)
     QTreeWidgetItem *entry = item->parent();
     QStringList musics;
     for (int c = 0; c < entry->childCount(); ++c)
-        musics << FileCorrelation::getFullPath(entry->child(c)->text(COLUMN_PATH), playlistFolder());
+        musics << FileCorrelation::getFullPath(entry->child(c)->text(COLUMN_PATH),
+                                               playlistFolder());
     m_playerHandOff(musics, 1, entry->indexOfChild(item));
 }
 
@@ -652,8 +662,8 @@ void RepairPlaylist::triggerLockMusicFormat()
 
 void RepairPlaylist::browserStartPath()
 {
-    const QString folder =
-        Dialogs::getExistingDirectory(this, tr("指定定位的起始位置"), lineEdit_startPath->text());
+    const QString folder
+        = Dialogs::getExistingDirectory(this, tr("指定定位的起始位置"), lineEdit_startPath->text());
     if (!folder.isEmpty())
         lineEdit_startPath->setText(FileCorrelation::nativePath(folder));
 }
@@ -708,9 +718,9 @@ QString RepairPlaylist::newPlaylistText(bool *ok) const
         *ok = false;
         return QString();
     }
-    return PlaylistCorrelation::createPlaylistContent(treeMusics(), templ.text, playlistFolder(),
-                                                      PlaylistCorrelation::getPlaylistName(playlist),
-                                                      templ.writing);
+    return PlaylistCorrelation::createPlaylistContent(
+        treeMusics(), templ.text, playlistFolder(), PlaylistCorrelation::getPlaylistName(playlist),
+        templ.writing);
 }
 
 void RepairPlaylist::savePlaylist()
@@ -723,13 +733,13 @@ void RepairPlaylist::savePlaylist()
         return;
     }
     if (errCount > repairMusics.size()
-        && Dialogs::question(this, tr("保存修复结果"),
-                             tr("当前播放列表共有%1首音乐出错，目前仅修复了%2首，删除了%3首，是否仍要继续保存？")
-                                 .arg(errCount)
-                                 .arg(repairMusics.size())
-                                 .arg(deleteCount),
-                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                             QMessageBox::No)
+        && Dialogs::question(
+               this, tr("保存修复结果"),
+               tr("当前播放列表共有%1首音乐出错，目前仅修复了%2首，删除了%3首，是否仍要继续保存？")
+                   .arg(errCount)
+                   .arg(repairMusics.size())
+                   .arg(deleteCount),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No)
             != QMessageBox::Yes)
         return;
     std::stable_sort(repairMusics.begin(), repairMusics.end(),
@@ -742,7 +752,8 @@ void RepairPlaylist::savePlaylist()
         showMessage(tr("播放列表保存失败，请检查是否为软件的操作权限导致！"));
         return;
     }
-    if (!FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(playlist), text, QString(), &error)) {
+    if (!FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(playlist), text, QString(),
+                                       &error)) {
         showMessage(tr("播放列表保存失败：%1").arg(error));
         return;
     }

@@ -36,15 +36,16 @@ public:
     enum State { Normal = 0, Error = 1, Repaired = 2, Waiting = 3, Candidate = 4, Chosen = 5 };
     enum Origin { Found = 0, ByHand = 1 };
 
-    inline static const QStringList STRS_MUSIC_STATUS_TEXT = {
-        QStringLiteral("正常"), QStringLiteral("错误"), QStringLiteral("已修复"),
-        QStringLiteral("待修复"), QStringLiteral("备选音乐"), QStringLiteral("选定音乐")};
-    inline static const QStringList STRS_MUSIC_STATUS_COLOR = {
-        QStringLiteral("green"), QStringLiteral("red"), QStringLiteral("purple"),
-        QStringLiteral("magenta"), QStringLiteral("blue"), QStringLiteral("darkorange")};
+    inline static const QStringList STRS_MUSIC_STATUS_TEXT
+        = { QStringLiteral("正常"),   QStringLiteral("错误"),     QStringLiteral("已修复"),
+            QStringLiteral("待修复"), QStringLiteral("备选音乐"), QStringLiteral("选定音乐") };
+    inline static const QStringList STRS_MUSIC_STATUS_COLOR
+        = { QStringLiteral("green"),   QStringLiteral("red"),  QStringLiteral("purple"),
+            QStringLiteral("magenta"), QStringLiteral("blue"), QStringLiteral("darkorange") };
     inline static const QStringList STRS_MUSIC_STATUS_ICON = {
-        QStringLiteral("normal.png"), QStringLiteral("warn.png"), QStringLiteral("repair.png"),
-        QStringLiteral("wait.png"), QStringLiteral("music.png"), QStringLiteral("select.png")};
+        QStringLiteral("normal.png"), QStringLiteral("warn.png"),  QStringLiteral("repair.png"),
+        QStringLiteral("wait.png"),   QStringLiteral("music.png"), QStringLiteral("select.png")
+    };
     static constexpr int INT_DELAY_TIME = 60;
     static constexpr int INT_MAX_FIND_MUSIC_COUNT = 8;
 

@@ -31,7 +31,7 @@ constexpr int TYPE_ROLE = Qt::UserRole;
 
 QStringList storedList(int type)
 {
-    const TextSetting keys[] = {Setting::ExcludePath, Setting::LikesPath, Setting::LikesName};
+    const TextSetting keys[] = { Setting::ExcludePath, Setting::LikesPath, Setting::LikesName };
     const QString text = DataBaseCorrelation::getSetting(keys[type]);
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('|'));
 }
@@ -65,7 +65,8 @@ selectType::selectType(QWidget *parent, const QString &folder)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     label_text->setText(folder);
     radioButton_LikeDisk->setEnabled(isDriveRoot(folder));
-    const QList<QRadioButton *> buttons{radioButton_exclude, radioButton_likePath, radioButton_LikeDisk};
+    const QList<QRadioButton *> buttons { radioButton_exclude, radioButton_likePath,
+                                          radioButton_LikeDisk };
     for (int type = 0; type < buttons.size(); ++type) {
         connect(buttons.at(type), &QRadioButton::clicked, this,
                 [this, type] { setWindowIcon(QIcon(SetupWindow::typeIcon(type))); });
@@ -120,7 +121,8 @@ SetupWindow::SetupWindow(MainWindow *master, AutoListFunc callback, QWidget *par
 
 void SetupWindow::open(MainWindow *master)
 {
-    auto *window = new SetupWindow(master, [master](bool autoList) { tellEditors(master, autoList); });
+    auto *window
+        = new SetupWindow(master, [master](bool autoList) { tellEditors(master, autoList); });
     if (!window->formLoaded()) {
         delete window;
         return;
@@ -140,21 +142,21 @@ void SetupWindow::tellEditors(MainWindow *master, bool autoList)
 
 QString SetupWindow::typeName(int type)
 {
-    static const QStringList names{QStringLiteral("排除路径"), QStringLiteral("收藏路径"),
-                                   QStringLiteral("收藏卷标")};
+    static const QStringList names { QStringLiteral("排除路径"), QStringLiteral("收藏路径"),
+                                     QStringLiteral("收藏卷标") };
     return names.value(type);
 }
 
 QString SetupWindow::typeIcon(int type)
 {
-    static const QStringList icons{QStringLiteral("expPath"), QStringLiteral("likePh"),
-                                   QStringLiteral("likeDv")};
+    static const QStringList icons { QStringLiteral("expPath"), QStringLiteral("likePh"),
+                                     QStringLiteral("likeDv") };
     return QStringLiteral(":/toolbar/images/%1.png").arg(icons.value(type));
 }
 
 const char *SetupWindow::typeKey(int type)
 {
-    static const char *const keys[] = {"ExcludePath", "LikesPath", "LikesName"};
+    static const char *const keys[] = { "ExcludePath", "LikesPath", "LikesName" };
     return type >= 0 && type < 3 ? keys[type] : "";
 }
 
@@ -204,14 +206,17 @@ void SetupWindow::init_widgets()
     comboBox_separator->setCurrentText(separator);
 
     comboBox_pathSeparator->addItem(tr("\\ 反斜杠（Windows 播放器，默认）"), QStringLiteral("\\"));
-    comboBox_pathSeparator->addItem(tr("/ 斜杠（只认斜杠的播放器和媒体服务器）"), QStringLiteral("/"));
+    comboBox_pathSeparator->addItem(tr("/ 斜杠（只认斜杠的播放器和媒体服务器）"),
+                                    QStringLiteral("/"));
     comboBox_pathSeparator->setCurrentIndex(
         DataBaseCorrelation::getSetting(Setting::PathSeparator) == QLatin1String("/") ? 1 : 0);
 
     // AnalyLevel: four whole numbers; a piece that is not one keeps its default.
     const QStringList defaults = QString::fromUtf8(Setting::AnalyLevel.def).split(QLatin1Char('|'));
-    const QStringList levels = DataBaseCorrelation::getSetting(Setting::AnalyLevel).split(QLatin1Char('|'));
-    const QList<QSpinBox *> levelBoxes{spinBox_removable, spinBox_cdrom, spinBox_hardDisk, spinBox_network};
+    const QStringList levels
+        = DataBaseCorrelation::getSetting(Setting::AnalyLevel).split(QLatin1Char('|'));
+    const QList<QSpinBox *> levelBoxes { spinBox_removable, spinBox_cdrom, spinBox_hardDisk,
+                                         spinBox_network };
     for (int i = 0; i < levelBoxes.size(); ++i) {
         bool ok = false;
         const int value = levels.value(i).trimmed().toInt(&ok);
@@ -228,7 +233,8 @@ void SetupWindow::init_widgets()
     checkBox_showHidden->setChecked(DataBaseCorrelation::getSetting(Setting::HiddenDir) != 0);
     checkBox_showContent->setChecked(DataBaseCorrelation::getSetting(Setting::ShowContent) != 0);
     checkBox_showTemplate->setChecked(DataBaseCorrelation::getSetting(Setting::ShowTemplate) != 0);
-    connect(checkBox_showContent, &QCheckBox::toggled, checkBox_showTemplate, &QCheckBox::setEnabled);
+    connect(checkBox_showContent, &QCheckBox::toggled, checkBox_showTemplate,
+            &QCheckBox::setEnabled);
     checkBox_welcome->setChecked(DataBaseCorrelation::getSetting(Setting::Welcome) != 0);
     checkBox_autoUpdate->setChecked(DataBaseCorrelation::getSetting(Setting::AutoList) != 0);
     checkBox_autoReadInfo->setChecked(DataBaseCorrelation::getSetting(Setting::ReadInfo) != 0);
@@ -237,13 +243,14 @@ void SetupWindow::init_widgets()
 
     comboBox_action->setView(new QListView(comboBox_action));
     for (int i = 0; i < STRS_COMBOBOX_ITEM_TEXT.size(); ++i)
-        comboBox_action->addItem(QIcon(QStringLiteral(":/toolbar/images/") + STRS_COMBOBOX_ITEM_ICONS.at(i)),
-                                 QLatin1Char(' ') + STRS_COMBOBOX_ITEM_TEXT.at(i));
-    comboBox_action->setCurrentIndex(
-        qBound(0, DataBaseCorrelation::getSetting(Setting::DbAction), int(STRS_COMBOBOX_ITEM_TEXT.size()) - 1));
+        comboBox_action->addItem(
+            QIcon(QStringLiteral(":/toolbar/images/") + STRS_COMBOBOX_ITEM_ICONS.at(i)),
+            QLatin1Char(' ') + STRS_COMBOBOX_ITEM_TEXT.at(i));
+    comboBox_action->setCurrentIndex(qBound(0, DataBaseCorrelation::getSetting(Setting::DbAction),
+                                            int(STRS_COMBOBOX_ITEM_TEXT.size()) - 1));
 
     tableWidget_paths->setColumnCount(3);
-    tableWidget_paths->setHorizontalHeaderLabels({tr("路径、磁盘卷标"), tr("类型"), tr("操作")});
+    tableWidget_paths->setHorizontalHeaderLabels({ tr("路径、磁盘卷标"), tr("类型"), tr("操作") });
     QHeaderView *header = tableWidget_paths->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Interactive);
@@ -286,7 +293,8 @@ void SetupWindow::appendNewItemRow()
 {
     const int row = tableWidget_paths->rowCount();
     tableWidget_paths->insertRow(row);
-    auto *item = new QTableWidgetItem(QIcon(QStringLiteral(":/toolbar/images/add.png")), STR_NEW_ITEM_TEXT);
+    auto *item = new QTableWidgetItem(QIcon(QStringLiteral(":/toolbar/images/add.png")),
+                                      STR_NEW_ITEM_TEXT);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     tableWidget_paths->setItem(row, 0, item);
     auto *empty = new QTableWidgetItem();
@@ -310,9 +318,11 @@ void SetupWindow::addOperationPanel(int row)
         b->setToolTip(tip);
         return b;
     };
-    QToolButton *browse = makeButton(QStringLiteral(":/toolbar/images/browse.png"), tr("浏览排除路径"));
+    QToolButton *browse
+        = makeButton(QStringLiteral(":/toolbar/images/browse.png"), tr("浏览排除路径"));
     browse->setObjectName(QStringLiteral("browse"));
-    QToolButton *remove = makeButton(QStringLiteral(":/toolbar/images/delete.png"), tr("删除排除路径"));
+    QToolButton *remove
+        = makeButton(QStringLiteral(":/toolbar/images/delete.png"), tr("删除排除路径"));
     remove->setObjectName(QStringLiteral("delete"));
     layout->addWidget(browse);
     layout->addWidget(remove);
@@ -377,10 +387,12 @@ void SetupWindow::browseRow(int row)
             return;
         }
     }
-    const QString text = type == INT_TYPE_LIKE_NAME ? SystemCorrelation::getVolumeFromPath(folder) : folder;
+    const QString text
+        = type == INT_TYPE_LIKE_NAME ? SystemCorrelation::getVolumeFromPath(folder) : folder;
     if (storedList(type).contains(text)) {
         Dialogs::warning(this, typeName(type),
-                         typeName(type) + QStringLiteral("“") + text + QStringLiteral("”") + tr("已存在！"));
+                         typeName(type) + QStringLiteral("“") + text + QStringLiteral("”")
+                             + tr("已存在！"));
         return;
     }
     setRow(row, text, type);
@@ -420,11 +432,12 @@ void SetupWindow::onOK()
     const auto flag = [](const QCheckBox *box) { return box->isChecked() ? 1 : 0; };
     put("DefFormat", comboBox_type->currentText());
     put("TextCode", comboBox_code->currentText());
-    put("AnalyLevel", QStringLiteral("%1|%2|%3|%4")
-                          .arg(spinBox_removable->value())
-                          .arg(spinBox_cdrom->value())
-                          .arg(spinBox_hardDisk->value())
-                          .arg(spinBox_network->value()));
+    put("AnalyLevel",
+        QStringLiteral("%1|%2|%3|%4")
+            .arg(spinBox_removable->value())
+            .arg(spinBox_cdrom->value())
+            .arg(spinBox_hardDisk->value())
+            .arg(spinBox_network->value()));
     put("DirLevel", spinBox_folder->value());
     put("MusicSeparator", comboBox_separator->currentText());
     put("HiddenDir", flag(checkBox_showHidden));

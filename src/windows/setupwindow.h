@@ -62,13 +62,14 @@ public:
     static constexpr int INT_TYPE_LIKE_PATH = 1;
     static constexpr int INT_TYPE_LIKE_NAME = 2;
     inline static const QString STR_NEW_ITEM_TEXT = QStringLiteral("添加新项");
-    inline static const QStringList STRS_COMBOBOX_ITEM_TEXT = {
-        QStringLiteral("播放音乐"), QStringLiteral("内嵌图片管理"), QStringLiteral("内嵌歌词管理"),
-        QStringLiteral("ID3信息工具")};
-    inline static const QStringList STRS_COMBOBOX_ITEM_ICONS = {
-        QStringLiteral("play.png"), QStringLiteral("cover.ico"), QStringLiteral("lyrics.png"),
-        QStringLiteral("ID3.png")};
-    inline static const QString &STR_MUSIC_FILENAME_SEPARATORS = OtherConstant::STR_MUSIC_FILENAME_SEPARATORS;
+    inline static const QStringList STRS_COMBOBOX_ITEM_TEXT
+        = { QStringLiteral("播放音乐"), QStringLiteral("内嵌图片管理"),
+            QStringLiteral("内嵌歌词管理"), QStringLiteral("ID3信息工具") };
+    inline static const QStringList STRS_COMBOBOX_ITEM_ICONS
+        = { QStringLiteral("play.png"), QStringLiteral("cover.ico"), QStringLiteral("lyrics.png"),
+            QStringLiteral("ID3.png") };
+    inline static const QString &STR_MUSIC_FILENAME_SEPARATORS
+        = OtherConstant::STR_MUSIC_FILENAME_SEPARATORS;
 
     SetupWindow(MainWindow *master, AutoListFunc callback, QWidget *parent = nullptr);
     // The main window's command: runs the window modally.

@@ -37,10 +37,10 @@ QString sizeText(qint64 bytes)
 // The colours of the space bar, one per kind.
 const QList<QColor> &kindColours()
 {
-    static const QList<QColor> colours = { QColor(0x34, 0x65, 0xa4), QColor(0x4e, 0x9a, 0x06),
-                                           QColor(0xc4, 0xa0, 0x00), QColor(0x75, 0x50, 0x7b),
-                                           QColor(0xce, 0x5c, 0x00), QColor(0x06, 0x98, 0x9a),
-                                           QColor(0xa4, 0x00, 0x00), QColor(0x8f, 0x59, 0x02) };
+    static const QList<QColor> colours
+        = { QColor(0x34, 0x65, 0xa4), QColor(0x4e, 0x9a, 0x06), QColor(0xc4, 0xa0, 0x00),
+            QColor(0x75, 0x50, 0x7b), QColor(0xce, 0x5c, 0x00), QColor(0x06, 0x98, 0x9a),
+            QColor(0xa4, 0x00, 0x00), QColor(0x8f, 0x59, 0x02) };
     return colours;
 }
 
@@ -93,11 +93,15 @@ void StickCheckWindow::find_widgets()
     label_legend = FormLoader::need<QLabel>(this, "label_legend", missing);
     treeWidget_problems = FormLoader::need<QTreeWidget>(this, "treeWidget_problems", missing);
     groupBox_profile = FormLoader::need<QGroupBox>(this, "groupBox_profile", missing);
-    plainTextEdit_profile = FormLoader::need<QPlainTextEdit>(this, "plainTextEdit_profile", missing);
+    plainTextEdit_profile
+        = FormLoader::need<QPlainTextEdit>(this, "plainTextEdit_profile", missing);
     pushButton_saveProfile = FormLoader::need<QPushButton>(this, "pushButton_saveProfile", missing);
-    pushButton_deleteProfile = FormLoader::need<QPushButton>(this, "pushButton_deleteProfile", missing);
-    pushButton_importProfile = FormLoader::need<QPushButton>(this, "pushButton_importProfile", missing);
-    pushButton_exportProfile = FormLoader::need<QPushButton>(this, "pushButton_exportProfile", missing);
+    pushButton_deleteProfile
+        = FormLoader::need<QPushButton>(this, "pushButton_deleteProfile", missing);
+    pushButton_importProfile
+        = FormLoader::need<QPushButton>(this, "pushButton_importProfile", missing);
+    pushButton_exportProfile
+        = FormLoader::need<QPushButton>(this, "pushButton_exportProfile", missing);
     m_formLoaded = FormLoader::checkFound(FORM, missing);
 }
 
@@ -124,9 +128,12 @@ void StickCheckWindow::bindingSignal()
     connect(pushButton_check, &QPushButton::clicked, this, &StickCheckWindow::onCheck);
     connect(pushButton_export, &QPushButton::clicked, this, &StickCheckWindow::onExport);
     connect(pushButton_saveProfile, &QPushButton::clicked, this, &StickCheckWindow::onSaveProfile);
-    connect(pushButton_deleteProfile, &QPushButton::clicked, this, &StickCheckWindow::onDeleteProfile);
-    connect(pushButton_importProfile, &QPushButton::clicked, this, &StickCheckWindow::onImportProfile);
-    connect(pushButton_exportProfile, &QPushButton::clicked, this, &StickCheckWindow::onExportProfile);
+    connect(pushButton_deleteProfile, &QPushButton::clicked, this,
+            &StickCheckWindow::onDeleteProfile);
+    connect(pushButton_importProfile, &QPushButton::clicked, this,
+            &StickCheckWindow::onImportProfile);
+    connect(pushButton_exportProfile, &QPushButton::clicked, this,
+            &StickCheckWindow::onExportProfile);
     connect(comboBox_profile, &QComboBox::currentIndexChanged, this, [this] { showProfile(); });
     connect(groupBox_profile, &QGroupBox::toggled, this, [this](bool on) {
         plainTextEdit_profile->setVisible(on);
@@ -165,7 +172,8 @@ bool StickCheckWindow::currentProfile(CheckProfile *profile)
 {
     if (CheckProfiles::find(comboBox_profile->currentText(), profile))
         return true;
-    Dialogs::warning(this, tr("设备检查"), tr("找不到配置“%1”。").arg(comboBox_profile->currentText()));
+    Dialogs::warning(this, tr("设备检查"),
+                     tr("找不到配置“%1”。").arg(comboBox_profile->currentText()));
     return false;
 }
 
@@ -194,17 +202,16 @@ void StickCheckWindow::showReport()
         label_legend->clear();
         return;
     }
-    label_summary->setText(
-        m_report.problems.isEmpty()
-            ? tr("没有发现问题：%1 个文件夹、%2 个文件都符合“%3”。")
-                  .arg(m_report.folders)
-                  .arg(m_report.files)
-                  .arg(m_report.profile)
-            : tr("文件系统 %1，%2 个文件夹、%3 个文件，发现 %4 个问题。")
-                  .arg(m_report.fileSystem)
-                  .arg(m_report.folders)
-                  .arg(m_report.files)
-                  .arg(m_report.problems.size()));
+    label_summary->setText(m_report.problems.isEmpty()
+                               ? tr("没有发现问题：%1 个文件夹、%2 个文件都符合“%3”。")
+                                     .arg(m_report.folders)
+                                     .arg(m_report.files)
+                                     .arg(m_report.profile)
+                               : tr("文件系统 %1，%2 个文件夹、%3 个文件，发现 %4 个问题。")
+                                     .arg(m_report.fileSystem)
+                                     .arg(m_report.folders)
+                                     .arg(m_report.files)
+                                     .arg(m_report.problems.size()));
     const QIcon warn = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     const QIcon fixable = QIcon(QStringLiteral(":/toolbar/images/fiex.png"));
     for (const QString &rule : StickCheck::rules()) {
@@ -316,22 +323,26 @@ void StickCheckWindow::onFix(const QString &rule)
 void StickCheckWindow::onExport()
 {
     const QString proposed = QDir(root).filePath(tr("设备检查报告.txt"));
-    const QString file = Dialogs::getSaveFileName(this, tr("导出检查报告"), proposed,
-                                                  tr("文本文件 (*.txt)"));
+    const QString file
+        = Dialogs::getSaveFileName(this, tr("导出检查报告"), proposed, tr("文本文件 (*.txt)"));
     if (file.isEmpty())
         return;
-    if (!FileCorrelation::saveTextFile(file, StickCheck::reportText(m_report), QStringLiteral("UTF-8")))
-        Dialogs::warning(this, tr("设备检查"), tr("无法写入“%1”。").arg(QDir::toNativeSeparators(file)));
+    if (!FileCorrelation::saveTextFile(file, StickCheck::reportText(m_report),
+                                       QStringLiteral("UTF-8")))
+        Dialogs::warning(this, tr("设备检查"),
+                         tr("无法写入“%1”。").arg(QDir::toNativeSeparators(file)));
 }
 
 void StickCheckWindow::onSaveProfile()
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(plainTextEdit_profile->toPlainText().toUtf8());
+    const QJsonDocument doc
+        = QJsonDocument::fromJson(plainTextEdit_profile->toPlainText().toUtf8());
     CheckProfile profile;
     QString error;
     if (!doc.isObject() || !CheckProfile::fromJson(doc.object(), &profile, &error)) {
-        Dialogs::warning(this, tr("设备检查"),
-                         tr("配置内容有误：%1").arg(error.isEmpty() ? tr("不是 JSON 对象") : error));
+        Dialogs::warning(
+            this, tr("设备检查"),
+            tr("配置内容有误：%1").arg(error.isEmpty() ? tr("不是 JSON 对象") : error));
         return;
     }
     if (CheckProfiles::isBuiltIn(profile.name)) {
@@ -365,15 +376,16 @@ void StickCheckWindow::onDeleteProfile()
 
 void StickCheckWindow::onImportProfile()
 {
-    const QString file = Dialogs::getOpenFileName(this, tr("导入配置"), QString(),
-                                                  tr("配置文件 (*.json)"));
+    const QString file
+        = Dialogs::getOpenFileName(this, tr("导入配置"), QString(), tr("配置文件 (*.json)"));
     if (file.isEmpty())
         return;
     QFile f(file);
     QList<CheckProfile> profiles;
     QString error;
     if (!f.open(QIODevice::ReadOnly)) {
-        Dialogs::warning(this, tr("设备检查"), tr("无法读取“%1”。").arg(QDir::toNativeSeparators(file)));
+        Dialogs::warning(this, tr("设备检查"),
+                         tr("无法读取“%1”。").arg(QDir::toNativeSeparators(file)));
         return;
     }
     if (!CheckProfiles::importJson(f.readAll(), &profiles, &error)) {
@@ -395,11 +407,13 @@ void StickCheckWindow::onExportProfile()
     CheckProfile profile;
     if (!currentProfile(&profile))
         return;
-    const QString file = Dialogs::getSaveFileName(this, tr("导出配置"), profile.name + QStringLiteral(".json"),
-                                                  tr("配置文件 (*.json)"));
+    const QString file = Dialogs::getSaveFileName(
+        this, tr("导出配置"), profile.name + QStringLiteral(".json"), tr("配置文件 (*.json)"));
     if (file.isEmpty())
         return;
-    if (!FileCorrelation::saveTextFile(file, QString::fromUtf8(CheckProfiles::exportJson({ profile })),
+    if (!FileCorrelation::saveTextFile(file,
+                                       QString::fromUtf8(CheckProfiles::exportJson({ profile })),
                                        QStringLiteral("UTF-8")))
-        Dialogs::warning(this, tr("设备检查"), tr("无法写入“%1”。").arg(QDir::toNativeSeparators(file)));
+        Dialogs::warning(this, tr("设备检查"),
+                         tr("无法写入“%1”。").arg(QDir::toNativeSeparators(file)));
 }

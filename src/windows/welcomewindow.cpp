@@ -21,7 +21,8 @@ WelcomeWindow::WelcomeWindow(QWidget *parent)
         return;
     QStringList missing;
     webShowHtml = FormLoader::need<QTextBrowser>(this, "webShowHtml", missing);
-    plainTextEdit_authorSay = FormLoader::need<QPlainTextEdit>(this, "plainTextEdit_authorSay", missing);
+    plainTextEdit_authorSay
+        = FormLoader::need<QPlainTextEdit>(this, "plainTextEdit_authorSay", missing);
     checkBox_NotShowAgain = FormLoader::need<QCheckBox>(this, "checkBox_NotShowAgain", missing);
     if (!FormLoader::checkFound(QStringLiteral("welcome.ui"), missing))
         return;

@@ -2,10 +2,10 @@
 #include "windowcommands.h"
 
 #include "codemanager.h"
+#include "filesystemtree.h"
 #include "mainwindow.h"
 #include "playlistwindow.h"
 #include "repaircommands.h"
-#include "filesystemtree.h"
 #include "setupwindow.h"
 #include "stickcheckwindow.h"
 #include "wrentreewidget.h"

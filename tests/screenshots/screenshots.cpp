@@ -83,7 +83,8 @@ int readme(const QString &out, const QString &stickSource)
         table.close();
         text.replace(QFile::encodeName(point) + ' ', QFile::encodeName(stick) + ' ');
         text.replace(QFile::encodeName(systemDisk) + ' ', "/ ");
-        if (!table.open(QIODevice::WriteOnly | QIODevice::Truncate) || table.write(text) != text.size())
+        if (!table.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || table.write(text) != text.size())
             return 1;
     }
     prepareSettings(1);
@@ -96,7 +97,8 @@ int readme(const QString &out, const QString &stickSource)
     settle(800);
     QTreeWidget *tree = w.findChild<QTreeWidget *>(QStringLiteral("treeWidget_SystemTree"));
     FileSystemTree::openPath(tree, stick, 2);
-    for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+    for (QTreeWidgetItem *item :
+         tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
         if (FileSystemTree::itemPath(item).startsWith(FileCorrelation::nativePath(stick)))
             item->setExpanded(true);
     }
@@ -148,9 +150,12 @@ int windows(const QString &out)
         Dialogs::exec(welcome);
     });
     ok = grabWhileOpen(out + QStringLiteral("/settings.png"), [&] { SetupWindow::open(&w); }) && ok;
-    ok = grabWhileOpen(out + QStringLiteral("/question.png"), [&] {
-        Dialogs::question(&w, QStringLiteral("删除"), QStringLiteral("确定要删除选中的音乐吗？"));
-    }) && ok;
+    ok = grabWhileOpen(out + QStringLiteral("/question.png"),
+                       [&] {
+                           Dialogs::question(&w, QStringLiteral("删除"),
+                                             QStringLiteral("确定要删除选中的音乐吗？"));
+                       })
+        && ok;
     {
         ProgressWindow progress(QStringLiteral("正在分析文件夹"), 1, 100, &w);
         progress.show();

@@ -37,7 +37,10 @@ struct EditorFixture
     std::unique_ptr<PlaylistWindow> w;
     QStringList paths;
 
-    explicit EditorFixture(bool welcome = true) : store(welcome) {}
+    explicit EditorFixture(bool welcome = true)
+        : store(welcome)
+    {
+    }
 
     // Opens the editor on the program folder with `paths` as its rows; it
     // asks nothing when closed.

@@ -58,10 +58,12 @@ public:
             : QStringLiteral("devices/pci/%1/block/%2/%3").arg(bus, dev, part);
         const QString real = sys() + QLatin1Char('/') + devicePath;
         QDir().mkpath(real);
-        QFile removable((kind == CdRom ? real : QFileInfo(real).path()) + QStringLiteral("/removable"));
+        QFile removable((kind == CdRom ? real : QFileInfo(real).path())
+                        + QStringLiteral("/removable"));
         if (removable.open(QIODevice::WriteOnly))
             removable.write(kind == Removable ? "1" : "0");
-        QFile::link(QStringLiteral("../../") + devicePath, sys() + QStringLiteral("/class/block/") + part);
+        QFile::link(QStringLiteral("../../") + devicePath,
+                    sys() + QStringLiteral("/class/block/") + part);
         if (!label.isEmpty())
             QFile::link(QStringLiteral("../../") + part, byLabel() + QLatin1Char('/') + label);
         // The device path lies in the fixture: no real device is ever read.

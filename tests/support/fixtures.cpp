@@ -26,8 +26,8 @@ QString script(const QString &name)
 
 bool makeMusic(const QString &dir, const QString &formats, bool untagged)
 {
-    QStringList args{script(QStringLiteral("make_music.py")), dir, QStringLiteral("--formats"),
-                     formats};
+    QStringList args { script(QStringLiteral("make_music.py")), dir, QStringLiteral("--formats"),
+                       formats };
     if (untagged)
         args << QStringLiteral("--untagged");
     QProcess p;
@@ -43,7 +43,7 @@ bool makeMusic(const QString &dir, const QString &formats, bool untagged)
 QJsonObject mutagen(const QString &path)
 {
     QProcess p;
-    p.start(python(), {script(QStringLiteral("mutagen_tags.py")), path});
+    p.start(python(), { script(QStringLiteral("mutagen_tags.py")), path });
     p.waitForFinished(60000);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         qWarning() << "mutagen judge failed:" << p.readAllStandardError();

@@ -61,10 +61,22 @@ public:
     SmallVolume(const SmallVolume &) = delete;
     SmallVolume &operator=(const SmallVolume &) = delete;
 
-    bool isMounted() const { return m_mounted; }
-    QString why() const { return m_why; }
-    QString path() const { return m_path; }
-    QString file(const QString &relative) const { return path() + QLatin1Char('/') + relative; }
+    bool isMounted() const
+    {
+        return m_mounted;
+    }
+    QString why() const
+    {
+        return m_why;
+    }
+    QString path() const
+    {
+        return m_path;
+    }
+    QString file(const QString &relative) const
+    {
+        return path() + QLatin1Char('/') + relative;
+    }
 
     QString write(const QString &relative, const QByteArray &bytes) const
     {
@@ -85,8 +97,7 @@ public:
             return;
         for (int n = 1 << 16; n >= 1; n /= 2) {
             const QByteArray chunk(n, 'f');
-            while (f.write(chunk) == chunk.size()) {
-            }
+            while (f.write(chunk) == chunk.size()) { }
         }
     }
     bool remountReadOnly() const

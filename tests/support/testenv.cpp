@@ -97,7 +97,7 @@ QString TestEnv::cliPath()
 TestEnv::CliResult TestEnv::cli(const QStringList &args, const QByteArray &input) const
 {
     QProcess p;
-    QStringList all{QStringLiteral("--db"), file(QStringLiteral("system.db"))};
+    QStringList all { QStringLiteral("--db"), file(QStringLiteral("system.db")) };
     all += args;
     p.start(cliPath(), all);
     CliResult r;

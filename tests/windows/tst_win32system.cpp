@@ -35,8 +35,7 @@ std::string utf8(const std::wstring &text)
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
                                       nullptr, nullptr);
     std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
 
@@ -132,8 +131,7 @@ void testListing(const std::wstring &fixture)
     const std::wstring id = Win32System::folderIdentity(fixture);
     check(!id.empty() && id == Win32System::folderIdentity(fixture + L"\\sub\\.."),
           "a folder reached two ways has one identity");
-    check(id != Win32System::folderIdentity(fixture + L"\\sub"),
-          "two folders have two identities");
+    check(id != Win32System::folderIdentity(fixture + L"\\sub"), "two folders have two identities");
 }
 
 // What the shell itself reads out of a CF_HDROP handle.
@@ -153,7 +151,8 @@ std::vector<std::wstring> shellNames(HDROP drop)
 
 void testClipboard()
 {
-    const std::vector<std::wstring> paths { L"C:\\Music\\a.mp3", L"D:/\u534e\u8bed/\u6674\u5929.flac",
+    const std::vector<std::wstring> paths { L"C:\\Music\\a.mp3",
+                                            L"D:/\u534e\u8bed/\u6674\u5929.flac",
                                             L"\\\\server\\share\\b.ogg" };
     std::vector<std::u16string> u16paths;
     for (const std::wstring &p : paths)
@@ -171,8 +170,8 @@ void testClipboard()
     check(fromShell == expected, "the shell reads our CF_HDROP block as the paths given");
 
     // Through the real clipboard, owned by a window of our own.
-    HWND window = CreateWindowExW(0, L"STATIC", L"clipboard", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, L"STATIC", L"clipboard", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
     if (!window || !OpenClipboard(window)) {
         std::printf("SKIP the clipboard cannot be opened here (%lu)\n", GetLastError());
         GlobalFree(memory);
@@ -191,8 +190,8 @@ void testClipboard()
         HANDLE handle = GetClipboardData(CF_HDROP);
         if (handle) {
             const void *data = GlobalLock(handle);
-            const HdropBlock::Names names = HdropBlock::decode(
-                static_cast<const unsigned char *>(data), GlobalSize(handle));
+            const HdropBlock::Names names
+                = HdropBlock::decode(static_cast<const unsigned char *>(data), GlobalSize(handle));
             for (const std::u16string &n : names.wideNames)
                 back.emplace_back(n.begin(), n.end());
             GlobalUnlock(handle);

@@ -244,7 +244,7 @@ QVariant DataBaseCorrelation::getDatabSetup(const QString &name, const QVariant 
         return def;
     }
     const SqlRows rows = getDatabFromSQL(
-        QStringLiteral("SELECT value FROM %1 WHERE name = ? ORDER BY id").arg(t), {name});
+        QStringLiteral("SELECT value FROM %1 WHERE name = ? ORDER BY id").arg(t), { name });
     if (isEmpty(rows))
         return def;
     return QVariant(rows.first().first().toString());
@@ -271,14 +271,14 @@ bool DataBaseCorrelation::updateDbSetup(const QString &name, const QVariant &val
     if (!runOn(db, QStringLiteral("BEGIN IMMEDIATE"), {}, nullptr))
         return false;
     SqlRows existing;
-    bool ok = runOn(db, QStringLiteral("SELECT id FROM %1 WHERE name = ? LIMIT 1").arg(t), {name},
+    bool ok = runOn(db, QStringLiteral("SELECT id FROM %1 WHERE name = ? LIMIT 1").arg(t), { name },
                     &existing);
     if (ok && !existing.isEmpty())
         ok = runOn(db, QStringLiteral("UPDATE %1 SET value = ? WHERE name = ?").arg(t),
-                   {text, name}, nullptr);
+                   { text, name }, nullptr);
     else if (ok)
         ok = runOn(db, QStringLiteral("INSERT INTO %1 (name, value) VALUES (?, ?)").arg(t),
-                   {name, text}, nullptr);
+                   { name, text }, nullptr);
     if (ok)
         ok = runOn(db, QStringLiteral("COMMIT"), {}, nullptr);
     if (!ok)
@@ -385,8 +385,9 @@ bool DataBaseCorrelation::insertDefaultTemplates(const QString &dbName)
         tuples << QStringLiteral("(?, ?, ?, ?, ?)");
         values << r.name << r.extension << r.describe << r.sort << r.content;
     }
-    return setDatabFromSQL(QStringLiteral("INSERT INTO %1 (name, extension, describe, sort, content) "
-                                          "VALUES %2")
-                               .arg(DataBaseConstant::STR_CODE_TABLE, tuples.join(QStringLiteral(", "))),
-                           values, dbName);
+    return setDatabFromSQL(
+        QStringLiteral("INSERT INTO %1 (name, extension, describe, sort, content) "
+                       "VALUES %2")
+            .arg(DataBaseConstant::STR_CODE_TABLE, tuples.join(QStringLiteral(", "))),
+        values, dbName);
 }

@@ -6,7 +6,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<DesktopOpener::Opener> installedOpener{nullptr};
+std::atomic<DesktopOpener::Opener> installedOpener { nullptr };
 }
 
 void DesktopOpener::install(Opener opener)

@@ -21,16 +21,18 @@ public:
 
     // Music files by extension, compared exactly as written: the taggable
     // formats, and those that are only listed.
-    inline static const QStringList STRS_MUSIC_EXTENSIONS1 = {
-        QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"),
-        QStringLiteral("wma"), QStringLiteral("m4a"), QStringLiteral("ogg"),
-        QStringLiteral("aac"), QStringLiteral("m4r"), QStringLiteral("ape")};
-    inline static const QStringList STRS_MUSIC_EXTENSIONS2 = {
-        QStringLiteral("ac3"), QStringLiteral("aif"), QStringLiteral("mid"), QStringLiteral("midi"),
-        QStringLiteral("amr"), QStringLiteral("dts"), QStringLiteral("dff"), QStringLiteral("dsf")};
+    inline static const QStringList STRS_MUSIC_EXTENSIONS1
+        = { QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"),
+            QStringLiteral("wma"), QStringLiteral("m4a"),  QStringLiteral("ogg"),
+            QStringLiteral("aac"), QStringLiteral("m4r"),  QStringLiteral("ape") };
+    inline static const QStringList STRS_MUSIC_EXTENSIONS2
+        = { QStringLiteral("ac3"),  QStringLiteral("aif"), QStringLiteral("mid"),
+            QStringLiteral("midi"), QStringLiteral("amr"), QStringLiteral("dts"),
+            QStringLiteral("dff"),  QStringLiteral("dsf") };
     // Playlist formats the program reads.
-    inline static const QStringList STRS_PLAYLIST_EXTENSIONS = {
-        QStringLiteral("m3u"), QStringLiteral("wpl"), QStringLiteral("pls"), QStringLiteral("m3u8")};
+    inline static const QStringList STRS_PLAYLIST_EXTENSIONS
+        = { QStringLiteral("m3u"), QStringLiteral("wpl"), QStringLiteral("pls"),
+            QStringLiteral("m3u8") };
     // Encoding of text files when no other is chosen.
     inline static const QString STR_TEXT_CODE = QStringLiteral("UTF-8");
 

@@ -8,7 +8,8 @@
 int Parallel::partsFor(qsizetype items, qsizetype perPart)
 {
     const qsizetype cores = std::max(1, QThread::idealThreadCount());
-    return int(std::max<qsizetype>(1, std::min<qsizetype>(cores, items / std::max<qsizetype>(1, perPart))));
+    return int(std::max<qsizetype>(
+        1, std::min<qsizetype>(cores, items / std::max<qsizetype>(1, perPart))));
 }
 
 void Parallel::run(int parts, const std::function<void(int part)> &work)

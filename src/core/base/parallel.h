@@ -21,7 +21,10 @@ void run(int parts, const std::function<void(int part)> &work);
 class Thread : public QThread
 {
 public:
-    explicit Thread(std::function<void()> function) : m_function(std::move(function)) {}
+    explicit Thread(std::function<void()> function)
+        : m_function(std::move(function))
+    {
+    }
 
     void join()
     {

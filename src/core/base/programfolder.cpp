@@ -89,7 +89,8 @@ void ProgramFolder::resolve()
     if (!QFileInfo(f.resour).isDir()) {
         // Installed layout: bin/ next to share/cantorel/resour.
         const QString shared = QDir(f.program + QStringLiteral("/../share/cantorel/")
-                                    + MainConstant::STR_RESOUR_FOLDER).absolutePath();
+                                    + MainConstant::STR_RESOUR_FOLDER)
+                                   .absolutePath();
         if (QFileInfo(shared).isDir()) {
             f.resour = shared;
         } else {

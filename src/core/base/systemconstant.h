@@ -22,7 +22,7 @@ public:
     static constexpr int INT_ITEM_TYPE_FOLDER = 5;
 
     // Encodings a playlist, a text file or a volume label can be written in.
-    inline static const QStringList STRS_TEXT_CODES = {
-        QStringLiteral("UTF-8"), QStringLiteral("GB2312"), QStringLiteral("GB18030"),
-        QStringLiteral("GBK"), QStringLiteral("BIG5"), QStringLiteral("UTF-16")};
+    inline static const QStringList STRS_TEXT_CODES
+        = { QStringLiteral("UTF-8"), QStringLiteral("GB2312"), QStringLiteral("GB18030"),
+            QStringLiteral("GBK"),   QStringLiteral("BIG5"),   QStringLiteral("UTF-16") };
 };

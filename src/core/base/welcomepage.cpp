@@ -6,7 +6,6 @@
 #include "mainconstant.h"
 #include "programfolder.h"
 
-
 QString WelcomePage::fill(const QString &html)
 {
     QString text = html;
@@ -24,7 +23,7 @@ QString WelcomePage::fill(const QString &html)
 QString WelcomePage::html()
 {
     // The page may be saved in any encoding; readTextFile detects it.
-    const QString page
-        = FileCorrelation::readTextFile(ProgramFolder::resourFile(MainConstant::STR_WELCOME_MESSAGE_HTML));
+    const QString page = FileCorrelation::readTextFile(
+        ProgramFolder::resourFile(MainConstant::STR_WELCOME_MESSAGE_HTML));
     return page.isEmpty() ? QString() : fill(page);
 }

@@ -36,8 +36,7 @@ bool readList(const QJsonObject &o, const char *key, QStringList *out, QString *
     return true;
 }
 
-template<typename T>
-bool readNumber(const QJsonObject &o, const char *key, T *out, QString *error)
+template<typename T> bool readNumber(const QJsonObject &o, const char *key, T *out, QString *error)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined())
@@ -193,7 +192,7 @@ QList<CheckProfile> CheckProfiles::builtIn()
     portable.maxFilesPerFolder = 2000;
     portable.maxNameChars = 255;
     portable.maxNameBytes = 0;
-    portable.musicFormats = { QStringLiteral("mp3"), QStringLiteral("wma"), QStringLiteral("aac"),
+    portable.musicFormats = { QStringLiteral("mp3"), QStringLiteral("wma"),  QStringLiteral("aac"),
                               QStringLiteral("m4a"), QStringLiteral("flac"), QStringLiteral("ogg"),
                               QStringLiteral("wav"), QStringLiteral("ape") };
     portable.playlistFormats = { QStringLiteral("m3u"), QStringLiteral("m3u8"),
@@ -267,7 +266,8 @@ bool CheckProfiles::save(const CheckProfile &profile, QString *error)
     }
     if (!replaced)
         profiles.append(profile);
-    DataBaseCorrelation::updateDbSetup(STR_PROFILES_SETTING, QString::fromUtf8(exportJson(profiles)));
+    DataBaseCorrelation::updateDbSetup(STR_PROFILES_SETTING,
+                                       QString::fromUtf8(exportJson(profiles)));
     return true;
 }
 
@@ -278,7 +278,8 @@ bool CheckProfiles::remove(const QString &name)
     profiles.removeIf([&](const CheckProfile &p) { return p.name == name; });
     if (profiles.size() == before)
         return false;
-    DataBaseCorrelation::updateDbSetup(STR_PROFILES_SETTING, QString::fromUtf8(exportJson(profiles)));
+    DataBaseCorrelation::updateDbSetup(STR_PROFILES_SETTING,
+                                       QString::fromUtf8(exportJson(profiles)));
     return true;
 }
 
@@ -290,7 +291,8 @@ QByteArray CheckProfiles::exportJson(const QList<CheckProfile> &profiles)
     return QJsonDocument(a).toJson(QJsonDocument::Indented);
 }
 
-bool CheckProfiles::importJson(const QByteArray &json, QList<CheckProfile> *profiles, QString *error)
+bool CheckProfiles::importJson(const QByteArray &json, QList<CheckProfile> *profiles,
+                               QString *error)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);

@@ -199,8 +199,8 @@ PictureFacts MediaProbe::imageFacts(const QByteArray &data)
                 facts.height = int(d[at + 5]) << 8 | d[at + 6];
                 facts.width = int(d[at + 7]) << 8 | d[at + 8];
             }
-            facts.progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca
-                || marker == 0xce;
+            facts.progressive
+                = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
             return facts;
         }
         if (marker == 0xd9 || marker == 0xda)

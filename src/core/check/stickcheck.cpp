@@ -8,12 +8,12 @@
 #include "stringcorrelation.h"
 #include "textcodec.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -28,9 +28,9 @@ constexpr qint64 kMiB = 1024 * 1024;
 // Playlists larger than this are not read for their entries.
 constexpr qint64 kMaxPlaylistBytes = 64 * kMiB;
 
-const QStringList kImageExtensions = { QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                       QStringLiteral("png"), QStringLiteral("bmp"),
-                                       QStringLiteral("gif") };
+const QStringList kImageExtensions
+    = { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("bmp"),
+        QStringLiteral("gif") };
 
 // Names the fixes use for their own folders while they work.
 bool isOwnTemporary(const QString &name)
@@ -96,8 +96,9 @@ QStringList entriesOf(const QString &text, const QString &extension)
 {
     QStringList entries;
     if (extension == QLatin1String("wpl")) {
-        static const QRegularExpression media(QStringLiteral("<media\\s[^>]*src\\s*=\\s*\"([^\"]*)\""),
-                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression media(
+            QStringLiteral("<media\\s[^>]*src\\s*=\\s*\"([^\"]*)\""),
+            QRegularExpression::CaseInsensitiveOption);
         for (auto it = media.globalMatch(text); it.hasNext();)
             entries.append(it.next().captured(1));
         return entries;
@@ -250,7 +251,8 @@ public:
                 const int depth = current.depth + 1;
                 if (m_profile.maxDepth > 0 && depth == m_profile.maxDepth + 1)
                     add(StickCheck::STR_RULE_DEPTH, path,
-                        QStringLiteral("文件夹位于第 %1 层，播放器最多读 %2 层：请把它移到较浅的位置")
+                        QStringLiteral(
+                            "文件夹位于第 %1 层，播放器最多读 %2 层：请把它移到较浅的位置")
                             .arg(depth)
                             .arg(m_profile.maxDepth));
                 std::unique_ptr<ListedFolder> child = current.folder->openChild(entry, &error);
@@ -328,14 +330,14 @@ private:
                         .arg(m_profile.maxNameBytes));
             return;
         }
-        const QString encoding = m_profile.playlistEncoding.isEmpty()
-            ? QStringLiteral("UTF-8")
-            : m_profile.playlistEncoding;
+        const QString encoding = m_profile.playlistEncoding.isEmpty() ? QStringLiteral("UTF-8")
+                                                                      : m_profile.playlistEncoding;
         bool ok = true;
         const QByteArray bytes = TextCodec::encode(name, encoding, &ok);
         if (!ok) {
             add(StickCheck::STR_RULE_NAME_LENGTH, path,
-                QStringLiteral("名称中有 %1 无法表示的字符，播放器会显示乱码：请改名").arg(encoding),
+                QStringLiteral("名称中有 %1 无法表示的字符，播放器会显示乱码：请改名")
+                    .arg(encoding),
                 false);
         } else if (bytes.size() > m_profile.maxNameBytes) {
             add(StickCheck::STR_RULE_NAME_LENGTH, path,
@@ -413,8 +415,8 @@ public:
     // when the progress cancelled.
     bool run(const CheckProgress &progress)
     {
-        const size_t threads = std::min<size_t>(m_tops.size(),
-                                                size_t(std::clamp(QThread::idealThreadCount(), 1, 16)));
+        const size_t threads = std::min<size_t>(
+            m_tops.size(), size_t(std::clamp(QThread::idealThreadCount(), 1, 16)));
         parts.resize(threads);
         std::vector<std::unique_ptr<Walker>> walkers;
         for (size_t i = 0; i < threads; ++i) {
@@ -423,8 +425,7 @@ public:
         }
         for (const std::unique_ptr<Walker> &w : walkers) {
             while (!w->wait(QDeadlineTimer(50))) {
-                if (progress
-                    && !progress(m_walked.load(), 0, QStringLiteral("正在检查文件夹…")))
+                if (progress && !progress(m_walked.load(), 0, QStringLiteral("正在检查文件夹…")))
                     m_cancel = true;
             }
         }
@@ -469,63 +470,68 @@ void checkMusic(const CheckProfile &profile, const WorkItem &item, CheckReport &
         progressive = progressive || p.progressive;
     }
     report.space.covers += pictureBytes;
-    report.space.musicByFormat[item.extension] += std::max<qint64>(0, item.facts.fileBytes - pictureBytes);
+    report.space.musicByFormat[item.extension]
+        += std::max<qint64>(0, item.facts.fileBytes - pictureBytes);
     if (profile.maxId3Version > 0 && item.facts.id3Major > profile.maxId3Version)
-        report.problems.append({ StickCheck::STR_RULE_ID3_VERSION, item.path,
-                                 QStringLiteral("标签为 ID3v2.%1，播放器只读到 ID3v2.%2：可改写为 ID3v2.%2")
-                                     .arg(item.facts.id3Major)
-                                     .arg(profile.maxId3Version),
-                                 true });
+        report.problems.append(
+            { StickCheck::STR_RULE_ID3_VERSION, item.path,
+              QStringLiteral("标签为 ID3v2.%1，播放器只读到 ID3v2.%2：可改写为 ID3v2.%2")
+                  .arg(item.facts.id3Major)
+                  .arg(profile.maxId3Version),
+              true });
     if (profile.maxCoverPixels > 0 && worstSide > profile.maxCoverPixels)
-        report.problems.append({ StickCheck::STR_RULE_COVER_SIZE, item.path,
-                                 QStringLiteral("封面有 %1 像素宽或高，播放器最多显示 %2 像素：可缩小封面")
-                                     .arg(worstSide)
-                                     .arg(profile.maxCoverPixels),
-                                 true });
+        report.problems.append(
+            { StickCheck::STR_RULE_COVER_SIZE, item.path,
+              QStringLiteral("封面有 %1 像素宽或高，播放器最多显示 %2 像素：可缩小封面")
+                  .arg(worstSide)
+                  .arg(profile.maxCoverPixels),
+              true });
     if (profile.maxCoverBytes > 0 && worstBytes > profile.maxCoverBytes)
         report.problems.append({ StickCheck::STR_RULE_COVER_BYTES, item.path,
                                  QStringLiteral("封面有 %1，播放器最多读 %2：可缩小封面")
                                      .arg(sizeText(worstBytes), sizeText(profile.maxCoverBytes)),
                                  true });
     if (!profile.progressiveJpeg && progressive)
-        report.problems.append({ StickCheck::STR_RULE_PROGRESSIVE_JPEG, item.path,
-                                 QStringLiteral("封面是渐进式 JPEG，播放器显示时会卡住：可改存为普通 JPEG"),
-                                 true });
+        report.problems.append(
+            { StickCheck::STR_RULE_PROGRESSIVE_JPEG, item.path,
+              QStringLiteral("封面是渐进式 JPEG，播放器显示时会卡住：可改存为普通 JPEG"), true });
 }
 
 void checkPlaylist(const CheckProfile &profile, const WorkItem &item, CheckReport &report)
 {
     report.space.playlists += item.bytes;
     if (!profile.playlistFormats.isEmpty() && !profile.playlistFormats.contains(item.extension))
-        report.problems.append({ StickCheck::STR_RULE_PLAYLIST_FORMAT, item.path,
-                                 QStringLiteral("播放器不读 %1 播放列表，只读 %2：可改写为 %3")
-                                     .arg(item.extension,
-                                          profile.playlistFormats.join(QStringLiteral("、")),
-                                          profile.playlistFormats.first()),
-                                 true });
+        report.problems.append(
+            { StickCheck::STR_RULE_PLAYLIST_FORMAT, item.path,
+              QStringLiteral("播放器不读 %1 播放列表，只读 %2：可改写为 %3")
+                  .arg(item.extension, profile.playlistFormats.join(QStringLiteral("、")),
+                       profile.playlistFormats.first()),
+              true });
     if (!item.read)
         return;
     const bool wrong = profile.separator == QLatin1String("\\") ? item.slashEntry
-        : profile.separator == QLatin1String("/")                ? item.backslashEntry
-                                                                 : false;
+        : profile.separator == QLatin1String("/")               ? item.backslashEntry
+                                                                : false;
     if (wrong)
-        report.problems.append({ StickCheck::STR_RULE_PLAYLIST_SEPARATOR, item.path,
-                                 QStringLiteral("条目用“%1”分隔，播放器只认“%2”：可改写播放列表")
-                                     .arg(profile.separator == QLatin1String("/") ? QStringLiteral("\\")
-                                                                                  : QStringLiteral("/"),
-                                          profile.separator),
-                                 true });
+        report.problems.append(
+            { StickCheck::STR_RULE_PLAYLIST_SEPARATOR, item.path,
+              QStringLiteral("条目用“%1”分隔，播放器只认“%2”：可改写播放列表")
+                  .arg(profile.separator == QLatin1String("/") ? QStringLiteral("\\")
+                                                               : QStringLiteral("/"),
+                       profile.separator),
+              true });
     // m3u8 is UTF-8 by its definition and wpl is XML; the code page
     // matters for the plain text formats.
-    const bool codePageFormat = item.extension == QLatin1String("m3u")
-        || item.extension == QLatin1String("pls");
+    const bool codePageFormat
+        = item.extension == QLatin1String("m3u") || item.extension == QLatin1String("pls");
     if (!profile.playlistEncoding.isEmpty() && codePageFormat && !item.ascii
         && encodingFamily(item.encoding) != encodingFamily(profile.playlistEncoding))
-        report.problems.append({ StickCheck::STR_RULE_PLAYLIST_ENCODING, item.path,
-                                 QStringLiteral("播放列表的编码是 %1，播放器只读 %2：可改写播放列表")
-                                     .arg(item.encoding.isEmpty() ? QStringLiteral("未知") : item.encoding,
-                                          profile.playlistEncoding),
-                                 true });
+        report.problems.append(
+            { StickCheck::STR_RULE_PLAYLIST_ENCODING, item.path,
+              QStringLiteral("播放列表的编码是 %1，播放器只读 %2：可改写播放列表")
+                  .arg(item.encoding.isEmpty() ? QStringLiteral("未知") : item.encoding,
+                       profile.playlistEncoding),
+              true });
 }
 
 } // namespace
@@ -538,11 +544,11 @@ int CheckReport::count(const QString &rule) const
 
 QStringList StickCheck::rules()
 {
-    return { STR_RULE_FILESYSTEM,        STR_RULE_CAPACITY,          STR_RULE_DEPTH,
-             STR_RULE_FOLDERS,           STR_RULE_FILES_PER_FOLDER,  STR_RULE_NAME_LENGTH,
-             STR_RULE_MUSIC_FORMAT,      STR_RULE_PLAYLIST_FORMAT,   STR_RULE_PLAYLIST_SEPARATOR,
-             STR_RULE_PLAYLIST_ENCODING, STR_RULE_COVER_SIZE,        STR_RULE_COVER_BYTES,
-             STR_RULE_PROGRESSIVE_JPEG,  STR_RULE_ID3_VERSION,       STR_RULE_DIRECTORY_ORDER };
+    return { STR_RULE_FILESYSTEM,        STR_RULE_CAPACITY,         STR_RULE_DEPTH,
+             STR_RULE_FOLDERS,           STR_RULE_FILES_PER_FOLDER, STR_RULE_NAME_LENGTH,
+             STR_RULE_MUSIC_FORMAT,      STR_RULE_PLAYLIST_FORMAT,  STR_RULE_PLAYLIST_SEPARATOR,
+             STR_RULE_PLAYLIST_ENCODING, STR_RULE_COVER_SIZE,       STR_RULE_COVER_BYTES,
+             STR_RULE_PROGRESSIVE_JPEG,  STR_RULE_ID3_VERSION,      STR_RULE_DIRECTORY_ORDER };
 }
 
 QString StickCheck::ruleTitle(const QString &rule)
@@ -636,19 +642,18 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
 
     if (!profile.fileSystems.isEmpty()
         && !profile.fileSystems.contains(report.fileSystem, Qt::CaseInsensitive))
-        report.problems.append({ STR_RULE_FILESYSTEM, root,
-                                 QStringLiteral("文件系统是 %1，播放器只读 %2：请备份后把设备格式化为 %3")
-                                     .arg(report.fileSystem.isEmpty() ? QStringLiteral("未知")
-                                                                      : report.fileSystem,
-                                          profile.fileSystems.join(QStringLiteral("、")),
-                                          profile.fileSystems.first()),
-                                 false });
+        report.problems.append(
+            { STR_RULE_FILESYSTEM, root,
+              QStringLiteral("文件系统是 %1，播放器只读 %2：请备份后把设备格式化为 %3")
+                  .arg(report.fileSystem.isEmpty() ? QStringLiteral("未知") : report.fileSystem,
+                       profile.fileSystems.join(QStringLiteral("、")), profile.fileSystems.first()),
+              false });
     if (profile.maxCapacityMiB > 0 && report.space.total > profile.maxCapacityMiB * kMiB)
-        report.problems.append({ STR_RULE_CAPACITY, root,
-                                 QStringLiteral("设备容量 %1，播放器最多支持 %2：请换用较小的设备或分区")
-                                     .arg(sizeText(report.space.total),
-                                          sizeText(profile.maxCapacityMiB * kMiB)),
-                                 false });
+        report.problems.append(
+            { STR_RULE_CAPACITY, root,
+              QStringLiteral("设备容量 %1，播放器最多支持 %2：请换用较小的设备或分区")
+                  .arg(sizeText(report.space.total), sizeText(profile.maxCapacityMiB * kMiB)),
+              false });
 
     QString error;
     std::unique_ptr<ListedFolder> top = ListedFolder::open(root, &error);
@@ -681,11 +686,12 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
         report.files += part->files;
     }
     if (profile.maxFolders > 0 && report.folders > profile.maxFolders)
-        report.problems.append({ STR_RULE_FOLDERS, root,
-                                 QStringLiteral("设备上有 %1 个文件夹，播放器最多读 %2 个：请合并一些文件夹")
-                                     .arg(report.folders)
-                                     .arg(profile.maxFolders),
-                                 false });
+        report.problems.append(
+            { STR_RULE_FOLDERS, root,
+              QStringLiteral("设备上有 %1 个文件夹，播放器最多读 %2 个：请合并一些文件夹")
+                  .arg(report.folders)
+                  .arg(profile.maxFolders),
+              false });
     for (WalkPart *part : parts) {
         for (const WorkItem &item : part->items) {
             if (item.kind == WorkItem::Music)
@@ -698,7 +704,8 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
     }
 
     qint64 known = report.space.covers + report.space.playlists;
-    for (auto it = report.space.musicByFormat.cbegin(); it != report.space.musicByFormat.cend(); ++it)
+    for (auto it = report.space.musicByFormat.cbegin(); it != report.space.musicByFormat.cend();
+         ++it)
         known += it.value();
     report.space.other = std::max<qint64>(0, report.space.total - report.space.free - known);
 
@@ -715,11 +722,12 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
 
 QString StickCheck::reportText(const CheckReport &report)
 {
-    QString text = QStringLiteral("设备检查：%1\n配置：%2\n文件系统：%3\n文件夹 %4 个，文件 %5 个\n")
-                       .arg(report.root, report.profile,
-                            report.fileSystem.isEmpty() ? QStringLiteral("未知") : report.fileSystem)
-                       .arg(report.folders)
-                       .arg(report.files);
+    QString text
+        = QStringLiteral("设备检查：%1\n配置：%2\n文件系统：%3\n文件夹 %4 个，文件 %5 个\n")
+              .arg(report.root, report.profile,
+                   report.fileSystem.isEmpty() ? QStringLiteral("未知") : report.fileSystem)
+              .arg(report.folders)
+              .arg(report.files);
     if (!report.error.isEmpty())
         return text + QStringLiteral("检查失败：") + report.error + QLatin1Char('\n');
     if (report.problems.isEmpty())
@@ -735,7 +743,8 @@ QString StickCheck::reportText(const CheckReport &report)
                     .arg(isFixable(rule) ? QStringLiteral("（可修复）") : QString());
         for (const CheckProblem &p : report.problems) {
             if (p.rule == rule)
-                text += QStringLiteral("  %1：%2\n").arg(QDir::toNativeSeparators(p.path), p.detail);
+                text
+                    += QStringLiteral("  %1：%2\n").arg(QDir::toNativeSeparators(p.path), p.detail);
         }
     }
     return text;

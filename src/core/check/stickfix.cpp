@@ -37,9 +37,8 @@ QString nameOf(const QString &path)
 QStringList orderedEntries(const QString &folder)
 {
     const QDir dir(folder);
-    QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
-                                            | QDir::System,
-                                        QDir::Unsorted);
+    QStringList folders = dir.entryList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     folders.removeIf([](const QString &n) { return n.startsWith(kOrderPrefix); });
     std::sort(folders.begin(), folders.end(), StickCheck::nameLess);
@@ -159,8 +158,8 @@ bool rewriteEntries(const QString &playlist, const QList<QPair<QString, QString>
     if (!changed)
         return true;
     text = lines.join(QLatin1Char('\n'));
-    if (!FileCorrelation::saveTextFile(playlist, text, encoding.isEmpty() ? QStringLiteral("UTF-8")
-                                                                          : encoding)) {
+    if (!FileCorrelation::saveTextFile(playlist, text,
+                                       encoding.isEmpty() ? QStringLiteral("UTF-8") : encoding)) {
         if (error)
             *error = QStringLiteral("无法改写播放列表“%1”").arg(QDir::toNativeSeparators(playlist));
         return false;
@@ -236,7 +235,7 @@ void StickFix::recoverReorder(const QString &parent)
         }
         // Interrupted while moving: the rest goes back where it came from.
         const QStringList names = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden
-                                                           | QDir::System | QDir::NoDotAndDotDot);
+                                                       | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : names) {
             if (!QFileInfo::exists(target + QLatin1Char('/') + name))
                 QDir().rename(temp + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
@@ -253,7 +252,8 @@ bool StickFix::reorderFolder(const QString &folderPath, bool isRoot, QString *er
         const QString temp = folder + QLatin1Char('/') + kOrderPrefix + QStringLiteral("root");
         if (!QDir().mkdir(temp)) {
             if (error)
-                *error = QStringLiteral("无法在“%1”中建立临时文件夹").arg(QDir::toNativeSeparators(folder));
+                *error = QStringLiteral("无法在“%1”中建立临时文件夹")
+                             .arg(QDir::toNativeSeparators(folder));
             return false;
         }
         const QStringList order = orderedEntries(folder);
@@ -263,7 +263,8 @@ bool StickFix::reorderFolder(const QString &folderPath, bool isRoot, QString *er
         }
         // Back in name order: the freed directory slots fill from the start.
         if (!moveAll(temp, folder, order, error))
-            return false; // every file is in one of the two folders; recoverReorder brings them back
+            return false; // every file is in one of the two folders; recoverReorder brings them
+                          // back
         QDir().rmdir(temp);
         return true;
     }
@@ -272,7 +273,8 @@ bool StickFix::reorderFolder(const QString &folderPath, bool isRoot, QString *er
     const QString temp = parent + QLatin1Char('/') + kOrderPrefix + nameOf(folder);
     if (!QDir().mkdir(temp)) {
         if (error)
-            *error = QStringLiteral("无法在“%1”中建立临时文件夹").arg(QDir::toNativeSeparators(parent));
+            *error = QStringLiteral("无法在“%1”中建立临时文件夹")
+                         .arg(QDir::toNativeSeparators(parent));
         return false;
     }
     // Into a new folder in name order: its directory is written in that order.
@@ -286,12 +288,14 @@ bool StickFix::reorderFolder(const QString &folderPath, bool isRoot, QString *er
         moveAll(temp, folder, order, nullptr);
         QDir().rmdir(temp);
         if (error)
-            *error = QStringLiteral("文件夹“%1”在重排时有了新的内容").arg(QDir::toNativeSeparators(folder));
+            *error = QStringLiteral("文件夹“%1”在重排时有了新的内容")
+                         .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     if (!QDir().rename(temp, folder)) {
         if (error)
-            *error = QStringLiteral("无法把临时文件夹改回“%1”").arg(QDir::toNativeSeparators(folder));
+            *error
+                = QStringLiteral("无法把临时文件夹改回“%1”").arg(QDir::toNativeSeparators(folder));
         return false; // the files are all in the temporary folder; recoverReorder renames it
     }
     return true;
@@ -321,7 +325,8 @@ bool StickFix::fixCovers(const QString &music, const CheckProfile &profile, QStr
             const ImageSupport::Operations *images = ImageSupport::operations();
             QByteArray bytes;
             if (!images
-                || images->baselineJpeg(p.data, profile.maxCoverBytes, bytes) == ImageSupport::Undecodable) {
+                || images->baselineJpeg(p.data, profile.maxCoverBytes, bytes)
+                    == ImageSupport::Undecodable) {
                 if (error)
                     *error = QStringLiteral("封面图片无法解码");
                 return false;
@@ -329,7 +334,8 @@ bool StickFix::fixCovers(const QString &music, const CheckProfile &profile, QStr
             if (bytes.isEmpty()
                 || (profile.maxCoverBytes > 0 && bytes.size() > profile.maxCoverBytes)) {
                 if (error)
-                    *error = QStringLiteral("封面无法缩小到 %1 字节以内").arg(profile.maxCoverBytes);
+                    *error
+                        = QStringLiteral("封面无法缩小到 %1 字节以内").arg(profile.maxCoverBytes);
                 return false;
             }
             p.data = bytes;
@@ -401,8 +407,8 @@ bool StickFix::fixPlaylist(const QString &playlist, const CheckProfile &profile,
     QString text = TextCodec::decode(bytes, detected, &ok);
     const QString ext = QFileInfo(path).suffix().toLower();
     if (!profile.separator.isEmpty()) {
-        const QChar wrong = profile.separator == QLatin1String("\\") ? QLatin1Char('/')
-                                                                     : QLatin1Char('\\');
+        const QChar wrong
+            = profile.separator == QLatin1String("\\") ? QLatin1Char('/') : QLatin1Char('\\');
         const QChar right = profile.separator.at(0);
         QStringList lines = text.split(QLatin1Char('\n'));
         static const QRegularExpression wpl(QStringLiteral("(src\\s*=\\s*\")([^\"]*)(\")"));

@@ -23,13 +23,13 @@ size_t slotOf(uint64_t key, size_t mask)
 
 // Code points of a text; a lone surrogate stands for itself so that it
 // passes through unchanged.
-template<typename F>
-void forEachCodePoint(QStringView text, F f)
+template<typename F> void forEachCodePoint(QStringView text, F f)
 {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(u) && i + 1 < n
+            && QChar::isLowSurrogate(text[i + 1].unicode())) {
             f(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
             ++i;
         } else {
@@ -229,7 +229,7 @@ void registery(const QString &name, const ConvertMap *map)
 
 void StatesMachine::append(int32_t value, std::vector<Piece> &pieces)
 {
-    pieces.push_back(Piece{final, value});
+    pieces.push_back(Piece { final, value });
     final = int32_t(pieces.size() - 1);
     ++len;
 }
@@ -359,9 +359,9 @@ void Converter::feed(char32_t c)
     }
     m_machines.resize(kept);
 
-    const bool allEnded = std::all_of(m_machines.begin(), m_machines.end(), [](const StatesMachine &m) {
-        return m.state == StatesMachine::END;
-    });
+    const bool allEnded
+        = std::all_of(m_machines.begin(), m_machines.end(),
+                      [](const StatesMachine &m) { return m.state == StatesMachine::END; });
     if (allEnded)
         commit(false);
     else if (m_pieces.size() > m_flushAt)
@@ -436,7 +436,7 @@ void Converter::flushSharedHistory()
         for (size_t k = common; k < chains[i].size(); ++k) {
             const int32_t old = chains[i][k];
             if (remap[size_t(old)] < 0) {
-                kept.push_back(Piece{previous, m_pieces[size_t(old)].value});
+                kept.push_back(Piece { previous, m_pieces[size_t(old)].value });
                 remap[size_t(old)] = int32_t(kept.size() - 1);
             }
             previous = remap[size_t(old)];

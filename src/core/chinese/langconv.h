@@ -50,7 +50,7 @@ public:
     struct Entry
     {
         int32_t toOffset = -1; // into the target buffer; -1: only a prefix
-        int32_t toLength = 0;  // in UTF-16 units
+        int32_t toLength = 0; // in UTF-16 units
         bool is_tail = false;
         bool have_child = false;
     };
@@ -65,7 +65,7 @@ private:
     void growSlots();
 
     QString m_name;
-    std::vector<Entry> m_entries{Entry()};
+    std::vector<Entry> m_entries { Entry() };
     QString m_targets;
     // Children of the empty text in the Basic Multilingual Plane, directly.
     std::vector<int32_t> m_rootBmp = std::vector<int32_t>(0x10000, -1);
@@ -86,7 +86,7 @@ void registery(const QString &name, const ConvertMap *map);
 struct Piece
 {
     int32_t parent; // -1: first piece after the commit
-    int32_t value;  // >= 0: a map entry whose target is the text; < 0: code point -(c + 1)
+    int32_t value; // >= 0: a map entry whose target is the text; < 0: code point -(c + 1)
 };
 
 // One way of cutting the text into phrases and single characters.
@@ -97,12 +97,13 @@ public:
 
     State state = START;
     int32_t final = -1; // last piece of the text produced since the last commit
-    int len = 0;        // units produced: characters or phrases
-    int pool = 0;       // map entry of the characters that may still become a phrase
+    int len = 0; // units produced: characters or phrases
+    int pool = 0; // map entry of the characters that may still become a phrase
     int poolLength = 0; // in characters
 
     // Feeds one character; a machine that forks hands back its copy.
-    std::optional<StatesMachine> feed(char32_t c, const ConvertMap &map, std::vector<Piece> &pieces);
+    std::optional<StatesMachine> feed(char32_t c, const ConvertMap &map,
+                                      std::vector<Piece> &pieces);
 
 private:
     void append(int32_t value, std::vector<Piece> &pieces);

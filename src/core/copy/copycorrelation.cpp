@@ -16,7 +16,8 @@
 QList<CopyCorrelation::Music> CopyCorrelation::readMusics(const QString &playlist)
 {
     QList<Music> musics;
-    const QStringList paths = PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 0).entries;
+    const QStringList paths
+        = PlaylistCorrelation::getMusicsListFromPlaylist(playlist, 1, 0).entries;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         Music m = splitMusic(paths.at(i));
         m.position = int(i);
@@ -29,11 +30,12 @@ CopyCorrelation::Music CopyCorrelation::splitMusic(const QString &path)
 {
     Music m;
     m.path = path;
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut
+        = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     m.fileName = path.mid(cut + 1);
-    m.folder = cut < 0 ? QString() : (cut == 0 || (cut == 2 && path.at(1) == QLatin1Char(':')))
-            ? path.left(cut + 1)
-            : path.left(cut);
+    m.folder = cut < 0                                               ? QString()
+        : (cut == 0 || (cut == 2 && path.at(1) == QLatin1Char(':'))) ? path.left(cut + 1)
+                                                                     : path.left(cut);
     return m;
 }
 
@@ -97,8 +99,9 @@ QString CopyCorrelation::targetPath(const QString &music, const QString &playlis
     // one folder up, but never above the volume's root, so a playlist (from
     // someone else's stick) cannot send files onto another drive.
     const QString volume = volumeOf(root);
-    if (volume.isEmpty() || !(root + QLatin1Char('/')).startsWith(
-            volume.endsWith(QLatin1Char('/')) ? volume : volume + QLatin1Char('/')))
+    if (volume.isEmpty()
+        || !(root + QLatin1Char('/'))
+                .startsWith(volume.endsWith(QLatin1Char('/')) ? volume : volume + QLatin1Char('/')))
         return QString();
     QStringList parts = root.mid(volume.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QStringList steps
@@ -133,7 +136,7 @@ bool CopyCorrelation::Run::note(Note::Kind kind, const QString &music, const QSt
                                 const QString &reason)
 {
     qWarning().noquote() << "copy:" << music << ":" << reason;
-    m_notes.append(Note{kind, music, target, reason});
+    m_notes.append(Note { kind, music, target, reason });
     return kind == Note::Renamed;
 }
 
@@ -182,7 +185,8 @@ bool CopyCorrelation::Run::copy(const QString &music)
         return note(Note::Failed, music, to, error);
     m_written.insert(comparable(to), source.absoluteFilePath());
     if (renamed)
-        return note(Note::Renamed, music, to,
-                    QStringLiteral("同名文件已由本次复制写入，另存为“%1”").arg(QFileInfo(to).fileName()));
+        return note(
+            Note::Renamed, music, to,
+            QStringLiteral("同名文件已由本次复制写入，另存为“%1”").arg(QFileInfo(to).fileName()));
     return true;
 }

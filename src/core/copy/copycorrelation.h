@@ -19,9 +19,9 @@ public:
     struct Music
     {
         int position = 0; // in the playlist, from 0
-        QString path;     // resolved full path
+        QString path; // resolved full path
         QString fileName; // with extension
-        QString folder;   // the folder part of the path
+        QString folder; // the folder part of the path
         bool checked = true;
     };
 
@@ -45,11 +45,11 @@ public:
     struct Note
     {
         enum Kind {
-            Missing,      // not there or not a file: passed over
-            OwnTarget,    // on another volume or already at its target: passed over
+            Missing, // not there or not a file: passed over
+            OwnTarget, // on another volume or already at its target: passed over
             LeavesVolume, // its ".." steps climb off the target's volume: refused
-            Failed,       // reading or writing failed (full or read-only drive ...)
-            Renamed,      // copied, under a free name: its own was taken in this run
+            Failed, // reading or writing failed (full or read-only drive ...)
+            Renamed, // copied, under a free name: its own was taken in this run
         };
         Kind kind = Failed;
         QString music;
@@ -83,7 +83,7 @@ public:
         QString m_target;
         bool m_keepLayout;
         QHash<QString, QString> m_written; // compared target -> source
-        QSet<QString> m_cleaned;           // folders freed of leftovers
+        QSet<QString> m_cleaned; // folders freed of leftovers
         QList<Note> m_notes;
     };
 };

@@ -5,8 +5,8 @@
 #include "labelbytes.h"
 #include "systembackend.h"
 
-#include <QDebug>
 #include "desktopopener.h"
+#include <QDebug>
 #include <QUrl>
 
 QString OtherMethods::getVolumeLabel(const QString &root)

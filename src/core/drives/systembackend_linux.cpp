@@ -11,8 +11,8 @@
 #include "systemcorrelation.h"
 #include "udisks2client.h"
 
-#include <QDebug>
 #include "desktopopener.h"
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -222,8 +222,8 @@ bool mountedLabel(const QString &device, const QString &mountPoint, QString *lab
     if (mountPoint.isEmpty() || ::stat(QFile::encodeName(device).constData(), &node) != 0
         || !S_ISBLK(node.st_mode))
         return false;
-    const int fd = ::open(QFile::encodeName(mountPoint).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat folder = {};

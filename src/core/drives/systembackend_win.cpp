@@ -74,8 +74,8 @@ public:
 
     QList<NetmapRecord> netmaps() override
     {
-        QList<NetmapRecord> records = SystemCorrelation::parseNetUse(
-            SystemCorrelation::getShellCommandInfo(
+        QList<NetmapRecord> records
+            = SystemCorrelation::parseNetUse(SystemCorrelation::getShellCommandInfo(
                 QStringLiteral("wmic"),
                 { QStringLiteral("netuse"), QStringLiteral("get"),
                   QStringLiteral("/format:list") }));
@@ -101,9 +101,8 @@ public:
         // The label goes in as the chosen encoding's bytes: the system reads
         // them in its ANSI code page, which is the point of the choice.
         std::uint32_t error = 0;
-        if (!Win32System::setVolumeLabelBytes(toWide(root),
-                                              std::string(bytes.constData(), size_t(bytes.size())),
-                                              &error)) {
+        if (!Win32System::setVolumeLabelBytes(
+                toWide(root), std::string(bytes.constData(), size_t(bytes.size())), &error)) {
             qWarning().noquote() << "label: SetVolumeLabel failed:"
                                  << fromWide(Win32System::errorText(error));
             return false;

@@ -503,7 +503,7 @@ QList<EditorRows::Rename> EditorRows::prefixPlan(bool add, int start, bool fill,
             ? FileCorrelation::addPathPrefixesNumber(row.path, r + start, width, fill)
             : FileCorrelation::removePathPrefixesNumber(row.path);
         if (to != row.path)
-            out.append({r, row.path, to});
+            out.append({ r, row.path, to });
     }
     return out;
 }

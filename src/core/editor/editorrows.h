@@ -21,11 +21,11 @@ struct EditorRow
     // Given by EditorRows when the row is inserted; never reused, so a view
     // can name its rows by id whatever their order.
     quint32 id = 0;
-    QString path;     // the music's full path as the playlist holds it
+    QString path; // the music's full path as the playlist holds it
     QString diskName; // the file name last known on disk
     int status = INT_STATUS_OK;
-    qint64 size = 0;       // bytes, 0 when missing
-    double created = 0.0;  // seconds since the epoch, 0 when unknown
+    qint64 size = 0; // bytes, 0 when missing
+    double created = 0.0; // seconds since the epoch, 0 when unknown
     double modified = 0.0; // seconds since the epoch, 0 when unknown
     // The tags: `factsRead` once they were read from the file (they then
     // stand for the file until this program changes it), `factsShown` once
@@ -51,8 +51,19 @@ class EditorRows
 public:
     // Columns of the editor's table that the rows know (sort keys).
     enum Column {
-        FileName = 1, Folder, Type, Size, Created, Modified,
-        Title, Artist, Album, Year, Genre, Length, Bitrate
+        FileName = 1,
+        Folder,
+        Type,
+        Size,
+        Created,
+        Modified,
+        Title,
+        Artist,
+        Album,
+        Year,
+        Genre,
+        Length,
+        Bitrate
     };
 
     // The row of a path that exists now, as the editor shows a new entry.

@@ -504,7 +504,7 @@ QString FileCorrelation::removePathPrefixesNumber(const QString &path)
 }
 
 QString FileCorrelation::addPathPrefixesNumber(const QString &path, int number, int width,
-                                              bool fill)
+                                               bool fill)
 {
     const QString clean = removePathPrefixesNumber(path);
     const qsizetype cut = qMax(clean.lastIndexOf(kSlash), clean.lastIndexOf(kBackslash)) + 1;
@@ -513,8 +513,7 @@ QString FileCorrelation::addPathPrefixesNumber(const QString &path, int number, 
     return clean.left(cut) + digits + QLatin1Char(' ') + clean.mid(cut);
 }
 
-bool FileCorrelation::copyFileWithDirs(const QString &source, const QString &target,
-                                       QString *error)
+bool FileCorrelation::copyFileWithDirs(const QString &source, const QString &target, QString *error)
 {
     const auto failed = [&](const QString &reason) {
         qWarning().noquote() << QStringLiteral("复制文件（可创建目录）：") + reason;

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -96,7 +96,8 @@ bool SafeFile::open()
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = folder + QLatin1Char('/') + STR_TEMP_PREFIX + randomPart() + STR_TEMP_SUFFIX;
         const std::wstring name = QDir::toNativeSeparators(m_temp).toStdWString();
-        m_fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        m_fd = _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                      _S_IREAD | _S_IWRITE);
         if (m_fd >= 0 || errno != EEXIST)
             break;
     }
@@ -223,9 +224,9 @@ bool SafeFile::isTemporaryName(const QString &fileName)
 int SafeFile::removeLeftovers(const QString &folder)
 {
     const QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList(
-        { STR_TEMP_PREFIX + QStringLiteral("*") + STR_TEMP_SUFFIX },
-        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList files
+        = dir.entryInfoList({ STR_TEMP_PREFIX + QStringLiteral("*") + STR_TEMP_SUFFIX },
+                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     int removed = 0;
     for (const QFileInfo &f : files) {
         if (!isTemporaryName(f.fileName()))

@@ -50,7 +50,7 @@ public:
 private:
     bool fail(const QString &what);
 
-    QString m_path;   // the target as given
+    QString m_path; // the target as given
     QString m_target; // the file really replaced (a link's target)
     QString m_temp;
     QString m_error;

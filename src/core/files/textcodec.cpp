@@ -423,8 +423,8 @@ bool TextCodec::encodeCrLf(const QString &text, const QString &encoding,
         const QChar *to = end - from > piece ? from + piece : end;
         if (to < end && to->isLowSurrogate())
             ++to; // a surrogate pair stays in one piece
-        const bool encoded = utf8 ? encodeUtf8CrLf(begin, from, to, out)
-                                  : encodeGbkCrLf(begin, from, to, out);
+        const bool encoded
+            = utf8 ? encodeUtf8CrLf(begin, from, to, out) : encodeGbkCrLf(begin, from, to, out);
         if (!encoded || !sink(out))
             return false;
         if (to == end)

@@ -55,8 +55,8 @@ QSize imageSize(const QByteArray &data)
     return size;
 }
 
-ImageSupport::EncodeResult encode(const QByteArray &data, const QByteArray &format, bool refuseAlphaInJpeg,
-                                  QByteArray &out)
+ImageSupport::EncodeResult encode(const QByteArray &data, const QByteArray &format,
+                                  bool refuseAlphaInJpeg, QByteArray &out)
 {
     const QImage image = decode(data);
     if (image.isNull())
@@ -69,7 +69,8 @@ ImageSupport::EncodeResult encode(const QByteArray &data, const QByteArray &form
     return out.isEmpty() ? ImageSupport::UnsupportedFormat : ImageSupport::Encoded;
 }
 
-bool reduce(const QByteArray &data, int width, int height, const QByteArray &format, QByteArray &out, bool &png)
+bool reduce(const QByteArray &data, int width, int height, const QByteArray &format,
+            QByteArray &out, bool &png)
 {
     const QImage image = decode(data);
     if (image.isNull())
@@ -78,7 +79,8 @@ bool reduce(const QByteArray &data, int width, int height, const QByteArray &for
     // Shrink only, with the proportions kept.
     QImage small = image;
     if (image.width() > box.width() || image.height() > box.height())
-        small = image.scaled(box.boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        small = image.scaled(box.boundedTo(image.size()), Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
     out = encodeImage(small, format);
     png = out.isEmpty();
     if (png)
@@ -119,7 +121,7 @@ ImageSupport::EncodeResult baselineJpeg(const QByteArray &data, qint64 maxBytes,
     return ImageSupport::Encoded;
 }
 
-const ImageSupport::Operations table{imageSize, encode, reduce, baselineJpeg};
+const ImageSupport::Operations table { imageSize, encode, reduce, baselineJpeg };
 
 } // namespace
 

@@ -15,14 +15,14 @@
 
 namespace {
 
-std::atomic<const ImageSupport::Operations *> installedOperations{nullptr};
+std::atomic<const ImageSupport::Operations *> installedOperations { nullptr };
 
 const ImageSupport::Operations *loadModule()
 {
     // Beside the program (the build tree and a portable copy), else in the
     // installed library folder.
     const QString programDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates{
+    const QStringList candidates {
         programDir + QStringLiteral("/cantorel-images"),
         QDir::cleanPath(programDir + QStringLiteral("/" CANTOREL_MODULE_RELDIR "/cantorel-images")),
     };
@@ -34,7 +34,8 @@ const ImageSupport::Operations *loadModule()
             errors += QLatin1Char('\n') + module.errorString();
             continue;
         }
-        const auto entry = reinterpret_cast<CantorelImageOperations>(module.resolve("cantorel_image_operations"));
+        const auto entry = reinterpret_cast<CantorelImageOperations>(
+            module.resolve("cantorel_image_operations"));
         if (entry)
             return entry();
         errors += QLatin1Char('\n') + module.errorString();

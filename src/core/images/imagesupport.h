@@ -23,8 +23,8 @@ public:
         QSize (*size)(const QByteArray &data);
         // Decodes `data` and encodes it in `format` ("png", "jpg", ...). A
         // picture with transparency is refused for JPEG when asked.
-        EncodeResult (*encode)(const QByteArray &data, const QByteArray &format, bool refuseAlphaInJpeg,
-                               QByteArray &out);
+        EncodeResult (*encode)(const QByteArray &data, const QByteArray &format,
+                               bool refuseAlphaInJpeg, QByteArray &out);
         // Shrinks the picture to fit width x height (proportions kept, never
         // enlarged) and encodes it in `format`, or in PNG when that format
         // cannot be written (`png` is then true). False when `data` does not

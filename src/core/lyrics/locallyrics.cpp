@@ -83,7 +83,7 @@ LocalLyrics::Result LocalLyrics::findLocalLyrics(const QString &folder, const QS
                                                  const QString &title, const QString &artist,
                                                  double threshold, const Progress &progress)
 {
-    Walk walk{musicPath, title, artist, threshold, progress};
+    Walk walk { musicPath, title, artist, threshold, progress };
     Result result;
     result.path = walk.folder(FileCorrelation::standardPathSeparator(folder), true);
     result.cancelled = walk.cancelled;

@@ -881,8 +881,7 @@ bool musicLyrics::saveLyrics_flac(const QString &music, const OptText &synced,
             if (field.first == "LYRICS")
                 continue;
             const bool same = field.second.size() == 1 && toQ(field.second.front()) == *unsynced;
-            if (holdsFlacUnsynced(field.first, field.second)
-                || (same && field.first == "LYRICIST"))
+            if (holdsFlacUnsynced(field.first, field.second) || (same && field.first == "LYRICIST"))
                 doomed << field.first;
         }
         for (const String &key : std::as_const(doomed))
@@ -989,7 +988,8 @@ bool musicLyrics::removeLyrics(const QString &music, QString *why)
                 if (!startsWithAny(toQ(field.first), prefixes))
                     continue;
                 // A songwriter credit in a FLAC's LYRICIST is not lyrics.
-                if (flac && field.first == "LYRICIST" && !holdsFlacUnsynced(field.first, field.second))
+                if (flac && field.first == "LYRICIST"
+                    && !holdsFlacUnsynced(field.first, field.second))
                     continue;
                 doomed << field.first;
             }

@@ -74,9 +74,11 @@ public:
     static QString convertCode(const QString &text);
 
     static bool saveLyricsSYLT_mp3(const QString &music, const Mp3SyncList &data,
-                                   const QString &lan = QStringLiteral("chi"), QString *why = nullptr);
+                                   const QString &lan = QStringLiteral("chi"),
+                                   QString *why = nullptr);
     static bool saveLyricsUSLT_mp3(const QString &music, const QString &text,
-                                   const QString &lan = QStringLiteral("chi"), QString *why = nullptr);
+                                   const QString &lan = QStringLiteral("chi"),
+                                   QString *why = nullptr);
     static bool saveLyrics_flac(const QString &music, const OptText &synced = {},
                                 const OptText &unsynced = {}, QString *why = nullptr);
     static bool saveLyrics_ogg(const QString &music, const OptText &synced = {},

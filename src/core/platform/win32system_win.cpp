@@ -130,8 +130,7 @@ bool volumeLabel(const std::wstring &root, std::wstring &label, std::uint32_t *e
     return true;
 }
 
-bool setVolumeLabelBytes(const std::wstring &root, const std::string &bytes,
-                         std::uint32_t *error)
+bool setVolumeLabelBytes(const std::wstring &root, const std::string &bytes, std::uint32_t *error)
 {
     // The root goes through the wide call's conversion rules: a drive
     // letter and a backslash are the same in every code page.
@@ -145,8 +144,7 @@ bool setVolumeLabelBytes(const std::wstring &root, const std::string &bytes,
     return true;
 }
 
-bool setVolumeLabelText(const std::wstring &root, const std::wstring &label,
-                        std::uint32_t *error)
+bool setVolumeLabelText(const std::wstring &root, const std::wstring &label, std::uint32_t *error)
 {
     if (!SetVolumeLabelW(asRoot(root).c_str(), label.c_str())) {
         setError(error);
@@ -256,10 +254,9 @@ bool isRegularFile(const std::wstring &path)
 std::wstring errorText(std::uint32_t error)
 {
     wchar_t *buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                       | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0,
-                                   nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring text;
     if (n && buffer) {
         text.assign(buffer, n);

@@ -58,9 +58,9 @@ QString extendedTemplate(const QString &text, const QString &file, const QString
             = PlaylistFormat::resolveEntry(entry, PlaylistPaths::folderOf(file), &exists);
         if (exists) {
             const MusicFacts facts = reader ? reader(music) : readMusicFacts(music);
-            const std::array<std::pair<QString, int>, 3> fields { { { facts.title, 4 },
-                                                                    { facts.album, 5 },
-                                                                    { facts.artist, 6 } } };
+            const std::array<std::pair<QString, int>, 3> fields {
+                { { facts.title, 4 }, { facts.album, 5 }, { facts.artist, 6 } }
+            };
             for (const auto &[value, tag] : fields) {
                 if (!value.isEmpty())
                     info.replace(value, PC::LIST_REPLACE_TAGS.at(tag));
@@ -71,8 +71,7 @@ QString extendedTemplate(const QString &text, const QString &file, const QString
         if (!info.contains(QLatin1String("[!")))
             info = PC::LIST_REPLACE_TAGS.at(0);
         return QStringLiteral("#EXTM3U\n") + PC::STR_LOOP_BEGIN + QStringLiteral("#EXTINF:")
-            + PC::LIST_REPLACE_TAGS.at(7) + QLatin1Char(',') + info + QLatin1Char('\n')
-            + pathTag;
+            + PC::LIST_REPLACE_TAGS.at(7) + QLatin1Char(',') + info + QLatin1Char('\n') + pathTag;
     }
     return QString();
 }

@@ -25,9 +25,8 @@ struct MusicFacts
 
     bool operator==(const MusicFacts &o) const
     {
-        return readable == o.readable && title == o.title && artist == o.artist
-            && album == o.album && year == o.year && genre == o.genre && length == o.length
-            && bitrate == o.bitrate;
+        return readable == o.readable && title == o.title && artist == o.artist && album == o.album
+            && year == o.year && genre == o.genre && length == o.length && bitrate == o.bitrate;
     }
     bool operator!=(const MusicFacts &o) const { return !(*this == o); }
 };

@@ -12,7 +12,8 @@ class PlaylistConstant
 {
 public:
     // The playlist formats, in the order of the save and open dialogs.
-    inline static const QStringList &STRS_PLAYLIST_EXTENSIONS = MainConstant::STRS_PLAYLIST_EXTENSIONS;
+    inline static const QStringList &STRS_PLAYLIST_EXTENSIONS
+        = MainConstant::STRS_PLAYLIST_EXTENSIONS;
 
     // The entry rules of each format as patterns. The format classes
     // (PlaylistFormat) apply these rules (multi-line, letter case ignored)

@@ -23,9 +23,9 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <system_error>
-#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -124,7 +124,8 @@ qint64 streamedCount(const QString &file, const PlaylistFormat &format)
         const bool atEnd = bytes.isEmpty();
         if (wide) {
             pending += (*decoder)(bytes);
-            const qsizetype nl = atEnd ? pending.size() - 1 : pending.lastIndexOf(QLatin1Char('\n'));
+            const qsizetype nl
+                = atEnd ? pending.size() - 1 : pending.lastIndexOf(QLatin1Char('\n'));
             if (nl >= 0) {
                 scanText(pending.left(nl + 1));
                 pending.remove(0, nl + 1);
@@ -301,8 +302,8 @@ void testExistence(const QStringList &paths, std::vector<signed char> &state)
         }
     };
     constexpr size_t perThread = 4096;
-    const size_t threads = std::min<size_t>(
-        size_t(std::max(1, QThread::idealThreadCount())), std::min<size_t>(8, n / perThread));
+    const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())),
+                                            std::min<size_t>(8, n / perThread));
     if (threads < 2) {
         work(0, n);
         return;
@@ -422,7 +423,8 @@ QString PlaylistCorrelation::getPlaylistName(const QString &file)
     if (end < 0)
         return QString();
     // The title is XML text; the engine escapes it again when it writes it.
-    return PlaylistFormat::xmlDecoded(QStringView(text).mid(start + open.size(), end - start - open.size()));
+    return PlaylistFormat::xmlDecoded(
+        QStringView(text).mid(start + open.size(), end - start - open.size()));
 }
 
 QString PlaylistCorrelation::getPlaylistTemplate(const QString &extension)
@@ -452,7 +454,8 @@ PlaylistTemplate PlaylistCorrelation::derivedTemplate(const QString &file,
     const QString text = playlistText(file);
     if (text.isEmpty())
         return t;
-    const PlaylistFormat *format = PlaylistFormat::forExtension(PlaylistPaths::lowerExtension(file));
+    const PlaylistFormat *format
+        = PlaylistFormat::forExtension(PlaylistPaths::lowerExtension(file));
     if (!format) {
         t.text = text;
         return t;
@@ -486,7 +489,8 @@ PlaylistTemplate PlaylistCorrelation::rewriteTemplate(const QString &file,
 
 PlaylistWriting PlaylistCorrelation::writingOf(const QString &file)
 {
-    const PlaylistFormat *format = PlaylistFormat::forExtension(PlaylistPaths::lowerExtension(file));
+    const PlaylistFormat *format
+        = PlaylistFormat::forExtension(PlaylistPaths::lowerExtension(file));
     if (!format)
         return PlaylistWriting();
     if (!QFileInfo(PlaylistPaths::nativeOf(file)).isFile())
@@ -509,9 +513,8 @@ PlaylistCorrelation::mergePlaylists(const QString &original, const QString &appe
     result.text = createPlaylistContent(musics, templ.text, PlaylistPaths::folderOf(original),
                                         getPlaylistName(original), templ.writing);
     if (save == 1) {
-        result.saved
-            = FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(original), result.text,
-                                            QString(), &result.error);
+        result.saved = FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(original), result.text,
+                                                     QString(), &result.error);
         if (!result.saved)
             qWarning().noquote() << "mergePlaylists: could not write" << original;
     }

@@ -110,8 +110,8 @@ QChar PlaylistFormat::separatorOf(const QList<PlaylistEntry> &entries)
         const qsizetype back = e.text.indexOf(QLatin1Char('\\'));
         if (slash < 0 && back < 0)
             continue;
-        const QChar used = back < 0 || (slash >= 0 && slash < back) ? QLatin1Char('/')
-                                                                    : QLatin1Char('\\');
+        const QChar used
+            = back < 0 || (slash >= 0 && slash < back) ? QLatin1Char('/') : QLatin1Char('\\');
         if (!FileCorrelation::isFullPath(e.text))
             return used;
         if (fromFull.isNull())
@@ -203,7 +203,8 @@ QString PlaylistFormat::xmlDecoded(QStringView text)
         }
         if (!done && name.size() > 1 && name.front() == QLatin1Char('#')) {
             bool ok = false;
-            const uint code = name.size() > 2 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'))
+            const uint code = name.size() > 2
+                    && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'))
                 ? name.mid(2).toUInt(&ok, 16)
                 : name.mid(1).toUInt(&ok, 10);
             if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {

@@ -168,9 +168,8 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
         : writing.separator == QLatin1Char('/');
     // Text put into XML must stay XML: every value is escaped.
     const bool xml = writing.xml || PlaylistFormat::isXmlTemplate(templ);
-    const auto text = [xml](const QString &value) {
-        return xml ? PlaylistFormat::xmlEscaped(value) : value;
-    };
+    const auto text
+        = [xml](const QString &value) { return xml ? PlaylistFormat::xmlEscaped(value) : value; };
     block.remove(PC::STR_LOOP_BEGIN);
     block.remove(PC::STR_LOOP_OVER);
     const QString before = templ.left(start);

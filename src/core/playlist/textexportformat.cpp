@@ -6,9 +6,7 @@ QStringList TextExportFormat::extensions() const
     return { QStringLiteral("txt"), QStringLiteral("xls") };
 }
 
-void TextExportFormat::scan(QStringView, const EntryFound &) const
-{
-}
+void TextExportFormat::scan(QStringView, const EntryFound &) const { }
 
 QString TextExportFormat::derivedTemplate(const QString &text, const QString &,
                                           const QList<PlaylistEntry> &,

@@ -236,13 +236,15 @@ QString WplFormat::derivedTemplate(const QString &text, const QString &,
 {
     if (text.isEmpty())
         return QString();
-    const QString media = QStringLiteral("<media src=\"") + pathTag(entries) + QStringLiteral("\"/>");
+    const QString media
+        = QStringLiteral("<media src=\"") + pathTag(entries) + QStringLiteral("\"/>");
     QString t;
     auto [start, end] = outerStretch(text, QLatin1String("<seq>"), QLatin1String("</seq>"));
     if (start >= 0) {
         // The seq element stays where it stands, with the indentation of
         // its first media element and of its end tag.
-        const qsizetype firstMedia = text.indexOf(QLatin1String("<media"), start, Qt::CaseInsensitive);
+        const qsizetype firstMedia
+            = text.indexOf(QLatin1String("<media"), start, Qt::CaseInsensitive);
         QString mediaIndent;
         const QString seqIndent = indentBefore(text, start);
         if (firstMedia >= 0 && firstMedia < end)
@@ -257,7 +259,8 @@ QString WplFormat::derivedTemplate(const QString &text, const QString &,
             + PC::STR_LOOP_OVER + QLatin1Char('\n') + closeIndent + QStringLiteral("</seq>")
             + text.mid(end);
     } else {
-        std::tie(start, end) = outerStretch(text, QLatin1String("<body>"), QLatin1String("</body>"));
+        std::tie(start, end)
+            = outerStretch(text, QLatin1String("<body>"), QLatin1String("</body>"));
         if (start < 0)
             return builtinTemplate();
         t = text.left(start) + QStringLiteral("    <seq>\n") + PC::STR_LOOP_BEGIN + media

@@ -71,7 +71,7 @@ MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &kee
         QString path;
         QString canonical;
     };
-    std::vector<Folder> stack{{rootInfo.absoluteFilePath(), rootInfo.canonicalFilePath()}};
+    std::vector<Folder> stack { { rootInfo.absoluteFilePath(), rootInfo.canonicalFilePath() } };
     QSet<QString> entered;
     int sinceCheck = 0;
     const auto goOn = [&] {
@@ -101,7 +101,7 @@ MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &kee
                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             it.next();
-            items.push_back({it.fileName(), it.fileInfo()});
+            items.push_back({ it.fileName(), it.fileInfo() });
             if (!goOn()) {
                 listing.m_complete = false;
                 return listing;
@@ -119,7 +119,7 @@ MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &kee
                     ? item.info.canonicalFilePath()
                     : folder.canonical + QLatin1Char('/') + item.name;
                 if (!canonical.isEmpty() && !entered.contains(canonical))
-                    subFolders.push_back({item.info.absoluteFilePath(), canonical});
+                    subFolders.push_back({ item.info.absoluteFilePath(), canonical });
             } else if (item.info.isFile()) {
                 File f;
                 f.path = item.info.absoluteFilePath();
@@ -138,14 +138,15 @@ MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &kee
 
 QPair<QString, QString> RepairCorrelation::splitName(const QString &path)
 {
-    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut
+        = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString name = path.mid(cut + 1);
     if (name.startsWith(QLatin1Char('.')))
-        return {QString(), name.mid(1).toLower()};
+        return { QString(), name.mid(1).toLower() };
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
-        return {name, QString()};
-    return {name.left(dot), name.mid(dot + 1).toLower()};
+        return { name, QString() };
+    return { name.left(dot), name.mid(dot + 1).toLower() };
 }
 
 namespace {
@@ -200,7 +201,8 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
             // never smaller than the real one, so a bound below the threshold
             // proves the ratio is below it too.
             if (total > 0
-                && (2.0 * double(std::min(entrySorted.size(), name.sorted.size())) / total < threshold
+                && (2.0 * double(std::min(entrySorted.size(), name.sorted.size())) / total
+                        < threshold
                     || 2.0 * double(commonCount(entrySorted, name.sorted)) / total < threshold)) {
                 r = below;
             } else {
@@ -211,7 +213,7 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
         }
         if (r == below)
             continue;
-        found.append({FileCorrelation::getRelativePath(file.path, playlistFolder), file.path, r});
+        found.append({ FileCorrelation::getRelativePath(file.path, playlistFolder), file.path, r });
     }
     std::stable_sort(found.begin(), found.end(), [](const Candidate &a, const Candidate &b) {
         return a.similarity > b.similarity;
@@ -219,19 +221,20 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
     return found;
 }
 
-QList<QList<RepairCorrelation::Candidate>> RepairCorrelation::findMusics(const MusicListing &listing,
-                                                                         const QStringList &entries,
-                                                                         const QString &playlistFolder,
-                                                                         int percent, bool lockFormat)
+QList<QList<RepairCorrelation::Candidate>>
+RepairCorrelation::findMusics(const MusicListing &listing, const QStringList &entries,
+                              const QString &playlistFolder, int percent, bool lockFormat)
 {
     // The listing is only read; each entry is matched on one thread.
     std::vector<QList<Candidate>> lists(size_t(entries.size()));
-    std::atomic<qsizetype> nextEntry{0};
+    std::atomic<qsizetype> nextEntry { 0 };
     Parallel::run(Parallel::partsFor(entries.size(), 1), [&](int) {
         for (qsizetype i; (i = nextEntry.fetch_add(1)) < entries.size();)
-            lists[size_t(i)] = findMusic(listing, entries.at(i), playlistFolder, percent, lockFormat);
+            lists[size_t(i)]
+                = findMusic(listing, entries.at(i), playlistFolder, percent, lockFormat);
     });
-    return QList<QList<Candidate>>(std::make_move_iterator(lists.begin()), std::make_move_iterator(lists.end()));
+    return QList<QList<Candidate>>(std::make_move_iterator(lists.begin()),
+                                   std::make_move_iterator(lists.end()));
 }
 
 QList<RepairCorrelation::EntrySpan> RepairCorrelation::entrySpans(const QString &text,
@@ -241,7 +244,9 @@ QList<RepairCorrelation::EntrySpan> RepairCorrelation::entrySpans(const QString 
     const PlaylistFormat *format = PlaylistFormat::forExtension(extension.toLower());
     if (!format)
         return spans;
-    format->scan(text, [&](QStringView raw, qsizetype start) { spans.append({start, raw.size()}); });
+    format->scan(text, [&](QStringView raw, qsizetype start) {
+        spans.append({ start, raw.size() });
+    });
     return spans;
 }
 

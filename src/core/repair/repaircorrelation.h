@@ -23,8 +23,8 @@ class MusicListing
 public:
     struct File
     {
-        QString path;      // full native path
-        QString name;      // file name without extension
+        QString path; // full native path
+        QString name; // file name without extension
         QString extension; // lower case, without the dot
         int nameIndex = 0; // index into the distinct names
     };
@@ -62,7 +62,7 @@ class RepairCorrelation
 public:
     struct Candidate
     {
-        QString path;     // relative to the playlist's folder, or full on another volume
+        QString path; // relative to the playlist's folder, or full on another volume
         QString fullPath; // native full path
         double similarity = 0.0;
     };
@@ -85,8 +85,10 @@ public:
                                       const QString &playlistFolder, int percent, bool lockFormat);
     // findMusic for each of `entries`, on every core; the lists in the order
     // of the entries, each exactly what findMusic gives.
-    static QList<QList<Candidate>> findMusics(const MusicListing &listing, const QStringList &entries,
-                                              const QString &playlistFolder, int percent, bool lockFormat);
+    static QList<QList<Candidate>> findMusics(const MusicListing &listing,
+                                              const QStringList &entries,
+                                              const QString &playlistFolder, int percent,
+                                              bool lockFormat);
 
     // Name without extension and lower-cased extension of a path's last
     // component, by text alone (either separator; a leading dot makes the

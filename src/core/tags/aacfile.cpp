@@ -9,20 +9,22 @@ namespace {
 
 using uchar = unsigned char;
 
-const int kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                              16000, 12000, 11025, 8000, 7350, 0, 0, 0};
+const int kSampleRates[16] = { 96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
+                               16000, 12000, 11025, 8000,  7350,  0,     0,     0 };
 
 } // namespace
 
 AacFile::AacFile(TagLib::FileName file)
-    : TagLib::File(file), m_empty(std::make_unique<TagLib::APE::Tag>())
+    : TagLib::File(file)
+    , m_empty(std::make_unique<TagLib::APE::Tag>())
 {
     if (isOpen())
         read();
 }
 
 AacFile::AacFile(TagLib::IOStream *stream)
-    : TagLib::File(stream), m_empty(std::make_unique<TagLib::APE::Tag>())
+    : TagLib::File(stream)
+    , m_empty(std::make_unique<TagLib::APE::Tag>())
 {
     if (isOpen())
         read();
@@ -43,7 +45,7 @@ void AacFile::read()
     const TagLib::ByteVector head = readBlock(10);
     if (head.size() == 10 && head.startsWith("ID3")) {
         const long body = (long(head[6] & 0x7f) << 21) | (long(head[7] & 0x7f) << 14)
-                        | (long(head[8] & 0x7f) << 7) | long(head[9] & 0x7f);
+            | (long(head[8] & 0x7f) << 7) | long(head[9] & 0x7f);
         start = 10 + body + ((head[5] & 0x10) ? 10 : 0);
         m_hasId3 = true;
     }
@@ -83,7 +85,7 @@ void AacFile::read()
             break;
         const int r = kSampleRates[(uchar(h[2]) >> 2) & 0x0f];
         const long frame = (long(uchar(h[3]) & 0x03) << 11) | (long(uchar(h[4])) << 3)
-                         | (long(uchar(h[5])) >> 5);
+            | (long(uchar(h[5])) >> 5);
         if (r == 0 || frame < 7)
             break;
         if (rate == 0)

@@ -35,7 +35,7 @@ private:
 
     std::unique_ptr<TagLib::APE::Tag> m_ape;
     std::unique_ptr<TagLib::APE::Tag> m_empty;
-    long m_apeStart = 0;   // where the APEv2 tag (with header) begins
+    long m_apeStart = 0; // where the APEv2 tag (with header) begins
     long m_apeSize = 0;
     bool m_hasId3 = false;
     double m_seconds = 0;

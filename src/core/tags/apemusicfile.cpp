@@ -69,7 +69,8 @@ void pictures(const APE::Tag *tag, MusicPictureList &out)
         QString ext = QStringLiteral("webp");
         if (name.startsWith("hello."))
             ext = QString::fromUtf8(name.mid(6));
-        out.append(musicInfo::bytes_to_Picture(data, TagConstant::INTS_APIC_PICTURE_TYPE.at(at), ext));
+        out.append(
+            musicInfo::bytes_to_Picture(data, TagConstant::INTS_APIC_PICTURE_TYPE.at(at), ext));
     }
 }
 
@@ -83,7 +84,9 @@ bool setPictures(APE::Tag *tag, const MusicPictureList &list)
         const int at = TagConstant::INTS_APIC_PICTURE_TYPE.indexOf(p.type);
         // The file icon's item name is not a valid APEv2 key (keys are
         // printable ASCII); the tag library, like other readers, refuses it.
-        if (at < 0 || !APE::Tag::checkKey(toTagLib(TagConstant::STRS_MUSIC_APE_FORMAT_PICTURE_TAGS.at(at)))) {
+        if (at < 0
+            || !APE::Tag::checkKey(
+                toTagLib(TagConstant::STRS_MUSIC_APE_FORMAT_PICTURE_TAGS.at(at)))) {
             qWarning() << "保存 APE 图片：不能保存的图片类型" << p.type;
             return false;
         }
@@ -101,12 +104,14 @@ bool setPictures(APE::Tag *tag, const MusicPictureList &list)
             qWarning().noquote() << "保存 APE 图片：不能保存的图片格式" << p.mime;
             return false;
         }
-        items.append({TagConstant::STRS_MUSIC_APE_FORMAT_PICTURE_TAGS.at(at), name + '\0' + p.data});
+        items.append(
+            { TagConstant::STRS_MUSIC_APE_FORMAT_PICTURE_TAGS.at(at), name + '\0' + p.data });
     }
     for (const QString &name : TagConstant::STRS_MUSIC_APE_FORMAT_PICTURE_TAGS)
         tag->removeItem(toTagLib(name));
     for (const auto &item : items)
-        tag->setData(toTagLib(item.first), ByteVector(item.second.constData(), unsigned(item.second.size())));
+        tag->setData(toTagLib(item.first),
+                     ByteVector(item.second.constData(), unsigned(item.second.size())));
     return true;
 }
 
@@ -118,7 +123,9 @@ class ApeMusicFile : public MusicFile
 {
 public:
     ApeMusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path), m_stream(path)
+        : MusicFile(row)
+        , m_path(path)
+        , m_stream(path)
     {
         if (row.extension == QLatin1String("aac")) {
             m_aac = new AacFile(&m_stream);
@@ -149,7 +156,10 @@ public:
         return m_aac ? m_aac->APETag() : m_ape->APETag(false);
     }
 
-    QString field(int index) const override { return ApeItems::field(apeTag(), m_row.keys[index - 1]); }
+    QString field(int index) const override
+    {
+        return ApeItems::field(apeTag(), m_row.keys[index - 1]);
+    }
     void setField(int index, const QString &text) override
     {
         ApeItems::setField(apeTag(), m_row.keys[index - 1], text);
@@ -214,7 +224,9 @@ class ApeTagOnly : public MusicFile
 {
 public:
     explicit ApeTagOnly(std::unique_ptr<MusicFile> base)
-        : MusicFile(TagConstant::TAGS_KEY_NAME_APE), m_base(std::move(base)), m_tag(apeTagOf(m_base.get()))
+        : MusicFile(TagConstant::TAGS_KEY_NAME_APE)
+        , m_base(std::move(base))
+        , m_tag(apeTagOf(m_base.get()))
     {
     }
 
@@ -223,7 +235,10 @@ public:
     bool hasTagBlock() const override { return true; }
     bool isTagOnly() const override { return true; }
 
-    QString field(int index) const override { return ApeItems::field(m_tag, m_row.keys[index - 1]); }
+    QString field(int index) const override
+    {
+        return ApeItems::field(m_tag, m_row.keys[index - 1]);
+    }
     void setField(int, const QString &) override
     {
         qWarning() << "写入音乐信息：只读的 APEv2 标签对象不接受写入";
@@ -241,7 +256,8 @@ public:
     bool save() override
     {
         qWarning() << "保存音乐信息：只读的 APEv2 标签对象不能保存";
-        m_error = QCoreApplication::translate("MusicFile", "文件没有 ID3 标签，只读的 APEv2 标签不能保存");
+        m_error = QCoreApplication::translate("MusicFile",
+                                              "文件没有 ID3 标签，只读的 APEv2 标签不能保存");
         return false;
     }
     double length() const override { return 0.0; }

@@ -18,12 +18,18 @@ namespace {
 QString attributeText(const ASF::Attribute &a)
 {
     switch (a.type()) {
-    case ASF::Attribute::UnicodeType: return fromTagLib(a.toString());
-    case ASF::Attribute::DWordType: return QString::number(a.toUInt());
-    case ASF::Attribute::QWordType: return QString::number(a.toULongLong());
-    case ASF::Attribute::WordType: return QString::number(a.toUShort());
-    case ASF::Attribute::BoolType: return QString::number(a.toBool() ? 1 : 0);
-    default: return QString();
+    case ASF::Attribute::UnicodeType:
+        return fromTagLib(a.toString());
+    case ASF::Attribute::DWordType:
+        return QString::number(a.toUInt());
+    case ASF::Attribute::QWordType:
+        return QString::number(a.toULongLong());
+    case ASF::Attribute::WordType:
+        return QString::number(a.toUShort());
+    case ASF::Attribute::BoolType:
+        return QString::number(a.toBool() ? 1 : 0);
+    default:
+        return QString();
     }
 }
 
@@ -31,7 +37,10 @@ class AsfMusicFile : public MusicFile
 {
 public:
     AsfMusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path), m_stream(path), m_file(&m_stream)
+        : MusicFile(row)
+        , m_path(path)
+        , m_stream(path)
+        , m_file(&m_stream)
     {
     }
 

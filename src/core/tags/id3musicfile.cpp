@@ -83,7 +83,9 @@ class Id3MusicFile : public MusicFile
 {
 public:
     Id3MusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path), m_stream(path)
+        : MusicFile(row)
+        , m_path(path)
+        , m_stream(path)
     {
         if (row.extension == QLatin1String("wav")) {
             m_wav = new RIFF::WAV::File(&m_stream);
@@ -101,7 +103,10 @@ public:
     }
 
     // An MPEG file counts only when an audio frame was found in it.
-    bool isValid() const { return m_file->isValid() && (!m_mpeg || m_mpeg->firstFrameOffset() >= 0); }
+    bool isValid() const
+    {
+        return m_file->isValid() && (!m_mpeg || m_mpeg->firstFrameOffset() >= 0);
+    }
     bool hasId3() const override { return m_hadV2 || m_hadV1; }
     bool hasApeV2() const override { return m_hadApe; }
     bool hasTagBlock() const override { return m_hadV2 || m_hadV1; }
@@ -115,14 +120,20 @@ public:
                 return QString();
             const ID3v1::Tag *t = m_mpeg->ID3v1Tag();
             switch (index) {
-            case 1: return fromTagLib(t->title());
-            case 2: return fromTagLib(t->artist());
-            case 3: return fromTagLib(t->album());
-            case 4: return t->year() ? QString::number(t->year()) : QString();
-            default: return fromTagLib(t->genre());
+            case 1:
+                return fromTagLib(t->title());
+            case 2:
+                return fromTagLib(t->artist());
+            case 3:
+                return fromTagLib(t->album());
+            case 4:
+                return t->year() ? QString::number(t->year()) : QString();
+            default:
+                return fromTagLib(t->genre());
             }
         }
-        const ID3v2::FrameList frames = tag->frameList(ByteVector(m_row.keys[index - 1].toLatin1().constData()));
+        const ID3v2::FrameList frames
+            = tag->frameList(ByteVector(m_row.keys[index - 1].toLatin1().constData()));
         if (frames.isEmpty())
             return QString();
         const auto *text = dynamic_cast<const ID3v2::TextIdentificationFrame *>(frames.front());

@@ -20,7 +20,10 @@ class Mp4MusicFile : public MusicFile
 {
 public:
     Mp4MusicFile(const QString &path, const TagKeyRow &row)
-        : MusicFile(row), m_path(path), m_stream(path), m_file(&m_stream)
+        : MusicFile(row)
+        , m_path(path)
+        , m_stream(path)
+        , m_file(&m_stream)
     {
         m_hadTag = m_file.isValid() && m_file.hasMP4Tag();
     }

@@ -4,9 +4,9 @@
 #include "musicformats.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <taglib/audioproperties.h>
 #include <taglib/tfile.h>
-#include <QFileInfo>
 
 namespace {
 
@@ -21,7 +21,7 @@ QString containerOf(TagLib::File *f)
     // An ID3v2 tag may stand in front of MPEG, ADTS, FLAC and APE streams.
     if (head.size() >= 10 && head.startsWith("ID3")) {
         const long size = (long(head[6] & 0x7f) << 21) | (long(head[7] & 0x7f) << 14)
-                        | (long(head[8] & 0x7f) << 7) | long(head[9] & 0x7f);
+            | (long(head[8] & 0x7f) << 7) | long(head[9] & 0x7f);
         f->seek(10 + size + ((head[5] & 0x10) ? 10 : 0));
         block = f->readBlock(64);
         head = QByteArray(block.data(), int(block.size()));

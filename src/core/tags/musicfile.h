@@ -23,7 +23,10 @@ class File;
 class MusicFile
 {
 public:
-    explicit MusicFile(const TagKeyRow &row) : m_row(row) {}
+    explicit MusicFile(const TagKeyRow &row)
+        : m_row(row)
+    {
+    }
     virtual ~MusicFile() = default;
     MusicFile(const MusicFile &) = delete;
     MusicFile &operator=(const MusicFile &) = delete;

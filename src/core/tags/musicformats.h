@@ -35,11 +35,11 @@ bool checkWritable(const QString &path, QString *why = nullptr);
 bool finishSave(MusicWriteStream &stream, bool saved, const QString &path, QString *why);
 
 // Each returns nullptr when the tag library cannot parse the file.
-std::unique_ptr<MusicFile> openId3(const QString &path, const TagKeyRow &row);   // mp3, wav
-std::unique_ptr<MusicFile> openXiph(const QString &path, const TagKeyRow &row);  // flac, ogg
-std::unique_ptr<MusicFile> openAsf(const QString &path, const TagKeyRow &row);   // wma
-std::unique_ptr<MusicFile> openMp4(const QString &path, const TagKeyRow &row);   // m4a, m4r
-std::unique_ptr<MusicFile> openApe(const QString &path, const TagKeyRow &row);   // ape, aac
+std::unique_ptr<MusicFile> openId3(const QString &path, const TagKeyRow &row); // mp3, wav
+std::unique_ptr<MusicFile> openXiph(const QString &path, const TagKeyRow &row); // flac, ogg
+std::unique_ptr<MusicFile> openAsf(const QString &path, const TagKeyRow &row); // wma
+std::unique_ptr<MusicFile> openMp4(const QString &path, const TagKeyRow &row); // m4a, m4r
+std::unique_ptr<MusicFile> openApe(const QString &path, const TagKeyRow &row); // ape, aac
 
 // A read-only view over the APEv2 tag of `base` (an MP3, AAC or APE file that
 // has no ID3 tag). It reads fields by the APE row, carries no length and no

@@ -54,11 +54,26 @@ MusicObject musicInfo::objectOr(const MusicObject &music, int mode)
     return music ? music : openMusic(mode);
 }
 
-QString musicInfo::getMusic_title(const MusicObject &music) { return getMusic_info(1, music); }
-QString musicInfo::getMusic_artist(const MusicObject &music) { return getMusic_info(2, music); }
-QString musicInfo::getMusic_album(const MusicObject &music) { return getMusic_info(3, music); }
-QString musicInfo::getMusic_year(const MusicObject &music) { return getMusic_info(4, music); }
-QString musicInfo::getMusic_gener(const MusicObject &music) { return getMusic_info(5, music); }
+QString musicInfo::getMusic_title(const MusicObject &music)
+{
+    return getMusic_info(1, music);
+}
+QString musicInfo::getMusic_artist(const MusicObject &music)
+{
+    return getMusic_info(2, music);
+}
+QString musicInfo::getMusic_album(const MusicObject &music)
+{
+    return getMusic_info(3, music);
+}
+QString musicInfo::getMusic_year(const MusicObject &music)
+{
+    return getMusic_info(4, music);
+}
+QString musicInfo::getMusic_gener(const MusicObject &music)
+{
+    return getMusic_info(5, music);
+}
 
 QString musicInfo::getMusic_info(int index, const MusicObject &music)
 {
@@ -68,11 +83,26 @@ QString musicInfo::getMusic_info(int index, const MusicObject &music)
     return m ? m->field(index) : QString();
 }
 
-void musicInfo::writeMusic_title(const MusicObject &music, const QString &text) { writeMusic_info(music, 1, text); }
-void musicInfo::writeMusic_artist(const MusicObject &music, const QString &text) { writeMusic_info(music, 2, text); }
-void musicInfo::writeMusic_album(const MusicObject &music, const QString &text) { writeMusic_info(music, 3, text); }
-void musicInfo::writeMusic_year(const MusicObject &music, const QString &text) { writeMusic_info(music, 4, text); }
-void musicInfo::writeMusic_gener(const MusicObject &music, const QString &text) { writeMusic_info(music, 5, text); }
+void musicInfo::writeMusic_title(const MusicObject &music, const QString &text)
+{
+    writeMusic_info(music, 1, text);
+}
+void musicInfo::writeMusic_artist(const MusicObject &music, const QString &text)
+{
+    writeMusic_info(music, 2, text);
+}
+void musicInfo::writeMusic_album(const MusicObject &music, const QString &text)
+{
+    writeMusic_info(music, 3, text);
+}
+void musicInfo::writeMusic_year(const MusicObject &music, const QString &text)
+{
+    writeMusic_info(music, 4, text);
+}
+void musicInfo::writeMusic_gener(const MusicObject &music, const QString &text)
+{
+    writeMusic_info(music, 5, text);
+}
 
 void musicInfo::writeMusic_info(const MusicObject &music, int index, const QString &text)
 {
@@ -128,7 +158,7 @@ QString musicInfo::bitrateText(long long bitsPerSecond)
 {
     // nearbyint rounds halves to the even number in the default mode.
     return QString::number(static_cast<long long>(std::nearbyint(bitsPerSecond / 1000.0)))
-         + QStringLiteral(" KB");
+        + QStringLiteral(" KB");
 }
 
 MusicPictureList musicInfo::getMusic_pictures(const MusicObject &music)

@@ -77,13 +77,14 @@ public:
     QString getMusicBitrate(const MusicObject &music = MusicObject());
 
     MusicPictureList getMusic_pictures(const MusicObject &music = MusicObject());
-    bool writeMusic_pictures(const MusicPictureList &pictures, const MusicObject &music = MusicObject());
+    bool writeMusic_pictures(const MusicPictureList &pictures,
+                             const MusicObject &music = MusicObject());
 
     // Bits per second as kilobits, halves rounded to the even number.
     static QString bitrateText(long long bitsPerSecond);
 
-    static std::optional<MusicPicture> getPicture_type(const MusicPictureList &pictures, int type = 3,
-                                                       int exact = 0);
+    static std::optional<MusicPicture> getPicture_type(const MusicPictureList &pictures,
+                                                       int type = 3, int exact = 0);
     static void deletePicture(MusicPictureList &pictures, int type);
     // type -1: the picture's own type.
     static void replacePicture(MusicPictureList &pictures, MusicPicture picture, int type = -1);
@@ -97,7 +98,8 @@ public:
                                         const QString &desc = QString());
     static MusicPicture bytes_to_Picture(const QByteArray &data, int type,
                                          const QString &extension = QStringLiteral("png"));
-    static std::unique_ptr<TagLib::ID3v2::AttachedPictureFrame> picture_to_APIC(const MusicPicture &picture);
+    static std::unique_ptr<TagLib::ID3v2::AttachedPictureFrame>
+    picture_to_APIC(const MusicPicture &picture);
     static MusicPicture APIC_to_picture(const TagLib::ID3v2::AttachedPictureFrame &frame);
     // Null image when the data does not decode.
     static QImage picture_to_image(const MusicPicture &picture);

@@ -86,7 +86,7 @@ MusicFacts MusicInfoCache::facts(const QString &path)
     // which costs time but gives the same facts.
     const MusicFacts f = readFacts(path);
     QMutexLocker lock(&s.mutex);
-    s.entries.insert(FileCorrelation::nativePath(path), Entry{size, mtime, f});
+    s.entries.insert(FileCorrelation::nativePath(path), Entry { size, mtime, f });
     return f;
 }
 
@@ -103,7 +103,7 @@ void MusicInfoCache::store(const QString &path, const Stamp &st, const MusicFact
         return;
     Store &s = cacheStore();
     QMutexLocker lock(&s.mutex);
-    s.entries.insert(FileCorrelation::nativePath(path), Entry{st.size, st.mtime, facts});
+    s.entries.insert(FileCorrelation::nativePath(path), Entry { st.size, st.mtime, facts });
 }
 
 void MusicInfoCache::invalidate(const QString &path)

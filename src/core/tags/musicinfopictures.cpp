@@ -15,11 +15,12 @@
 
 #include <algorithm>
 
-std::optional<MusicPicture> musicInfo::getPicture_type(const MusicPictureList &pictures, int type, int exact)
+std::optional<MusicPicture> musicInfo::getPicture_type(const MusicPictureList &pictures, int type,
+                                                       int exact)
 {
     if (pictures.isEmpty())
         return std::nullopt;
-    QList<int> candidates{type};
+    QList<int> candidates { type };
     if (exact != 1) {
         for (int t : TagConstant::INTS_PICTURE_TYPE_SORT) {
             if (t != type)
@@ -70,8 +71,8 @@ MusicPicture musicInfo::reducePicture(const MusicPicture &picture, int width, in
     QByteArray data;
     bool png = false;
     if (width <= 0 || height <= 0 || !images
-        || !images->reduce(picture.data, width, height, getExtension_picture(picture, 1).toUpper().toLatin1(),
-                           data, png)) {
+        || !images->reduce(picture.data, width, height,
+                           getExtension_picture(picture, 1).toUpper().toLatin1(), data, png)) {
         qWarning() << "缩小图片：图片数据无法解码";
         return picture;
     }
@@ -107,7 +108,8 @@ MusicPicture musicInfo::file_to_picture(const QString &imagePath, int type, cons
         qWarning().noquote() << "读取图片文件失败：" << imagePath;
     const QString name = QFileInfo(imagePath).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    MusicPicture p = bytes_to_Picture(data, type, dot < 0 ? QString() : name.mid(dot + 1).toLower());
+    MusicPicture p
+        = bytes_to_Picture(data, type, dot < 0 ? QString() : name.mid(dot + 1).toLower());
     if (!desc.isEmpty())
         p.desc = desc;
     return p;
@@ -118,7 +120,7 @@ MusicPicture musicInfo::bytes_to_Picture(const QByteArray &data, int type, const
     MusicPicture p;
     p.type = type;
     p.mime = extension == QLatin1String("jpg") ? QStringLiteral("image/jpeg")
-                                                : QStringLiteral("image/") + extension;
+                                               : QStringLiteral("image/") + extension;
     p.desc = TagConstant::pictureDesc(type);
     const QSize size = getImageSize_bytes(data);
     p.width = unsigned(size.width());
@@ -129,7 +131,8 @@ MusicPicture musicInfo::bytes_to_Picture(const QByteArray &data, int type, const
     return p;
 }
 
-std::unique_ptr<TagLib::ID3v2::AttachedPictureFrame> musicInfo::picture_to_APIC(const MusicPicture &picture)
+std::unique_ptr<TagLib::ID3v2::AttachedPictureFrame>
+musicInfo::picture_to_APIC(const MusicPicture &picture)
 {
     auto frame = std::make_unique<TagLib::ID3v2::AttachedPictureFrame>();
     frame->setTextEncoding(TagLib::String::UTF8);
@@ -218,7 +221,7 @@ QSize musicInfo::getImageSize_bytes(const QByteArray &data)
 QString musicInfo::getExtension_picture(const MusicPicture &picture, int keepJpeg)
 {
     QString ext = picture.mime.startsWith(QLatin1String("image/")) ? picture.mime.mid(6)
-                                                                    : QStringLiteral("jpeg");
+                                                                   : QStringLiteral("jpeg");
     if (ext == QLatin1String("jpeg") && keepJpeg != 1)
         ext = QStringLiteral("jpg");
     return ext;

@@ -81,7 +81,8 @@ void keepModeAndOwner(QFile &file, const QString &original)
 #ifndef Q_OS_WIN
     struct stat st;
     if (::stat(QFile::encodeName(original).constData(), &st) == 0) {
-        if (::fchown(file.handle(), st.st_uid, st.st_gid) != 0 && ::fchown(file.handle(), uid_t(-1), st.st_gid) != 0) {
+        if (::fchown(file.handle(), st.st_uid, st.st_gid) != 0
+            && ::fchown(file.handle(), uid_t(-1), st.st_gid) != 0) {
             // Not the owner and not privileged: the copy keeps our own ids.
         }
         ::fchmod(file.handle(), st.st_mode & 07777);
@@ -95,8 +96,9 @@ void removeLeftovers(const QDir &dir, const QString &fileName)
     QString stem = fileName;
     while (QFile::encodeName(stem).size() > 200)
         stem.chop(1);
-    const QStringList names = dir.entryList({QStringLiteral(".") + stem + QStringLiteral(".cantorel-tag-*")},
-                                            QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names
+        = dir.entryList({ QStringLiteral(".") + stem + QStringLiteral(".cantorel-tag-*") },
+                        QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names)
         QFile::remove(dir.filePath(name));
 }
@@ -104,7 +106,8 @@ void removeLeftovers(const QDir &dir, const QString &fileName)
 } // namespace
 
 MusicWriteStream::MusicWriteStream(const QString &path)
-    : m_path(path), m_name(QFile::encodeName(path))
+    : m_path(path)
+    , m_name(QFile::encodeName(path))
 {
     reopen();
 }
@@ -169,9 +172,15 @@ void MusicWriteStream::seek(long offset, Position p)
         return;
     }
     switch (p) {
-    case Beginning: m_pos = offset; break;
-    case Current: m_pos += offset; break;
-    case End: m_pos = m_length + offset; break;
+    case Beginning:
+        m_pos = offset;
+        break;
+    case Current:
+        m_pos += offset;
+        break;
+    case End:
+        m_pos = m_length + offset;
+        break;
     }
     m_pos = std::max<qint64>(0, m_pos);
 }
@@ -204,7 +213,7 @@ void MusicWriteStream::beginChanges()
     m_pieces.clear();
     m_buffers.clear();
     if (m_fileLength > 0)
-        m_pieces.push_back({0, m_fileLength, -1});
+        m_pieces.push_back({ 0, m_fileLength, -1 });
     m_changed = true;
 }
 
@@ -217,7 +226,7 @@ std::size_t MusicWriteStream::splitAt(qint64 at)
             return i;
         if (at < start + p.size) {
             const qint64 head = at - start;
-            Piece tail{p.from + head, p.size - head, p.buffer};
+            Piece tail { p.from + head, p.size - head, p.buffer };
             p.size = head;
             m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(i) + 1, tail);
             return i + 1;
@@ -236,11 +245,12 @@ void MusicWriteStream::splice(qint64 at, qint64 removed, const TagLib::ByteVecto
     removed = std::clamp<qint64>(removed, 0, m_length - at);
     const std::size_t first = splitAt(at);
     const std::size_t last = splitAt(at + removed);
-    m_pieces.erase(m_pieces.begin() + std::ptrdiff_t(first), m_pieces.begin() + std::ptrdiff_t(last));
+    m_pieces.erase(m_pieces.begin() + std::ptrdiff_t(first),
+                   m_pieces.begin() + std::ptrdiff_t(last));
     if (!data.isEmpty()) {
         m_buffers.push_back(data);
         m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(first),
-                        Piece{0, qint64(data.size()), int(m_buffers.size()) - 1});
+                        Piece { 0, qint64(data.size()), int(m_buffers.size()) - 1 });
     }
     m_length += qint64(data.size()) - removed;
 }
@@ -254,7 +264,8 @@ void MusicWriteStream::writeBlock(const TagLib::ByteVector &data)
     m_pos += data.size();
 }
 
-void MusicWriteStream::insert(const TagLib::ByteVector &data, unsigned long start, unsigned long replace)
+void MusicWriteStream::insert(const TagLib::ByteVector &data, unsigned long start,
+                              unsigned long replace)
 {
     if (!file()->isOpen())
         return;
@@ -302,7 +313,8 @@ TagLib::ByteVector MusicWriteStream::contentAt(qint64 at, qint64 size)
             if (p.buffer < 0)
                 out.append(fileAt(p.from + skip, take));
             else
-                out.append(m_buffers[std::size_t(p.buffer)].mid(unsigned(p.from + skip), unsigned(take)));
+                out.append(
+                    m_buffers[std::size_t(p.buffer)].mid(unsigned(p.from + skip), unsigned(take)));
             at += take;
             size -= take;
         }
@@ -384,7 +396,8 @@ bool MusicWriteStream::commitInPlace(qint64 first, qint64 last)
     }
 #ifdef Q_OS_WIN
     QFile out(m_path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly) || !out.seek(first))
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly)
+        || !out.seek(first))
         return fail(tr("无法写入文件：%1").arg(out.errorString()));
     const qint64 written = out.write(bytes.data(), size);
     const QString reason = out.errorString();
@@ -397,9 +410,11 @@ bool MusicWriteStream::commitInPlace(qint64 first, qint64 last)
     if (fd < 0)
         return fail(tr("无法写入文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     const qint64 written = ::pwrite(fd, bytes.data(), size_t(size), off_t(first));
-    const QString reason = written == size ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    const QString reason
+        = written == size ? QString() : QString::fromLocal8Bit(std::strerror(errno));
     // Put back what a short write changed.
-    if (written > 0 && written < size && ::pwrite(fd, old.data(), size_t(written), off_t(first)) < 0) {
+    if (written > 0 && written < size
+        && ::pwrite(fd, old.data(), size_t(written), off_t(first)) < 0) {
         // Nothing more can be done than reporting the failure.
     }
     ::close(fd);
@@ -464,9 +479,10 @@ bool MusicWriteStream::commitByCopy()
                     done += n;
                     continue;
                 }
-                if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP
-                    && errno != EBADF)
-                    return abandon(tr("写入文件失败：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL
+                    && errno != EOPNOTSUPP && errno != EBADF)
+                    return abandon(
+                        tr("写入文件失败：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
                 kernelCopy = false;
             }
 #endif

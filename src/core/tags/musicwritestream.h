@@ -46,7 +46,8 @@ public:
     TagLib::FileName name() const override;
     TagLib::ByteVector readBlock(unsigned long length) override;
     void writeBlock(const TagLib::ByteVector &data) override;
-    void insert(const TagLib::ByteVector &data, unsigned long start = 0, unsigned long replace = 0) override;
+    void insert(const TagLib::ByteVector &data, unsigned long start = 0,
+                unsigned long replace = 0) override;
     void removeBlock(unsigned long start = 0, unsigned long length = 0) override;
     // True when the file cannot be written by this process.
     bool readOnly() const override;
@@ -78,9 +79,9 @@ public:
 private:
     struct Piece
     {
-        qint64 from;  // offset in the file, or in the buffer
+        qint64 from; // offset in the file, or in the buffer
         qint64 size;
-        int buffer;   // -1: the file's own bytes; else an index into m_buffers
+        int buffer; // -1: the file's own bytes; else an index into m_buffers
     };
 
     void beginChanges();

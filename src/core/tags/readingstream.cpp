@@ -77,10 +77,10 @@ public:
     }
 
     // Read-only: writes change nothing.
-    void writeBlock(const TagLib::ByteVector &) override {}
-    void insert(const TagLib::ByteVector &, unsigned long = 0, unsigned long = 0) override {}
-    void removeBlock(unsigned long = 0, unsigned long = 0) override {}
-    void truncate(long) override {}
+    void writeBlock(const TagLib::ByteVector &) override { }
+    void insert(const TagLib::ByteVector &, unsigned long = 0, unsigned long = 0) override { }
+    void removeBlock(unsigned long = 0, unsigned long = 0) override { }
+    void truncate(long) override { }
     bool readOnly() const override { return true; }
     bool isOpen() const override { return m_fd >= 0; }
 
@@ -94,7 +94,7 @@ public:
             m_position = from + offset;
     }
 
-    void clear() override {}
+    void clear() override { }
 
     long tell() const override { return m_position; }
 
@@ -123,7 +123,8 @@ private:
     {
         size_t done = 0;
         while (done < length) {
-            const ssize_t n = ::pread(m_fd, to + done, length - done, off_t(position) + off_t(done));
+            const ssize_t n
+                = ::pread(m_fd, to + done, length - done, off_t(position) + off_t(done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

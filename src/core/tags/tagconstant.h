@@ -29,8 +29,8 @@ public:
     // Taggable music, in the order of the tag key table's rows.
     inline static const QStringList &STRS_MUSIC_EXTENSIONS1 = MainConstant::STRS_MUSIC_EXTENSIONS1;
     // Formats whose reading open first looks which tag blocks are present.
-    inline static const QStringList STRS_SUPPORT_APEV2_MUSIC = {
-        QStringLiteral("mp3"), QStringLiteral("ape"), QStringLiteral("aac")};
+    inline static const QStringList STRS_SUPPORT_APEV2_MUSIC
+        = { QStringLiteral("mp3"), QStringLiteral("ape"), QStringLiteral("aac") };
 
     static const TagKeyRow TAGS_KEY_NAME_MP3;
     static const TagKeyRow TAGS_KEY_NAME_FLAC;
@@ -46,17 +46,17 @@ public:
 
     // The managed picture types, their descriptions and APEv2 item names
     // (matched by position).
-    inline static const QList<int> INTS_APIC_PICTURE_TYPE = {1, 3, 4, 6, 8};
-    inline static const QStringList STRS_MUSIC_PICTURE_DESCS = {
-        QStringLiteral("Icon"), QStringLiteral("Cover"), QStringLiteral("Back"),
-        QStringLiteral("Media"), QStringLiteral("Artist")};
-    inline static const QStringList STRS_MUSIC_APE_FORMAT_PICTURE_TAGS = {
-        QStringLiteral("图标位"), QStringLiteral("Cover Art (Front)"),
-        QStringLiteral("Cover Art (Back)"), QStringLiteral("Cover Art (Disc)"),
-        QStringLiteral("Artist Picture")};
+    inline static const QList<int> INTS_APIC_PICTURE_TYPE = { 1, 3, 4, 6, 8 };
+    inline static const QStringList STRS_MUSIC_PICTURE_DESCS
+        = { QStringLiteral("Icon"), QStringLiteral("Cover"), QStringLiteral("Back"),
+            QStringLiteral("Media"), QStringLiteral("Artist") };
+    inline static const QStringList STRS_MUSIC_APE_FORMAT_PICTURE_TAGS
+        = { QStringLiteral("图标位"), QStringLiteral("Cover Art (Front)"),
+            QStringLiteral("Cover Art (Back)"), QStringLiteral("Cover Art (Disc)"),
+            QStringLiteral("Artist Picture") };
     // Picture types tried in turn when a wanted type is missing.
-    inline static const QList<int> INTS_PICTURE_TYPE_SORT = {
-        3, 4, 6, 8, 1, 7, 5, 10, 9, 11, 12, 18, 17, 15, 16, 14, 13, 19, 20, 0, 2};
+    inline static const QList<int> INTS_PICTURE_TYPE_SORT
+        = { 3, 4, 6, 8, 1, 7, 5, 10, 9, 11, 12, 18, 17, 15, 16, 14, 13, 19, 20, 0, 2 };
 
     // The row of a lower-case extension; nullptr for one that is not taggable.
     static const TagKeyRow *rowOf(const QString &extension);

@@ -8,8 +8,8 @@
 #include <QFileInfo>
 
 #include <taglib/flacfile.h>
-#include <taglib/id3v2framefactory.h>
 #include <taglib/flacpicture.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/vorbisfile.h>
@@ -24,10 +24,15 @@ namespace {
 class XiphMusicFile : public MusicFile
 {
 public:
-    XiphMusicFile(const QString &path, const TagKeyRow &row, std::unique_ptr<MusicWriteStream> stream,
-                  std::unique_ptr<File> file, FLAC::File *flac, Ogg::XiphComment *comment)
-        : MusicFile(row), m_path(path), m_stream(std::move(stream)), m_file(std::move(file)), m_flac(flac),
-          m_comment(comment)
+    XiphMusicFile(const QString &path, const TagKeyRow &row,
+                  std::unique_ptr<MusicWriteStream> stream, std::unique_ptr<File> file,
+                  FLAC::File *flac, Ogg::XiphComment *comment)
+        : MusicFile(row)
+        , m_path(path)
+        , m_stream(std::move(stream))
+        , m_file(std::move(file))
+        , m_flac(flac)
+        , m_comment(comment)
     {
     }
 
@@ -118,15 +123,15 @@ private:
 };
 
 // An .ogg file may hold Vorbis, Opus or FLAC; all carry a Vorbis comment.
-template <class T>
-std::unique_ptr<MusicFile> tryOgg(const QString &path, const TagKeyRow &row)
+template<class T> std::unique_ptr<MusicFile> tryOgg(const QString &path, const TagKeyRow &row)
 {
     auto stream = std::make_unique<MusicWriteStream>(path);
     auto file = std::make_unique<T>(stream.get());
     if (!file->isValid())
         return nullptr;
     Ogg::XiphComment *comment = file->tag();
-    return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), nullptr, comment);
+    return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), nullptr,
+                                           comment);
 }
 
 } // namespace
@@ -140,7 +145,8 @@ std::unique_ptr<MusicFile> openXiph(const QString &path, const TagKeyRow &row)
             return nullptr;
         FLAC::File *flac = file.get();
         Ogg::XiphComment *comment = flac->hasXiphComment() ? flac->xiphComment(false) : nullptr;
-        return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), flac, comment);
+        return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), flac,
+                                               comment);
     }
     if (auto f = tryOgg<Ogg::Vorbis::File>(path, row))
         return f;

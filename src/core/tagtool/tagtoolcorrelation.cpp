@@ -94,7 +94,7 @@ QStringList TagToolCorrelation::splitFilenameMusicInfo(QStringList fields, const
 QStringList TagToolCorrelation::exchangeMusicInfo(QStringList fields, int mode)
 {
     padFields(fields);
-    static const int pairs[3][2] = {{TITLE, ARTIST}, {TITLE, ALBUM}, {ARTIST, ALBUM}};
+    static const int pairs[3][2] = { { TITLE, ARTIST }, { TITLE, ALBUM }, { ARTIST, ALBUM } };
     if (mode < 0 || mode > 2)
         return fields;
     fields.swapItemsAt(pairs[mode][0], pairs[mode][1]);
@@ -171,7 +171,8 @@ QRegularExpression TagToolCorrelation::findRegex(const TagToolOptions &options)
 {
     QRegularExpression re(options.findText);
     if (options.regular && !options.findText.isEmpty() && !re.isValid())
-        qWarning().noquote() << "查找替换：正则表达式无效：" << options.findText << re.errorString();
+        qWarning().noquote() << "查找替换：正则表达式无效：" << options.findText
+                             << re.errorString();
     return re;
 }
 
@@ -181,7 +182,7 @@ QStringList TagToolCorrelation::replaceMusicInfo(QStringList fields, const TagTo
     padFields(fields);
     if (options.findText.isEmpty() || (options.regular && !regex.isValid()))
         return fields;
-    const bool checked[3] = {options.replaceTitle, options.replaceArtist, options.replaceAlbum};
+    const bool checked[3] = { options.replaceTitle, options.replaceArtist, options.replaceAlbum };
     for (int i = TITLE; i <= ALBUM; ++i) {
         if (!checked[i])
             continue;
@@ -325,7 +326,7 @@ QUrl TagToolCorrelation::getSearchUrl(int index, const QString &title, const QSt
     if (index < 0 || index >= STRS_SEARCH_ENGINES_LINKS.size())
         return QUrl();
     const QString query = title + QLatin1Char(' ') + artist;
-    const QByteArray encoded = STRS_SEARCH_ENGINES_LINKS.at(index).link.toUtf8()
-        + QUrl::toPercentEncoding(query);
+    const QByteArray encoded
+        = STRS_SEARCH_ENGINES_LINKS.at(index).link.toUtf8() + QUrl::toPercentEncoding(query);
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }

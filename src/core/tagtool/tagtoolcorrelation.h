@@ -15,11 +15,11 @@ struct TagToolOptions
 {
     bool split = false;
     QString splitSeparator = QStringLiteral("-");
-    QList<int> splitParts = {1, 0, -1};
+    QList<int> splitParts = { 1, 0, -1 };
 
     bool rename = false;
     QString renameSeparator = QStringLiteral(" - ");
-    QList<int> renameParts = {1, 0, -1};
+    QList<int> renameParts = { 1, 0, -1 };
 
     bool exchange = false;
     int exchangeMode = 0; // 0 title/artist, 1 title/album, 2 artist/album
@@ -67,12 +67,12 @@ class TagToolCorrelation
 public:
     static constexpr int INT_MIN_SHOW_PROGRESSWINDOW = 20;
     inline static const QStringList STRS_MUSIC_INFO_TEXTS
-        = {QStringLiteral("标题"), QStringLiteral("艺术家"), QStringLiteral("专辑")};
+        = { QStringLiteral("标题"), QStringLiteral("艺术家"), QStringLiteral("专辑") };
     inline static const QString STRS_INFO_PART_NONE = QStringLiteral("无");
     inline static const QStringList STRS_FILENAME_SEPARATORS
-        = {QStringLiteral("-"), QStringLiteral("_"), QStringLiteral(".")};
+        = { QStringLiteral("-"), QStringLiteral("_"), QStringLiteral(".") };
     inline static const QStringList STRS_RENAME_SEPARATORS
-        = {QStringLiteral(" - "), QStringLiteral("-"), QStringLiteral("_"), QStringLiteral(".")};
+        = { QStringLiteral(" - "), QStringLiteral("-"), QStringLiteral("_"), QStringLiteral(".") };
     inline static const QStringList STRS_CONVERT_TEXTS = {
         QStringLiteral("无"),
         QStringLiteral("字母转为小写"),
@@ -91,22 +91,24 @@ public:
     // Each service's own public search page; the query is appended
     // percent-encoded (see getSearchUrl).
     inline static const QList<SearchEngine> STRS_SEARCH_ENGINES_LINKS = {
-        {QStringLiteral("酷狗音乐"),
-         QStringLiteral("https://www.kugou.com/yy/html/search.html#searchType=song&searchKeyWord="),
-         QStringLiteral("16_kugou.png")},
-        {QStringLiteral("网易音乐"), QStringLiteral("https://music.163.com/#/search/m/?s="),
-         QStringLiteral("16_163.png")},
-        {QStringLiteral("酷我音乐"), QStringLiteral("https://www.kuwo.cn/search/list?key="),
-         QStringLiteral("16_kuwo.png")},
-        {QStringLiteral("iTunes"), QStringLiteral("https://music.apple.com/cn/search?term="),
-         QStringLiteral("16_apple.png")},
-        {QStringLiteral("百度图库"),
-         QStringLiteral("https://image.baidu.com/search/index?tn=baiduimage&word="),
-         QStringLiteral("16_baidu.png")},
-        {QStringLiteral("360图库"), QStringLiteral("https://image.so.com/i?q="),
-         QStringLiteral("16_360.png")},
-        {QStringLiteral("必应图库"), QStringLiteral("https://cn.bing.com/images/search?first=1&q="),
-         QStringLiteral("16_bing.png")},
+        { QStringLiteral("酷狗音乐"),
+          QStringLiteral(
+              "https://www.kugou.com/yy/html/search.html#searchType=song&searchKeyWord="),
+          QStringLiteral("16_kugou.png") },
+        { QStringLiteral("网易音乐"), QStringLiteral("https://music.163.com/#/search/m/?s="),
+          QStringLiteral("16_163.png") },
+        { QStringLiteral("酷我音乐"), QStringLiteral("https://www.kuwo.cn/search/list?key="),
+          QStringLiteral("16_kuwo.png") },
+        { QStringLiteral("iTunes"), QStringLiteral("https://music.apple.com/cn/search?term="),
+          QStringLiteral("16_apple.png") },
+        { QStringLiteral("百度图库"),
+          QStringLiteral("https://image.baidu.com/search/index?tn=baiduimage&word="),
+          QStringLiteral("16_baidu.png") },
+        { QStringLiteral("360图库"), QStringLiteral("https://image.so.com/i?q="),
+          QStringLiteral("16_360.png") },
+        { QStringLiteral("必应图库"),
+          QStringLiteral("https://cn.bing.com/images/search?first=1&q="),
+          QStringLiteral("16_bing.png") },
     };
 
     // ---- the steps; each takes the five fields and gives them changed ----

@@ -19,24 +19,53 @@ constexpr char16_t FULL_OFFSET = 0xFEE0;
 int numeralDigit(QChar c)
 {
     switch (c.unicode()) {
-    case u'零': case u'〇': return 0;
-    case u'一': case u'壹': return 1;
-    case u'二': case u'两': case u'贰': return 2;
-    case u'三': case u'叁': return 3;
-    case u'四': case u'肆': return 4;
-    case u'五': case u'伍': return 5;
-    case u'六': case u'陆': return 6;
-    case u'七': case u'柒': return 7;
-    case u'八': case u'捌': return 8;
-    case u'九': case u'玖': return 9;
-    default: return -1;
+    case u'零':
+    case u'〇':
+        return 0;
+    case u'一':
+    case u'壹':
+        return 1;
+    case u'二':
+    case u'两':
+    case u'贰':
+        return 2;
+    case u'三':
+    case u'叁':
+        return 3;
+    case u'四':
+    case u'肆':
+        return 4;
+    case u'五':
+    case u'伍':
+        return 5;
+    case u'六':
+    case u'陆':
+        return 6;
+    case u'七':
+    case u'柒':
+        return 7;
+    case u'八':
+    case u'捌':
+        return 8;
+    case u'九':
+    case u'玖':
+        return 9;
+    default:
+        return -1;
     }
 }
 
 bool isUnit(QChar c)
 {
     switch (c.unicode()) {
-    case u'十': case u'拾': case u'百': case u'佰': case u'千': case u'仟': case u'万': case u'亿':
+    case u'十':
+    case u'拾':
+    case u'百':
+    case u'佰':
+    case u'千':
+    case u'仟':
+    case u'万':
+    case u'亿':
         return true;
     default:
         return false;
@@ -238,10 +267,10 @@ QString ConvertCorrelation::convertPunctuationB2Q(const QString &text)
 
 QString ConvertCorrelation::sentenceInitialsUpper(const QString &text)
 {
-    static const QRegularExpression initial(
-        QStringLiteral("(^|\\n|\\.|!|\\?|\\r)\\s*[a-z]"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption
-            | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression initial(QStringLiteral("(^|\\n|\\.|!|\\?|\\r)\\s*[a-z]"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::MultilineOption
+                                                | QRegularExpression::UseUnicodePropertiesOption);
     QString result = text;
     QRegularExpressionMatchIterator it = initial.globalMatch(text);
     while (it.hasNext()) {
@@ -286,7 +315,8 @@ QString ConvertCorrelation::convertDigit2Chinese(const QString &text)
             const int d = digits[digits.size() - 1 - p].unicode() - u'0';
             if (d != 0) {
                 allZero = false;
-                contributions << numerals.at(d) + (p > 0 ? QString(positionUnits.at(p - 1)) : QString());
+                contributions << numerals.at(d)
+                        + (p > 0 ? QString(positionUnits.at(p - 1)) : QString());
             } else if (contributions.isEmpty() || contributions.last() != zero) {
                 contributions << QString(zero);
             }
@@ -298,7 +328,8 @@ QString ConvertCorrelation::convertDigit2Chinese(const QString &text)
         if (allZero && text.size() > 4)
             groups << QString(zero); // an empty inner group: 一亿零五, not 一亿零万零五
         else
-            groups << contributions.join(QString()) + (index > 0 ? QString(groupUnits.at(index - 1)) : QString());
+            groups << contributions.join(QString())
+                    + (index > 0 ? QString(groupUnits.at(index - 1)) : QString());
     }
     QString result;
     for (qsizetype g = groups.size() - 1; g >= 0; --g) {
@@ -315,8 +346,9 @@ QString ConvertCorrelation::convertDigit2Chinese(const QString &text)
 
 QString ConvertCorrelation::convertDigit2Roman(int num)
 {
-    static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
-    static const char *const symbols[] = {"M", "CM", "D", "CD", "C", "XC", "L", "XL", "X", "IX", "V", "IV", "I"};
+    static const int values[] = { 1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1 };
+    static const char *const symbols[]
+        = { "M", "CM", "D", "CD", "C", "XC", "L", "XL", "X", "IX", "V", "IV", "I" };
     if (num < 0 || num > INT_MAX_ROMAN)
         return QString::number(num);
     QString result;

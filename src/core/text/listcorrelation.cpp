@@ -22,7 +22,8 @@ uint32_t rankOf(char32_t c)
         return 3; // CJK punctuation, full-width forms
     if (c >= 0xAC00 && c <= 0xD7A3)
         return 5; // Korean
-    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF))
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF)
+        || (c >= 0x3400 && c <= 0x4DBF))
         return 4; // Japanese
     if (c >= 0x20 && c <= 0x7E)
         return 1; // ASCII
@@ -42,7 +43,11 @@ uint32_t rankOf(char32_t c)
 class SortKeys
 {
 public:
-    explicit SortKeys(qsizetype count) { m_start.reserve(size_t(count) + 1); m_start.push_back(0); }
+    explicit SortKeys(qsizetype count)
+    {
+        m_start.reserve(size_t(count) + 1);
+        m_start.push_back(0);
+    }
 
     void add(const QString &text)
     {
@@ -52,7 +57,8 @@ public:
         const QChar *s = text.constData();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t u = s[i].unicode();
-            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(u) && i + 1 < n
+                && QChar::isLowSurrogate(s[i + 1].unicode())) {
                 cps.push_back(QChar::surrogateToUcs4(u, s[i + 1].unicode()));
                 ++i;
             } else {
@@ -147,8 +153,7 @@ private:
     std::vector<char32_t> m_codePoints;
 };
 
-template<typename TextOf>
-QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
+template<typename TextOf> QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
 {
     // The keys of long lists are made on every core, in ranges of texts,
     // and joined in order.
@@ -172,7 +177,7 @@ QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
     };
     std::vector<Item> items(static_cast<size_t>(count));
     for (int i = 0; i < int(count); ++i)
-        items[size_t(i)] = {keys.head(i), i};
+        items[size_t(i)] = { keys.head(i), i };
     const auto before = [&](const Item &x, const Item &y) {
         if (x.head != y.head)
             return desc ? y.head < x.head : x.head < y.head;
@@ -185,7 +190,8 @@ QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
     for (int t = 0; t <= threads; ++t)
         bounds.push_back(size_t(count * t / threads));
     Parallel::run(threads, [&](int t) {
-        std::sort(items.begin() + long(bounds[size_t(t)]), items.begin() + long(bounds[size_t(t) + 1]), before);
+        std::sort(items.begin() + long(bounds[size_t(t)]),
+                  items.begin() + long(bounds[size_t(t) + 1]), before);
     });
     std::vector<Item> merged(items.size());
     while (bounds.size() > 2) {
@@ -193,9 +199,11 @@ QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
         const int pairs = int(bounds.size()) / 2;
         Parallel::run(pairs, [&](int k) {
             const size_t from = bounds[size_t(2 * k)], middle = bounds[size_t(2 * k + 1)];
-            const size_t to = size_t(2 * k + 2) < bounds.size() ? bounds[size_t(2 * k + 2)] : middle;
-            std::merge(items.begin() + long(from), items.begin() + long(middle), items.begin() + long(middle),
-                       items.begin() + long(to), merged.begin() + long(from), before);
+            const size_t to
+                = size_t(2 * k + 2) < bounds.size() ? bounds[size_t(2 * k + 2)] : middle;
+            std::merge(items.begin() + long(from), items.begin() + long(middle),
+                       items.begin() + long(middle), items.begin() + long(to),
+                       merged.begin() + long(from), before);
         });
         std::vector<size_t> next;
         for (size_t k = 0; k + 1 < bounds.size(); k += 2)
@@ -214,7 +222,8 @@ QList<int> sortedOrder(qsizetype count, TextOf textOf, bool desc)
 
 QList<int> ListCorrelation::stringsSortOrder(const QStringList &texts, bool desc)
 {
-    return sortedOrder(texts.size(), [&](qsizetype i) -> const QString & { return texts.at(i); }, desc);
+    return sortedOrder(
+        texts.size(), [&](qsizetype i) -> const QString & { return texts.at(i); }, desc);
 }
 
 QStringList ListCorrelation::stringsSort(const QStringList &texts, bool desc)
@@ -226,11 +235,12 @@ QStringList ListCorrelation::stringsSort(const QStringList &texts, bool desc)
     return result;
 }
 
-QList<QStringList> ListCorrelation::stringsSort(const QList<QStringList> &rows, bool desc, int column)
+QList<QStringList> ListCorrelation::stringsSort(const QList<QStringList> &rows, bool desc,
+                                                int column)
 {
     const QList<int> order = sortedOrder(
-        rows.size(), [&](qsizetype i) { return column >= 0 ? rows.at(i).value(column) : QString(); },
-        desc);
+        rows.size(),
+        [&](qsizetype i) { return column >= 0 ? rows.at(i).value(column) : QString(); }, desc);
     QList<QStringList> result;
     result.reserve(rows.size());
     for (int i : order)

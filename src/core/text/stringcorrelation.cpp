@@ -11,7 +11,7 @@
 namespace {
 
 // Largest number of matches (about 12 bytes each) kept in a list per pair.
-std::atomic<size_t> matchListLimit{size_t(1) << 22};
+std::atomic<size_t> matchListLimit { size_t(1) << 22 };
 
 // Ratcliff/Obershelp matching with exactly the choices of Python's
 // difflib.SequenceMatcher (the reference the results are checked against),
@@ -63,7 +63,8 @@ private:
         size_t count = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t u = s[i].unicode();
-            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(u) && i + 1 < n
+                && QChar::isLowSurrogate(s[i + 1].unicode())) {
                 o[count++] = QChar::surrogateToUcs4(u, s[i + 1].unicode());
                 ++i;
             } else {
@@ -225,7 +226,8 @@ private:
                 if (j < blo)
                     continue;
                 const Cell left = previous[j]; // the cell of j - 1, shifted by one
-                const int k = ((left & ~uint64_t(0xFFFFFFFF)) == previousTag ? int(uint32_t(left)) : 0) + 1;
+                const int k
+                    = ((left & ~uint64_t(0xFFFFFFFF)) == previousTag ? int(uint32_t(left)) : 0) + 1;
                 current[j + 1] = tag | uint32_t(k);
                 if (k > bestsize) {
                     besti = i - k + 1;
@@ -234,7 +236,7 @@ private:
                 }
             }
         }
-        return extended(Match{besti, bestj, bestsize}, alo, ahi, blo, bhi);
+        return extended(Match { besti, bestj, bestsize }, alo, ahi, blo, bhi);
     }
 
     // The same search over the list of all matches of the pair, each with
@@ -255,8 +257,9 @@ private:
             best = better ? m : best;
             bestsize = better ? k : bestsize;
         }
-        const Match found = best ? Match{best->i - bestsize + 1, best->j - bestsize + 1, bestsize}
-                                 : Match{alo, blo, 0};
+        const Match found = best
+            ? Match { best->i - bestsize + 1, best->j - bestsize + 1, bestsize }
+            : Match { alo, blo, 0 };
         return extended(found, alo, ahi, blo, bhi);
     }
 
@@ -288,7 +291,7 @@ private:
                 const Cell left = previous[j]; // the cell of j - 1, shifted by one
                 const int k = ((left >> 32) == previousRow ? int(uint32_t(left)) : 0) + 1;
                 current[j + 1] = tag | uint32_t(k);
-                list[m] = MatchCell{i, j, k};
+                list[m] = MatchCell { i, j, k };
                 const bool better = k > bestsize;
                 best = better ? m : best;
                 bestsize = better ? k : bestsize;
@@ -298,8 +301,9 @@ private:
         }
         firsts[la] = int(m);
         row = r;
-        const Match found = bestsize > 0 ? Match{list[best].i - bestsize + 1, list[best].j - bestsize + 1, bestsize}
-                                         : Match{0, 0, 0};
+        const Match found = bestsize > 0
+            ? Match { list[best].i - bestsize + 1, list[best].j - bestsize + 1, bestsize }
+            : Match { 0, 0, 0 };
         return extended(found, 0, la, 0, int(b.size()));
     }
 
@@ -326,7 +330,7 @@ private:
         // huge pair (a long first text against a short repetitive second one)
         // is searched without it, to keep memory small.
         const bool listed = matches <= matchListLimit.load(std::memory_order_relaxed);
-        Match whole{0, 0, 0};
+        Match whole { 0, 0, 0 };
         if (listed) {
             if (matchList.size() < matches)
                 matchList.resize(matches);
@@ -334,7 +338,7 @@ private:
         }
         int matched = 0;
         queue.clear();
-        queue.push_back({0, int(a.size()), 0, int(b.size())});
+        queue.push_back({ 0, int(a.size()), 0, int(b.size()) });
         bool first = true;
         while (!queue.empty()) {
             const Range r = queue.back();
@@ -347,9 +351,9 @@ private:
                 continue;
             matched += m.size;
             if (r.alo < m.i && r.blo < m.j)
-                queue.push_back({r.alo, m.i, r.blo, m.j});
+                queue.push_back({ r.alo, m.i, r.blo, m.j });
             if (m.i + m.size < r.ahi && m.j + m.size < r.bhi)
-                queue.push_back({m.i + m.size, r.ahi, m.j + m.size, r.bhi});
+                queue.push_back({ m.i + m.size, r.ahi, m.j + m.size, r.bhi });
         }
         return matched;
     }
@@ -387,7 +391,8 @@ double StringCorrelation::getTextSimilarity(const QString &a, const QString &b)
 
 void StringCorrelation::setMatchListLimitForTests(qsizetype matches)
 {
-    matchListLimit.store(matches < 0 ? size_t(1) << 22 : size_t(matches), std::memory_order_relaxed);
+    matchListLimit.store(matches < 0 ? size_t(1) << 22 : size_t(matches),
+                         std::memory_order_relaxed);
 }
 
 bool StringCorrelation::isSimilar(const QString &a, const QString &b, double threshold)

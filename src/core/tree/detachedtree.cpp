@@ -21,7 +21,8 @@ QJsonObject DetachedTree::toJson(const Item *item)
     bool ok = false;
     const int count = item->count.toInt(&ok);
     o.insert(QStringLiteral("count"), ok ? QJsonValue(count) : QJsonValue(QJsonValue::Null));
-    o.insert(QStringLiteral("own"), item->own >= 0 ? QJsonValue(item->own) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("own"),
+             item->own >= 0 ? QJsonValue(item->own) : QJsonValue(QJsonValue::Null));
     QJsonArray playlists;
     QJsonArray folders;
     for (const auto &child : item->children) {
@@ -95,8 +96,8 @@ AnalysisModel::Node DetachedTree::insertPlaylist(Node parentNode, const QString 
     child->parent = item(parentNode);
     Item *raw = child.get();
     auto &list = item(parentNode)->children;
-    const auto firstOther = std::find_if(list.begin(), list.end(),
-                                         [](const std::unique_ptr<Item> &c) { return !c->playlist; });
+    const auto firstOther = std::find_if(
+        list.begin(), list.end(), [](const std::unique_ptr<Item> &c) { return !c->playlist; });
     list.insert(firstOther, std::move(child));
     return raw;
 }

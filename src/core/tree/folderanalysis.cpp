@@ -73,7 +73,8 @@ public:
         QMutexLocker lock(&m_mutex);
         if (m_threads.empty()) {
             for (int t = 1; t < std::max(1, QThread::idealThreadCount()); ++t) {
-                m_threads.emplace_back(std::make_unique<Parallel::Thread>([this] { workerLoop(); }));
+                m_threads.emplace_back(
+                    std::make_unique<Parallel::Thread>([this] { workerLoop(); }));
                 m_threads.back()->start();
             }
         }
@@ -176,7 +177,8 @@ void prepare(Listing &l, bool progress)
 // The sub-folders of a prepared listing that an analysis of `level` may
 // enter: not hidden, not excluded (the model may know some already; their
 // listings are then not used).
-std::vector<size_t> enterable(const Listing &l, const QString &path, int level, const QSet<QString> &excluded)
+std::vector<size_t> enterable(const Listing &l, const QString &path, int level,
+                              const QSet<QString> &excluded)
 {
     std::vector<size_t> out;
     if (level <= 1)
@@ -184,7 +186,8 @@ std::vector<size_t> enterable(const Listing &l, const QString &path, int level, 
     for (qsizetype i = 0; i < l.entries.size(); ++i) {
         const FolderEntry &e = l.entries.at(i);
         if (e.kind == FolderEntry::Folder && !e.hidden
-            && !excluded.contains(FolderAnalysis::comparablePath(FolderAnalysis::joinPath(path, e.name))))
+            && !excluded.contains(
+                FolderAnalysis::comparablePath(FolderAnalysis::joinPath(path, e.name))))
             out.push_back(size_t(i));
     }
     return out;
@@ -241,7 +244,8 @@ void listTree(ListedFolder &parent, const FolderEntry &entry, const QString &pat
     for (size_t i : sub) {
         const FolderEntry &e = l.entries.at(qsizetype(i));
         l.children[i] = std::make_unique<Listing>();
-        listTree(*dir, e, FolderAnalysis::joinPath(path, e.name), level - 1, excluded, chain, *l.children[i]);
+        listTree(*dir, e, FolderAnalysis::joinPath(path, e.name), level - 1, excluded, chain,
+                 *l.children[i]);
     }
     chain.removeLast();
 }
@@ -260,8 +264,8 @@ struct Run
     int analyseLevel(Node node, Listing *listed, const QString &path, int level, bool top);
     // The listings of the sub-folders `sub` of the top folder, made on every
     // core in windows of a few dozen, so that memory stays small.
-    void listAhead(ListedFolder &dir, Listing &l, const QString &path, int level, const std::vector<size_t> &sub,
-                   size_t &listedUpTo, size_t upTo);
+    void listAhead(ListedFolder &dir, Listing &l, const QString &path, int level,
+                   const std::vector<size_t> &sub, size_t &listedUpTo, size_t upTo);
 };
 
 int countOf(const QString &text)
@@ -271,8 +275,8 @@ int countOf(const QString &text)
     return ok ? n : 0;
 }
 
-void Run::listAhead(ListedFolder &dir, Listing &l, const QString &path, int level, const std::vector<size_t> &sub,
-                    size_t &listedUpTo, size_t upTo)
+void Run::listAhead(ListedFolder &dir, Listing &l, const QString &path, int level,
+                    const std::vector<size_t> &sub, size_t &listedUpTo, size_t upTo)
 {
     constexpr size_t window = 64;
     if (listedUpTo >= sub.size() || sub[listedUpTo] > upTo)
@@ -285,7 +289,8 @@ void Run::listAhead(ListedFolder &dir, Listing &l, const QString &path, int leve
         const FolderEntry &e = l.entries.at(qsizetype(at));
         l.children[at] = std::make_unique<Listing>();
         QList<QByteArray> below = chain;
-        listTree(dir, e, FolderAnalysis::joinPath(path, e.name), level - 1, excluded, below, *l.children[at]);
+        listTree(dir, e, FolderAnalysis::joinPath(path, e.name), level - 1, excluded, below,
+                 *l.children[at]);
     };
     if (!pool)
         pool = std::make_unique<WorkerPool>();
@@ -318,7 +323,8 @@ int Run::analyseLevel(Node node, Listing *listed, const QString &path, int level
     }
     const QByteArray identity = l.identity;
     if (!identity.isEmpty() && chain.contains(identity)) {
-        qWarning().noquote() << "analysis:" << path << "leads back to a folder above it; not entered";
+        qWarning().noquote() << "analysis:" << path
+                             << "leads back to a folder above it; not entered";
         return 0;
     }
     chain.append(identity);
@@ -371,7 +377,8 @@ int Run::analyseLevel(Node node, Listing *listed, const QString &path, int level
                 continue;
             if (topDir)
                 listAhead(*topDir, l, path, level, sub, listedUpTo, size_t(i));
-            Listing *childListing = size_t(i) < l.children.size() ? l.children[size_t(i)].get() : nullptr;
+            Listing *childListing
+                = size_t(i) < l.children.size() ? l.children[size_t(i)].get() : nullptr;
             if (!childListing) {
                 // Listed ahead whenever it can be entered; kept as a plain
                 // failure should that ever not hold.
@@ -379,7 +386,8 @@ int Run::analyseLevel(Node node, Listing *listed, const QString &path, int level
                 continue;
             }
             if (!childListing->opened) {
-                qWarning().noquote() << "analysis: cannot open" << childPath << ":" << childListing->error;
+                qWarning().noquote()
+                    << "analysis: cannot open" << childPath << ":" << childListing->error;
                 continue;
             }
             subTotal += analyseLevel(child, childListing, childPath, level - 1, false);
@@ -437,8 +445,8 @@ void scanFolder(const QString &folder, bool sub, QStringList &out, QSet<QString>
     // Explorer shows them, the folder's own files before its sub-folders.
     QStringList files;
     QStringList folders;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
-                                | QDir::System);
+    QDirIterator it(folder,
+                    QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
@@ -472,7 +480,8 @@ bool FolderAnalysis::isMusicFileName(QByteArrayView name)
 {
     const QByteArrayView ext = rawExtension(name);
     return !ext.isEmpty()
-        && (inRawList(ext, TagConstant::STRS_MUSIC_EXTENSIONS1) || inRawList(ext, STRS_MUSIC_EXTENSIONS2));
+        && (inRawList(ext, TagConstant::STRS_MUSIC_EXTENSIONS1)
+            || inRawList(ext, STRS_MUSIC_EXTENSIONS2));
 }
 
 QStringList FolderAnalysis::musicsInFolder(const QString &folder, bool sub)
@@ -554,7 +563,7 @@ int FolderAnalysis::analysisPathMusic(AnalysisModel &model, AnalysisModel::Node 
     // above change by the difference only.
     const QString before = model.countText(node);
     const int shownBefore = before == STR_NOT_ANALYSED ? 0 : countOf(before);
-    Run run{model, {}, add, {}, nullptr};
+    Run run { model, {}, add, {}, nullptr };
     for (const QString &e : excluded) {
         if (!e.trimmed().isEmpty())
             run.excluded.insert(comparablePath(e));
@@ -562,7 +571,8 @@ int FolderAnalysis::analysisPathMusic(AnalysisModel &model, AnalysisModel::Node 
     const int total = run.analyseLevel(node, nullptr, model.path(node), depth, true);
     if (total != shownBefore) {
         for (Node up = model.parent(node); up; up = model.parent(up))
-            model.setCountText(up, QString::number(countOf(model.countText(up)) + total - shownBefore));
+            model.setCountText(up,
+                               QString::number(countOf(model.countText(up)) + total - shownBefore));
     }
     return total;
 }

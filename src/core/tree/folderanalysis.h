@@ -38,16 +38,16 @@ public:
     // not listed, so it can still be analysed. A model that cannot tell
     // takes every counted node as analysed.
     virtual bool isAnalysed(Node node) const { return countText(node) != QLatin1String("-"); }
-    virtual void expand(Node) {}
+    virtual void expand(Node) { }
 
     // Progress of the top level of an analysis; the defaults show nothing.
-    virtual void openProgress(int /*maximum*/, const QString & /*message*/) {}
-    virtual void setProgress(int /*value*/, const QString & /*message*/) {}
+    virtual void openProgress(int /*maximum*/, const QString & /*message*/) { }
+    virtual void setProgress(int /*value*/, const QString & /*message*/) { }
     virtual bool isCancelled() const { return false; }
-    virtual void closeProgress() {}
+    virtual void closeProgress() { }
     // Called once per folder read, so a window can stay responsive during a
     // long walk below one top-level entry.
-    virtual void keepResponsive() {}
+    virtual void keepResponsive() { }
 };
 
 // The music-count analysis of folders: each folder is listed once, music
@@ -93,6 +93,6 @@ public:
     // playlists are listed at every analysed level, else only at the top.
     // Does nothing when the node was analysed before. A positive total is
     // added to every ancestor's count. Returns the folder's total.
-    static int analysisPathMusic(AnalysisModel &model, AnalysisModel::Node node, int depth,
-                                 int add, const QStringList &excluded);
+    static int analysisPathMusic(AnalysisModel &model, AnalysisModel::Node node, int depth, int add,
+                                 const QStringList &excluded);
 };

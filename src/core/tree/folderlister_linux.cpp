@@ -109,7 +109,10 @@ public:
         return std::make_unique<PosixFolder>(fd);
     }
 
-    QByteArray identity() const override { return m_identity; }
+    QByteArray identity() const override
+    {
+        return m_identity;
+    }
 
 private:
     void add(QList<FolderEntry> &entries, const char *n, unsigned char type) const

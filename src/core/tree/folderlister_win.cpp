@@ -60,8 +60,7 @@ public:
 
     QByteArray identity() const override
     {
-        return QString::fromStdWString(Win32System::folderIdentity(m_path.toStdWString()))
-            .toUtf8();
+        return QString::fromStdWString(Win32System::folderIdentity(m_path.toStdWString())).toUtf8();
     }
 
 private:

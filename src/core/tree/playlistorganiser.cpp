@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <cerrno>
@@ -78,9 +78,10 @@ QPair<QString, QString> splitNative(const QString &path)
     const QString native = FileCorrelation::nativePath(path);
     const qsizetype cut = nameStart(native);
     QString folder = native.left(cut);
-    if (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+    if (folder.size() > 1
+        && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
         folder.chop(1);
-    return {folder.isEmpty() ? QStringLiteral(".") : folder, native.mid(cut)};
+    return { folder.isEmpty() ? QStringLiteral(".") : folder, native.mid(cut) };
 }
 
 QString joined(const QString &folder, const QString &name)
@@ -131,12 +132,21 @@ public:
     }
     // Left on the disk for recoverRenames(): a file of the batch could not
     // be given a real name again.
-    void keep() { m_keep = true; }
+    void keep()
+    {
+        m_keep = true;
+    }
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
-    QString error() const { return m_error; }
+    bool isOpen() const
+    {
+        return m_fd >= 0;
+    }
+    QString error() const
+    {
+        return m_error;
+    }
 
     // One line per file: temporary name, old name, new name (a path when it
     // lies in another folder), each percent-encoded.
@@ -210,9 +220,11 @@ bool replayJournal(const QString &folder, const QString &journal, int *restored)
         const QString to = toName.contains(QLatin1Char('/')) || toName.contains(QLatin1Char('\\'))
             ? toName
             : joined(folder, toName);
-        if ((!exists(from) && renameFile(temporary, from)) || (!exists(to) && renameFile(temporary, to))) {
+        if ((!exists(from) && renameFile(temporary, from))
+            || (!exists(to) && renameFile(temporary, to))) {
             ++*restored;
-            qWarning().noquote() << "rename: restored" << temporary << "after an interrupted rename";
+            qWarning().noquote() << "rename: restored" << temporary
+                                 << "after an interrupted rename";
         } else {
             done = false;
         }
@@ -261,7 +273,6 @@ int PlaylistOrganiser::recoverRenames(const QString &folder)
     }
     return restored;
 }
-
 
 QString PlaylistOrganiser::addPrefixesNumber(const QString &path, int number, int count)
 {
@@ -324,7 +335,7 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
             recovered.insert(folder);
             recoverRenames(folder);
         }
-        results.append(Rename{from, to, from == to && exists(from), QString()});
+        results.append(Rename { from, to, from == to && exists(from), QString() });
         if (from == to)
             continue;
         if (!byFolder.contains(folder))
@@ -347,9 +358,9 @@ PlaylistOrganiser::renameAll(const QList<QPair<QString, QString>> &renames)
                     break;
             }
             const auto [toFolder, toName] = splitNative(renames.at(i).second);
-            lines += journalLine(name, splitNative(renames.at(i).first).second,
-                                 toFolder == folder ? toName
-                                                    : FileCorrelation::nativePath(renames.at(i).second));
+            lines += journalLine(
+                name, splitNative(renames.at(i).first).second,
+                toFolder == folder ? toName : FileCorrelation::nativePath(renames.at(i).second));
             temporaries.append(joined(folder, name));
         }
         // Without a journal on the disk nothing is renamed: a kill in the
@@ -399,7 +410,7 @@ QList<PlaylistOrganiser::Rename> PlaylistOrganiser::numberPlaylists(const QStrin
 {
     QList<QPair<QString, QString>> renames;
     for (int i = 0; i < paths.size(); ++i)
-        renames.append({paths.at(i), addPrefixesNumber(paths.at(i), i + 1, int(paths.size()))});
+        renames.append({ paths.at(i), addPrefixesNumber(paths.at(i), i + 1, int(paths.size())) });
     return renameAll(renames);
 }
 
@@ -409,7 +420,7 @@ QList<PlaylistOrganiser::Rename> PlaylistOrganiser::unnumberPlaylists(const QStr
     for (const QString &p : paths) {
         const QString clean = FileCorrelation::removePathPrefixesNumber(p);
         if (clean.size() < p.size())
-            renames.append({p, clean});
+            renames.append({ p, clean });
     }
     return renameAll(renames);
 }
