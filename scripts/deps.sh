@@ -8,7 +8,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-tools-dev qt6-tools-dev-tools libqt6uitools6
   libqt6sql6-sqlite libqt6svg6-dev qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools
   libqt6opengl6-dev libgl-dev libxkbcommon-dev libqt6dbus6
