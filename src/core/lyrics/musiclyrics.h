@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "embeddedlyrics.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -9,24 +11,17 @@
 
 #include <optional>
 
-// The lyrics kept in one music file: synchronised lyrics as LRC text and
-// unsynchronised lyrics as plain text; either may be absent.
-struct EmbeddedLyrics
-{
-    std::optional<QString> synced;
-    std::optional<QString> unsynced;
-};
-
-using OptText = std::optional<QString>;
 // (time in milliseconds, text) for the SYLT frame of an MP3 file.
-using Mp3SyncList = QList<QPair<qint64, QString>>;
+using Mp3SyncList = TimedLines;
 // (text, time in hundredths of a second) for the SYLT frame of a WAV file.
 using WavSyncList = QList<QPair<QString, qint64>>;
 
 // Reads, writes and removes the lyrics embedded in music files of the six
 // formats that can hold them (mp3, wav, flac, ogg, ape, wma), chosen by the
-// file's extension. Callers always exchange synchronised lyrics as LRC text;
-// each format's own representation is made and read here.
+// file's extension. Callers always exchange synchronised lyrics as LRC text.
+// Each format's own representation is made and read by its MusicFile class
+// (MusicFile::lyrics, saveLyrics, removeLyrics); the conversions between LRC
+// text and the frame data those classes store are here.
 class musicLyrics
 {
 public:

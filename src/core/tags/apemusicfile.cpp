@@ -4,6 +4,7 @@
 #include "aacfile.h"
 #include "musicformats.h"
 #include "musicinfo.h"
+#include "musiclyrics.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -183,6 +184,57 @@ public:
         return ApeItems::setPictures(apeTag(), list);
     }
 
+    // Monkey's Audio files keep their lyrics in the APEv2 items LYRICS and
+    // SYNCEDLYRICS; an AAC file holds none.
+    EmbeddedLyrics lyrics() const override
+    {
+        const APE::Tag *tag = m_ape ? m_ape->APETag(false) : nullptr;
+        if (!tag)
+            return {};
+        const APE::ItemListMap &items = tag->itemListMap();
+        const auto value = [&](const char *key) -> OptText {
+            const auto it = items.find(key);
+            if (it == items.end() || it->second.type() != APE::Item::Text)
+                return std::nullopt;
+            return fromTagLib(it->second.toString());
+        };
+        return { value("SYNCEDLYRICS"), value("LYRICS") };
+    }
+
+    bool saveLyrics(const LyricsEdit &edit) override
+    {
+        if (!m_ape)
+            return MusicFile::saveLyrics(edit);
+        if (edit.isEmpty())
+            return true;
+        // A file without an APEv2 tag gets one.
+        APE::Tag *tag = m_ape->APETag(true);
+        if (edit.synced)
+            tag->setItem("SYNCEDLYRICS", APE::Item("SYNCEDLYRICS", toTagLib(*edit.synced)));
+        if (edit.unsynced)
+            tag->setItem("LYRICS", APE::Item("LYRICS", toTagLib(*edit.unsynced)));
+        return saveThrough(m_stream, m_path, &m_error, [this] { return m_file->save(); });
+    }
+
+    bool removeLyrics() override
+    {
+        if (!m_ape)
+            return MusicFile::removeLyrics();
+        if (!checkWritable(m_path, &m_error))
+            return false;
+        QList<String> doomed;
+        if (APE::Tag *tag = m_ape->APETag(false)) {
+            for (const auto &item : tag->itemListMap())
+                if (startsWithAny(fromTagLib(item.first), musicLyrics::STRS_APE_LYRICS_KEYWORDS))
+                    doomed << item.first;
+            for (const String &key : std::as_const(doomed))
+                tag->removeItem(key);
+        }
+        // Removing nothing leaves the file as it is.
+        return doomed.isEmpty()
+            || saveThrough(m_stream, m_path, &m_error, [this] { return m_file->save(); });
+    }
+
     bool save() override
     {
         if (!m_hadApe) {
@@ -190,10 +242,7 @@ public:
             m_error = QCoreApplication::translate("MusicFile", "文件没有 APEv2 标签");
             return false;
         }
-        if (!checkWritable(m_path, &m_error))
-            return false;
-        const bool ok = m_file->save();
-        return finishSave(m_stream, ok, m_path, &m_error);
+        return saveThrough(m_stream, m_path, &m_error, [this] { return m_file->save(); });
     }
 
     TagLib::File *tagLibFile() const override { return m_file.get(); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ASF attribute support for WMA files.
 #include "musicformats.h"
+#include "musiclyrics.h"
 
 #include <QDebug>
 #include <QFile>
@@ -74,12 +75,57 @@ public:
             tag->setAttribute(toTagLib(m_row.keys[index - 1]), ASF::Attribute(toTagLib(text)));
     }
 
-    bool save() override
+    // Lyrics live in the attributes WM/Lyrics and WM/Lyrics_Synchronised,
+    // the latter in the records musicLyrics::wmaSyncedFromLrc makes.
+    EmbeddedLyrics lyrics() const override
+    {
+        EmbeddedLyrics result;
+        const ASF::AttributeListMap &attrs = m_file.tag()->attributeListMap();
+        const auto synced = attrs.find("WM/Lyrics_Synchronised");
+        if (synced != attrs.end() && !synced->second.isEmpty()) {
+            const ByteVector bytes = synced->second.front().toByteVector();
+            result.synced
+                = musicLyrics::lrcFromWmaSynced(QByteArray(bytes.data(), qsizetype(bytes.size())));
+        }
+        const auto plain = attrs.find("WM/Lyrics");
+        if (plain != attrs.end() && !plain->second.isEmpty())
+            result.unsynced = fromTagLib(plain->second.front().toString());
+        return result;
+    }
+
+    bool saveLyrics(const LyricsEdit &edit) override
+    {
+        if (edit.isEmpty())
+            return true;
+        ASF::Tag *tag = m_file.tag();
+        if (edit.unsynced)
+            tag->setAttribute("WM/Lyrics", ASF::Attribute(toTagLib(*edit.unsynced)));
+        if (edit.synced) {
+            const QByteArray bytes = musicLyrics::wmaSyncedFromLrc(*edit.synced);
+            tag->setAttribute(
+                "WM/Lyrics_Synchronised",
+                ASF::Attribute(ByteVector(bytes.constData(), unsigned(bytes.size()))));
+        }
+        return save();
+    }
+
+    bool removeLyrics() override
     {
         if (!checkWritable(m_path, &m_error))
             return false;
-        const bool ok = m_file.save();
-        return finishSave(m_stream, ok, m_path, &m_error);
+        QList<String> doomed;
+        for (const auto &attr : m_file.tag()->attributeListMap())
+            if (startsWithAny(fromTagLib(attr.first), musicLyrics::STRS_WMA_LYRICS_KEYWORDS))
+                doomed << attr.first;
+        for (const String &key : std::as_const(doomed))
+            m_file.tag()->removeItem(key);
+        // Removing nothing leaves the file as it is.
+        return doomed.isEmpty() || save();
+    }
+
+    bool save() override
+    {
+        return saveThrough(m_stream, m_path, &m_error, [this] { return m_file.save(); });
     }
 
     TagLib::File *tagLibFile() const override { return &m_file; }

@@ -54,10 +54,7 @@ public:
             m_error = QCoreApplication::translate("MusicFile", "文件没有 MP4 标签");
             return false;
         }
-        if (!checkWritable(m_path, &m_error))
-            return false;
-        const bool ok = m_file.save();
-        return finishSave(m_stream, ok, m_path, &m_error);
+        return saveThrough(m_stream, m_path, &m_error, [this] { return m_file.save(); });
     }
 
     TagLib::File *tagLibFile() const override { return &m_file; }

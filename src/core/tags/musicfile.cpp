@@ -3,6 +3,7 @@
 
 #include "musicformats.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <taglib/audioproperties.h>
@@ -85,6 +86,18 @@ bool MusicFile::pictures(MusicPictureList &out) const
 bool MusicFile::setPictures(const MusicPictureList &)
 {
     return true;
+}
+
+bool MusicFile::saveLyrics(const LyricsEdit &)
+{
+    m_error = QCoreApplication::translate("MusicFile", "这种格式没有歌词");
+    return false;
+}
+
+bool MusicFile::removeLyrics()
+{
+    m_error = QCoreApplication::translate("MusicFile", "这种格式没有歌词");
+    return false;
 }
 
 std::unique_ptr<MusicFile> MusicFile::open(const QString &path, const QString &extension)

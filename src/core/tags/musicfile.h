@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "embeddedlyrics.h"
 #include "musicpicture.h"
 #include "tagconstant.h"
 
@@ -15,7 +16,8 @@ class File;
 // An open music file: the object that musicInfo::openMusic hands out and its
 // other operations take. Each container format has its own small support
 // class (ID3v2 in MP3 and WAV, Vorbis comments, ASF, MP4, APEv2) behind this
-// interface; musicInfo only speaks in fields, pictures, length and bit rate.
+// interface; musicInfo only speaks in fields, pictures, length and bit rate,
+// and musicLyrics in lyrics.
 //
 // Nothing reaches the file before save(). A file without a tag block of its
 // format's kind takes no fields and no pictures, and its save() fails: no tag
@@ -55,6 +57,24 @@ public:
     // Replaces all pictures in memory; false when they cannot be stored (the
     // object is then unchanged). Formats without pictures accept and ignore.
     virtual bool setPictures(const MusicPictureList &list);
+
+    // Lyrics, in the formats that hold them (MP3, WAV, FLAC, Ogg Vorbis, APE,
+    // WMA); the others hold none and take none. Which keys, frames and
+    // values each format uses is the format class's own business.
+    //
+    // The file's synchronised lyrics as LRC text and its unsynchronised
+    // lyrics; nothing for a kind it lacks.
+    virtual EmbeddedLyrics lyrics() const { return {}; }
+    // Stores the kinds that `edit` gives and saves them at once, apart from
+    // any pending field or picture changes. Unlike save(), it creates the
+    // tag block the format keeps its lyrics in when the file has none. An
+    // edit that gives nothing is a success that leaves the file untouched.
+    // False on failure, and then the file is as it was and errorString()
+    // says why.
+    virtual bool saveLyrics(const LyricsEdit &edit);
+    // Deletes every lyrics key of the format and saves. Nothing to delete
+    // is a success that leaves the file untouched.
+    virtual bool removeLyrics();
 
     // Writes the pending changes; false on any failure, and then the file
     // is as it was and errorString() says why. After an interruption at any

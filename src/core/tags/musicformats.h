@@ -8,9 +8,11 @@
 #include "musicwritestream.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <taglib/tstring.h>
 
+#include <functional>
 #include <memory>
 
 namespace TagLib {
@@ -33,6 +35,14 @@ bool checkWritable(const QString &path, QString *why = nullptr);
 // file gets the new content now (or stays as it was, with the reason in
 // *why).
 bool finishSave(MusicWriteStream &stream, bool saved, const QString &path, QString *why);
+// A whole save: checkWritable, then the tag library's `save` into `stream`,
+// then finishSave.
+bool saveThrough(MusicWriteStream &stream, const QString &path, QString *why,
+                 const std::function<bool()> &save);
+
+// Whether the key in lower case starts with one of the (lower-case)
+// prefixes: how the lyrics keys of a format are found for removal.
+bool startsWithAny(const QString &key, const QStringList &prefixes);
 
 // Each returns nullptr when the tag library cannot parse the file.
 std::unique_ptr<MusicFile> openId3(const QString &path, const TagKeyRow &row); // mp3, wav
