@@ -10,23 +10,18 @@
 #include "filecorrelation.h"
 #include "locallyrics.h"
 #include "lyricsmanager.h"
-#include "musicinfo.h"
 #include "musiclyrics.h"
 #include "progresswindow.h"
-#include "stringcorrelation.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <memory>
 
@@ -201,18 +196,13 @@ void MusicPlayer::searchLocalLyrics()
     const QString folder = Dialogs::getExistingDirectory(this, tr("开始搜索位置"));
     if (folder.isEmpty())
         return;
-    musicInfo info(currentMusic);
-    const MusicObject object = info.openMusic(0);
-    const QString title = object ? info.getMusic_title(object) : QString();
-    const QString artist = object ? info.getMusic_artist(object) : QString();
     // The folder may be a whole drive: the walk runs with the progress
     // window, which appears once the search takes more than a few folders
     // and can stop it.
     std::unique_ptr<ProgressWindow> progress;
     int folders = 0;
     const LocalLyrics::Result result = LocalLyrics::findLocalLyrics(
-        folder, currentMusic, title, artist, threshold,
-        [&](const QString &dir, int done, int total) {
+        folder, currentMusic, threshold, [&](const QString &dir, int done, int total) {
             if (!progress && ++folders > INT_SEARCH_PROGRESS_AFTER) {
                 progress = std::make_unique<ProgressWindow>(tr("本地搜索歌词"), 1,
                                                             std::max(total, 1), this);

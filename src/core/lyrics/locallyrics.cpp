@@ -2,6 +2,7 @@
 #include "locallyrics.h"
 
 #include "filecorrelation.h"
+#include "musicinfo.h"
 #include "stringcorrelation.h"
 
 #include <QDir>
@@ -88,4 +89,14 @@ LocalLyrics::Result LocalLyrics::findLocalLyrics(const QString &folder, const QS
     result.path = walk.folder(FileCorrelation::standardPathSeparator(folder), true);
     result.cancelled = walk.cancelled;
     return result;
+}
+
+LocalLyrics::Result LocalLyrics::findLocalLyrics(const QString &folder, const QString &musicPath,
+                                                 double threshold, const Progress &progress)
+{
+    musicInfo info(musicPath);
+    const MusicObject object = info.openMusic(0);
+    const QString title = object ? info.getMusic_title(object) : QString();
+    const QString artist = object ? info.getMusic_artist(object) : QString();
+    return findLocalLyrics(folder, musicPath, title, artist, threshold, progress);
 }

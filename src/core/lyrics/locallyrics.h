@@ -38,4 +38,8 @@ public:
     static Result findLocalLyrics(const QString &folder, const QString &musicPath,
                                   const QString &title, const QString &artist, double threshold,
                                   const Progress &progress = {});
+    // The same with the title and artist read from the music's tags (empty
+    // when it has none).
+    static Result findLocalLyrics(const QString &folder, const QString &musicPath, double threshold,
+                                  const Progress &progress = {});
 };
