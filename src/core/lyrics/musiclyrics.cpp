@@ -100,6 +100,19 @@ bool saveAs(const QString &music, const QString &format, const LyricsEdit &edit,
     return saved;
 }
 
+// Synchronised lyrics as LRC text and unsynchronised lyrics.
+bool saveKinds(const QString &music, const QString &format, const OptText &synced,
+               const OptText &unsynced, QString *why, const QString &lan = QStringLiteral("chi"),
+               const std::optional<QString> &unsyncedLan = std::nullopt)
+{
+    LyricsEdit edit;
+    edit.synced = synced;
+    edit.unsynced = unsynced;
+    edit.lan = lan;
+    edit.unsyncedLan = unsyncedLan;
+    return saveAs(music, format, edit, why);
+}
+
 } // namespace
 
 bool musicLyrics::isLyricsSupported(const QString &music)
@@ -123,11 +136,7 @@ std::optional<bool> musicLyrics::saveLyrics(const QString &music, const OptText 
 {
     if (!isLyricsSupported(music))
         return std::nullopt;
-    LyricsEdit edit;
-    edit.synced = synced;
-    edit.unsynced = unsynced;
-    edit.lan = lan;
-    return saveAs(music, extensionOf(music), edit, why);
+    return saveKinds(music, extensionOf(music), synced, unsynced, why, lan);
 }
 
 bool musicLyrics::removeLyrics(const QString &music, QString *why)
@@ -199,10 +208,7 @@ bool musicLyrics::saveLyricsSYLT_mp3(const QString &music, const Mp3SyncList &da
 bool musicLyrics::saveLyricsUSLT_mp3(const QString &music, const QString &text, const QString &lan,
                                      QString *why)
 {
-    LyricsEdit edit;
-    edit.unsynced = text;
-    edit.unsyncedLan = lan;
-    return saveAs(music, QStringLiteral("mp3"), edit, why);
+    return saveKinds(music, QStringLiteral("mp3"), std::nullopt, text, why, lan, lan);
 }
 
 bool musicLyrics::saveLyrics_wav(const QString &music, const std::optional<WavSyncList> &data,
@@ -223,38 +229,25 @@ bool musicLyrics::saveLyrics_wav(const QString &music, const std::optional<WavSy
 bool musicLyrics::saveLyrics_flac(const QString &music, const OptText &synced,
                                   const OptText &unsynced, QString *why)
 {
-    LyricsEdit edit;
-    edit.synced = synced;
-    edit.unsynced = unsynced;
-    return saveAs(music, QStringLiteral("flac"), edit, why);
+    return saveKinds(music, QStringLiteral("flac"), synced, unsynced, why);
 }
 
 bool musicLyrics::saveLyrics_ogg(const QString &music, const OptText &synced,
                                  const OptText &unsynced, const QString &lan, QString *why)
 {
-    LyricsEdit edit;
-    edit.synced = synced;
-    edit.unsynced = unsynced;
-    edit.unsyncedLan = lan;
-    return saveAs(music, QStringLiteral("ogg"), edit, why);
+    return saveKinds(music, QStringLiteral("ogg"), synced, unsynced, why, lan, lan);
 }
 
 bool musicLyrics::saveLyrics_ape(const QString &music, const OptText &synced,
                                  const OptText &unsynced, QString *why)
 {
-    LyricsEdit edit;
-    edit.synced = synced;
-    edit.unsynced = unsynced;
-    return saveAs(music, QStringLiteral("ape"), edit, why);
+    return saveKinds(music, QStringLiteral("ape"), synced, unsynced, why);
 }
 
 bool musicLyrics::saveLyrics_wma(const QString &music, const OptText &synced,
                                  const OptText &unsynced, QString *why)
 {
-    LyricsEdit edit;
-    edit.synced = synced;
-    edit.unsynced = unsynced;
-    return saveAs(music, QStringLiteral("wma"), edit, why);
+    return saveKinds(music, QStringLiteral("wma"), synced, unsynced, why);
 }
 
 // --- conversions -------------------------------------------------------------------
