@@ -443,15 +443,17 @@ public:
             return refuse(unsyncedLan,
                           m_wav ? QStringLiteral("lyrics:") : QStringLiteral("保存失败: "));
         ID3v2::Tag *tag = m_wav ? m_wav->ID3v2Tag() : m_mpeg->ID3v2Tag(true);
-        if (edit.unsynced) {
+        // The frames come in the order this program has always written
+        // them: USLT before SYLT in MP3 files, SYLT before USLT in WAV files.
+        const auto addUslt = [&] {
             const ByteVector code = languageBytes(unsyncedLan);
             if (m_wav)
                 removeFrames(tag, { QStringLiteral("uslt") });
             else
                 removeSameFrames<ID3v2::UnsynchronizedLyricsFrame>(tag, code);
             tag->addFrame(usltFrame(*edit.unsynced, code));
-        }
-        if (synced) {
+        };
+        const auto addSylt = [&] {
             const ByteVector code = languageBytes(edit.lan);
             TimedLines timed;
             if (edit.timed)
@@ -466,7 +468,13 @@ public:
             else
                 removeSameFrames<ID3v2::SynchronizedLyricsFrame>(tag, code);
             tag->addFrame(syltFrame(timed, code, unit()));
-        }
+        };
+        if (m_wav && synced)
+            addSylt();
+        if (edit.unsynced)
+            addUslt();
+        if (!m_wav && synced)
+            addSylt();
         if (!saveLyricsTag()) {
             if (synced)
                 qWarning().noquote() << QStringLiteral("添加歌词时出错：") << m_error;
