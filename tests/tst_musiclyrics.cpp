@@ -703,6 +703,21 @@ private Q_SLOTS:
         for (const char *ext : { "wav", "flac", "ogg", "wma" })
             QTest::addRow("not a %s", ext) << QStringLiteral("text.") + QLatin1String(ext)
                                            << QByteArray("just some text, no music\n");
+        // A lyrics tag written into these would be put in front of text, or
+        // of a FLAC stream, and the write reported as a success.
+        for (const char *ext : { "mp3", "ape" })
+            QTest::addRow("text named .%s", ext) << QStringLiteral("text.") + QLatin1String(ext)
+                                                 << QByteArray("just some text, no music\n");
+        const auto bytesOf = [this](const QString &name) {
+            QFile f(m_fixtures.filePath(QStringLiteral("tagged/") + name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("fixture missing");
+        };
+        QTest::newRow("flac named .mp3")
+            << QStringLiteral("flac.mp3") << bytesOf(QStringLiteral("flac.flac"));
+        QTest::newRow("mp3 named .ape")
+            << QStringLiteral("mp3.ape") << bytesOf(QStringLiteral("mp3.mp3"));
+        QTest::newRow("wma named .ogg")
+            << QStringLiteral("wma.ogg") << bytesOf(QStringLiteral("wma.wma"));
     }
     void missingOrBrokenFiles()
     {
@@ -721,13 +736,57 @@ private Q_SLOTS:
         }
     }
 
+    // A refused language leaves the file as it was, also when the other
+    // kind of lyrics given with it could have been written.
+    void badLanguageIsRefused_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<bool>("withUnsynced");
+        QTest::addColumn<QStringList>("judged");
+        const QStringList untagged { QStringLiteral("audio"), QStringLiteral("no tag") };
+        QTest::newRow("mp3 synchronised") << "mp3" << false << untagged;
+        QTest::newRow("mp3 both kinds") << "mp3" << true << untagged;
+        QTest::newRow("wav both kinds") << "wav" << true << untagged;
+    }
     void badLanguageIsRefused()
     {
+        QFETCH(QString, ext);
+        QFETCH(bool, withUnsynced);
+        QFETCH(QStringList, judged);
+        const OptText unsynced = withUnsynced ? OptText(kPlain) : std::nullopt;
         TestEnv env;
-        const QString music = fixture(env, QStringLiteral("mp3"), false);
-        QCOMPARE(musicLyrics::saveLyrics(music, kLrc, std::nullopt, QStringLiteral("chinese")),
+        const QString music = fixture(env, ext, false);
+        const QByteArray before = sha1(music);
+        QString why;
+        QCOMPARE(musicLyrics::saveLyrics(music, kLrc, unsynced, QStringLiteral("chinese"), &why),
                  std::optional<bool>(false));
-        QCOMPARE(judge(music, QStringLiteral("mp3")), QStringList({ "audio", "no tag" }));
+        QCOMPARE(why, QStringLiteral("语言代码不是三个字母：chinese"));
+        QCOMPARE(judge(music, ext), judged);
+        QCOMPARE(sha1(music), before);
+    }
+
+    // A save that gives no lyrics leaves an existing file byte for byte as
+    // it was, and fails on a missing one.
+    void writingNothing_data()
+    {
+        QTest::addColumn<QString>("ext");
+        for (const char *ext : { "mp3", "wav", "flac", "ogg", "ape", "wma" })
+            QTest::newRow(ext) << QString::fromLatin1(ext);
+    }
+    void writingNothing()
+    {
+        QFETCH(QString, ext);
+        TestEnv env;
+        const QString music = fixture(env, ext);
+        QVERIFY(musicLyrics::saveLyrics(music, kLrc, kPlain).value_or(false));
+        const QByteArray before = sha1(music);
+        QCOMPARE(musicLyrics::saveLyrics(music), std::optional<bool>(true));
+        QCOMPARE(sha1(music), before);
+        QString why;
+        QCOMPARE(musicLyrics::saveLyrics(env.file(QStringLiteral("gone.") + ext), std::nullopt,
+                                         std::nullopt, QStringLiteral("chi"), &why),
+                 std::optional<bool>(false));
+        QCOMPARE(why, QStringLiteral("文件不存在"));
     }
 
     void cliReadWriteRemove()
@@ -757,6 +816,9 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         r = env.cli({ QStringLiteral("lyrics"), QStringLiteral("write"),
                       env.file(QStringLiteral("gone.mp3")), QStringLiteral("--unsynced"), txt });
+        QCOMPARE(r.exitCode, 1);
+        r = env.cli({ QStringLiteral("lyrics"), QStringLiteral("write"),
+                      env.file(QStringLiteral("gone.mp3")) });
         QCOMPARE(r.exitCode, 1);
     }
 };
