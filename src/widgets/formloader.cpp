@@ -94,9 +94,11 @@ bool FormLoader::loadInto(QWidget *self, const QString &uiName)
     return true;
 }
 
-bool FormLoader::openForm(QWidget *self, const QString &uiName, const std::function<bool()> &find)
+bool FormLoader::openForm(QWidget *self, const QString &uiName, const std::function<bool()> &find,
+                          OnClose onClose)
 {
-    self->setAttribute(Qt::WA_DeleteOnClose);
+    if (onClose == OnClose::Delete)
+        self->setAttribute(Qt::WA_DeleteOnClose);
     return loadInto(self, uiName) && find();
 }
 

@@ -26,11 +26,38 @@ public:
 
     // Loads resour/<uiName> into `self`. False after reporting the failure.
     static bool loadInto(QWidget *self, const QString &uiName);
+    // What happens to a window when it closes. Most windows are deleted;
+    // a window its opener owns (on the stack, in a std::unique_ptr, or as
+    // the content of a sub-window frame) is kept, so the opener can still
+    // read its result and destroys it itself.
+    enum class OnClose { Delete, Keep };
+
     // The start every window's constructor shares: the window is deleted
-    // when it closes, resour/<uiName> is loaded into it and `find` looks up
-    // the form's objects (true when all were found, after FormLoader::
-    // checkFound). True when the window can go on to initialise and connect.
-    static bool openForm(QWidget *self, const QString &uiName, const std::function<bool()> &find);
+    // when it closes (unless `onClose` keeps it), resour/<uiName> is loaded
+    // into it and `find` looks up the form's objects (true when all were
+    // found, after FormLoader::checkFound). True when the window can go on
+    // to initialise and connect.
+    static bool openForm(QWidget *self, const QString &uiName, const std::function<bool()> &find,
+                         OnClose onClose = OnClose::Delete);
+    // The same for a window whose `find` member (its find_widgets) looks up
+    // the form's objects and sets `found` (its m_formLoaded) after
+    // FormLoader::checkFound:
+    //     if (!FormLoader::openForm(this, FORM, &Window::find_widgets, m_formLoaded))
+    //         return;
+    //     init_widgets();
+    //     bindingSignal();
+    template<typename Window>
+    static bool openForm(Window *self, const QString &uiName, void (Window::*find)(),
+                         const bool &found, OnClose onClose = OnClose::Delete)
+    {
+        return openForm(
+            self, uiName,
+            [self, find, &found] {
+                (self->*find)();
+                return found;
+            },
+            onClose);
+    }
     // Loads any form file into a new widget (the form tests use this).
     static QWidget *loadFile(const QString &path, QWidget *parent = nullptr,
                              QString *error = nullptr);

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 // Name, version and date of the program on a fixed form.
 class AboutWindow : public QDialog
 {
@@ -13,5 +15,11 @@ public:
     bool formLoaded() const { return m_formLoaded; }
 
 private:
+    void find_widgets();
+    void init_widgets();
+
+    QLabel *App_name = nullptr;
+    QLabel *Version = nullptr;
+    QLabel *update_date = nullptr;
     bool m_formLoaded = false;
 };

@@ -50,10 +50,10 @@ CodeManager::CodeManager(MainWindow *master, QWidget *parent)
     : QWidget(parent)
     , m_master(master)
 {
-    if (!FormLoader::loadInto(this, QStringLiteral("codeManager.ui")))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    // The content of a sub-window frame: the frame and the main window's
+    // bookkeeping decide when it goes.
+    if (!FormLoader::openForm(this, QStringLiteral("codeManager.ui"), &CodeManager::find_widgets,
+                              m_formLoaded, FormLoader::OnClose::Keep))
         return;
     init_widgets();
     bindingSignal();

@@ -32,10 +32,7 @@ CopyMusics::CopyMusics(QWidget *parent, const QString &path_, Callback callback_
     , path(path_)
     , callback(std::move(callback_))
 {
-    if (!FormLoader::openForm(this, FORM, [this] {
-            find_widgets();
-            return m_formLoaded;
-        }))
+    if (!FormLoader::openForm(this, FORM, &CopyMusics::find_widgets, m_formLoaded))
         return;
     init_widgets();
     bindingSignal();

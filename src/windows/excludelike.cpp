@@ -33,10 +33,7 @@ ExcludeLike::ExcludeLike(QWidget *mainWindow, int type_, const QString &text_,
     , text(text_)
     , showMessage(std::move(showMessage_))
 {
-    if (!FormLoader::openForm(this, FORM, [this] {
-            find_widgets();
-            return m_formLoaded;
-        }))
+    if (!FormLoader::openForm(this, FORM, &ExcludeLike::find_widgets, m_formLoaded))
         return;
     init_widgets();
 }

@@ -43,10 +43,7 @@ Id3Modifier::Id3Modifier(QWidget *parent, Owner owner_)
     : QDialog(parent)
     , owner(std::move(owner_))
 {
-    if (!FormLoader::openForm(this, FORM, [this] {
-            find_widgets();
-            return m_formLoaded;
-        }))
+    if (!FormLoader::openForm(this, FORM, &Id3Modifier::find_widgets, m_formLoaded))
         return;
     init_widgets();
     if (owner.getSelectedMusicRows)

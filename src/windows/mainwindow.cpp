@@ -200,7 +200,9 @@ bool popupRule(Command c, int type, int count)
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    if (!FormLoader::loadInto(this, QStringLiteral("main.ui")))
+    // main() owns the window; closing it ends the event loop.
+    if (!FormLoader::openForm(this, QStringLiteral("main.ui"), &MainWindow::find_widgets,
+                              m_formLoaded, FormLoader::OnClose::Keep))
         return;
 
     if (DataBaseCorrelation::getSetting(Setting::Welcome) != 0) {
@@ -211,9 +213,6 @@ MainWindow::MainWindow(QWidget *parent)
             delete welcome;
     }
 
-    find_widgets();
-    if (!m_formLoaded)
-        return;
     // The tree's header, callbacks and playlist commands, then its drives.
     m_playlistCommands = new PlaylistCommands(this);
     m_playlistCommands->updateDrivesInfo();

@@ -128,10 +128,9 @@ MatchAddMusics::MatchAddMusics(PlaylistWindow *parent, int mode_, const QString 
     , path(path_)
     , m_editor(parent)
 {
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    // Run on the editor's stack; the editor reads the choice afterwards.
+    if (!FormLoader::openForm(this, FORM, &MatchAddMusics::find_widgets, m_formLoaded,
+                              FormLoader::OnClose::Keep))
         return;
     init_widgets();
     readSettings();

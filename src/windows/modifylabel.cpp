@@ -52,10 +52,7 @@ ModifyLabel::ModifyLabel(QWidget *mainWindow_, const QString &root_, Callback ca
     , root(root_)
     , callback(std::move(callback_))
 {
-    if (!FormLoader::openForm(this, FORM, [this] {
-            find_widgets();
-            return m_formLoaded;
-        }))
+    if (!FormLoader::openForm(this, FORM, &ModifyLabel::find_widgets, m_formLoaded))
         return;
     init_widgets();
 }

@@ -41,10 +41,9 @@ MusicImageManager::MusicImageManager(QWidget *owner, const QString &path_)
     : QDialog(owner)
     , path(path_)
 {
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    // Owned by its opener, which reads isOK after the modal run.
+    if (!FormLoader::openForm(this, FORM, &MusicImageManager::find_widgets, m_formLoaded,
+                              FormLoader::OnClose::Keep))
         return;
     init_widgets();
     bindingSignal();

@@ -47,17 +47,13 @@ MusicPlayer::MusicPlayer(QWidget *master_, const QStringList &musics_, int play,
     , mode(mode_)
     , master(master_)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     m_mixer = new AudioMixer(this);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(INT_REFRESH_TIME_MS);
     m_lyricsTimer = new QTimer(this);
     m_lyricsTimer->setSingleShot(true);
 
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    if (!FormLoader::openForm(this, FORM, &MusicPlayer::find_widgets, m_formLoaded))
         return;
 
     volume = qBound(0, DataBaseCorrelation::getSetting(Setting::Volume), 100) / 100.0;

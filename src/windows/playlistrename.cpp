@@ -34,10 +34,7 @@ PlaylistRename::PlaylistRename(MainWindow *mainWindow_, const QString &path_, in
     , path(path_)
     , mode(mode_)
 {
-    if (FormLoader::openForm(this, FORM, [this] {
-            find_widgets();
-            return m_formLoaded;
-        }))
+    if (FormLoader::openForm(this, FORM, &PlaylistRename::find_widgets, m_formLoaded))
         init_widgets();
 }
 

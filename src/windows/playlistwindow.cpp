@@ -116,7 +116,8 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
     // 1. The form and the state from the argument.
     if (!FormLoader::registeredWidgets().contains(QStringLiteral("WrenTextBrowser")))
         registerTextBrowser();
-    if (!FormLoader::loadInto(this, QStringLiteral("playlister.ui"))) {
+    if (!FormLoader::openForm(this, QStringLiteral("playlister.ui"), &PlaylistWindow::find_widgets,
+                              m_usable)) {
         m_usable = false;
         return;
     }
@@ -135,9 +136,6 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
     }
     addPosition = qBound(0, DataBaseCorrelation::getSetting(Setting::AddPosition), 2);
 
-    find_widgets();
-    if (!m_usable)
-        return;
     m_infoReader = new MusicInfoReader([this](const MusicInfoRecord &r) { applyMusicInfo(r); },
                                        [this] { table_musicList->viewport()->update(); }, this);
     // The settings store is read once per batch of records, not per record.
@@ -189,10 +187,9 @@ PlaylistWindow::PlaylistWindow(MainWindow *master_, const QString &path_, int mo
     if (mode == 0 && playlist.size() < 3)
         putTemplate(getPlaylistTemplate(format));
 
-    // 7. Insert position, template title; destroyed when closed.
+    // 7. Insert position, template title.
     setAddPosition(addPosition);
     updateTemplateTitle();
-    setAttribute(Qt::WA_DeleteOnClose);
 
     if (mode == 1 && !sortToolFill())
         m_usable = false;

@@ -13,20 +13,33 @@
 
 #include <cmath>
 
+namespace {
+const QString FORM = QStringLiteral("progressWindow.ui");
+} // namespace
+
 ProgressWindow::ProgressWindow(const QString &title, int close, int total, QWidget *parent)
     : QWidget(parent)
     , count(total)
 {
-    if (!FormLoader::loadInto(this, QStringLiteral("progressWindow.ui")))
+    // The loop that shows the window owns it and reads isRunning after it
+    // closed.
+    if (!FormLoader::openForm(this, FORM, &ProgressWindow::find_widgets, m_formLoaded,
+                              FormLoader::OnClose::Keep))
         return;
+    init_widgets(title, close);
+}
+
+void ProgressWindow::find_widgets()
+{
     QStringList missing;
     label_message = FormLoader::need<QLabel>(this, "label_message", missing);
     progressBar = FormLoader::need<QProgressBar>(this, "progressBar", missing);
     pushButton_cancel = FormLoader::need<QPushButton>(this, "pushButton_cancel", missing);
-    if (!FormLoader::checkFound(QStringLiteral("progressWindow.ui"), missing))
-        return;
-    m_formLoaded = true;
+    m_formLoaded = FormLoader::checkFound(FORM, missing);
+}
 
+void ProgressWindow::init_widgets(const QString &title, int close)
+{
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (close)
         flags |= Qt::WindowCloseButtonHint;

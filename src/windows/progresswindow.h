@@ -44,6 +44,8 @@ protected:
 
 private:
     bool m_placed = false; // placed over the parent window at the first show
+    void find_widgets();
+    void init_widgets(const QString &title, int close);
     void pump(int update);
 
     QLabel *label_message = nullptr;

@@ -39,10 +39,9 @@ ReducePicture::ReducePicture(QWidget *parent, const MusicPicture &picture_)
     // A picture whose data did not decode has no size; it keeps ratio 1.
     ratio = height > 0 ? double(width) / double(height) : 1.0;
     m_preview = picture;
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    // Owned by its opener, which reads the result after the modal run.
+    if (!FormLoader::openForm(this, FORM, &ReducePicture::find_widgets, m_formLoaded,
+                              FormLoader::OnClose::Keep))
         return;
     init_widgets();
     bindingSignal();

@@ -68,10 +68,10 @@ RepairPlaylist::RepairPlaylist(MainWindow *master_, const QString &playlist_, QW
     , playlist(playlist_)
     , master(master_)
 {
-    if (!FormLoader::loadInto(this, FORM))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    // The content of a sub-window frame: the frame and the main window's
+    // bookkeeping decide when it goes.
+    if (!FormLoader::openForm(this, FORM, &RepairPlaylist::find_widgets, m_formLoaded,
+                              FormLoader::OnClose::Keep))
         return;
     if (master_) {
         const QPointer<MainWindow> m = master_;

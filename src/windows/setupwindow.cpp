@@ -51,20 +51,32 @@ QString withoutTrailingSeparator(const QString &path)
 selectType::selectType(QWidget *parent, const QString &folder)
     : QDialog(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, QStringLiteral("itemType.ui")))
+    if (!FormLoader::openForm(this, QStringLiteral("itemType.ui"), &selectType::find_widgets,
+                              m_formLoaded))
         return;
+    init_widgets(folder);
+    bindingSignal();
+}
+
+void selectType::find_widgets()
+{
     QStringList missing;
     radioButton_exclude = FormLoader::need<QRadioButton>(this, "radioButton_exclude", missing);
     radioButton_likePath = FormLoader::need<QRadioButton>(this, "radioButton_likePath", missing);
     radioButton_LikeDisk = FormLoader::need<QRadioButton>(this, "radioButton_LikeDisk", missing);
     label_text = FormLoader::need<QLabel>(this, "label_text", missing);
-    if (!FormLoader::checkFound(QStringLiteral("itemType.ui"), missing))
-        return;
-    m_formLoaded = true;
+    m_formLoaded = FormLoader::checkFound(QStringLiteral("itemType.ui"), missing);
+}
+
+void selectType::init_widgets(const QString &folder)
+{
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     label_text->setText(folder);
     radioButton_LikeDisk->setEnabled(isDriveRoot(folder));
+}
+
+void selectType::bindingSignal()
+{
     const QList<QRadioButton *> buttons { radioButton_exclude, radioButton_likePath,
                                           radioButton_LikeDisk };
     for (int type = 0; type < buttons.size(); ++type) {
@@ -108,11 +120,8 @@ SetupWindow::SetupWindow(MainWindow *master, AutoListFunc callback, QWidget *par
     , m_master(master)
     , m_callback(std::move(callback))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, QStringLiteral("setup.ui")))
-        return;
-    find_widgets();
-    if (!m_formLoaded)
+    if (!FormLoader::openForm(this, QStringLiteral("setup.ui"), &SetupWindow::find_widgets,
+                              m_formLoaded))
         return;
     init_widgets();
     // The form is taller than a laptop's screen: it scrolls, the buttons stay.

@@ -40,6 +40,10 @@ public Q_SLOTS:
     void onOK();
 
 private:
+    void find_widgets();
+    void init_widgets(const QString &folder);
+    void bindingSignal();
+
     QRadioButton *radioButton_exclude = nullptr;
     QRadioButton *radioButton_likePath = nullptr;
     QRadioButton *radioButton_LikeDisk = nullptr;

@@ -63,10 +63,7 @@ StickCheckWindow::StickCheckWindow(QWidget *parent, const QString &root_)
     : QDialog(parent)
     , root(root_)
 {
-    if (!FormLoader::openForm(this, FORM, [this] {
-            find_widgets();
-            return m_formLoaded;
-        }))
+    if (!FormLoader::openForm(this, FORM, &StickCheckWindow::find_widgets, m_formLoaded))
         return;
     init_widgets();
     bindingSignal();

@@ -13,21 +13,30 @@
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 
+namespace {
+const QString FORM = QStringLiteral("welcome.ui");
+} // namespace
+
 WelcomeWindow::WelcomeWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (!FormLoader::loadInto(this, QStringLiteral("welcome.ui")))
+    if (!FormLoader::openForm(this, FORM, &WelcomeWindow::find_widgets, m_formLoaded))
         return;
+    init_widgets();
+}
+
+void WelcomeWindow::find_widgets()
+{
     QStringList missing;
     webShowHtml = FormLoader::need<QTextBrowser>(this, "webShowHtml", missing);
     plainTextEdit_authorSay
         = FormLoader::need<QPlainTextEdit>(this, "plainTextEdit_authorSay", missing);
     checkBox_NotShowAgain = FormLoader::need<QCheckBox>(this, "checkBox_NotShowAgain", missing);
-    if (!FormLoader::checkFound(QStringLiteral("welcome.ui"), missing))
-        return;
-    m_formLoaded = true;
+    m_formLoaded = FormLoader::checkFound(FORM, missing);
+}
 
+void WelcomeWindow::init_widgets()
+{
     setWindowTitle(tr("软件欢迎窗口"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMaximizeButtonHint);

@@ -27,6 +27,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void find_widgets();
+    void init_widgets();
     void storeChoice();
 
     QTextBrowser *webShowHtml = nullptr;
