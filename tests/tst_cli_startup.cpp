@@ -6,24 +6,17 @@
 #include "fixtures.h"
 #include "testenv.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = TestEnv::CliResult;
 
 // Runs the program as a shell outside a desktop session would: no
 // XDG_RUNTIME_DIR, no display. With `libraries`, the dynamic loader lists
@@ -32,7 +25,6 @@ struct Run
 Run runCli(const TestEnv &env, const QStringList &args, const QByteArray &input = QByteArray(),
            bool libraries = false)
 {
-    QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     e.remove(QStringLiteral("DISPLAY"));
@@ -41,19 +33,7 @@ Run runCli(const TestEnv &env, const QStringList &args, const QByteArray &input 
     e.remove(QStringLiteral("QT_LOGGING_RULES"));
     if (libraries)
         e.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    p.setProcessEnvironment(e);
-    p.start(TestEnv::cliPath(),
-            QStringList { QStringLiteral("--db"), env.file(QStringLiteral("system.db")) } + args);
-    Run r;
-    if (!p.waitForStarted(10000))
-        return r;
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return env.cli(args, input, e);
 }
 
 bool loaded(const QByteArray &loaderLog, const QByteArray &library)
@@ -65,17 +45,6 @@ bool loaded(const QByteArray &loaderLog, const QByteArray &library)
     return false;
 }
 
-QByteArray jpegBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 } // namespace
 
 class TestCliStartup : public QObject
@@ -84,16 +53,18 @@ class TestCliStartup : public QObject
 
     QTemporaryDir m_made;
 
-private Q_SLOTS:
-    void initTestCase()
+    // The arguments with each "@name" replaced by the made music file's path.
+    QStringList made(QStringList args) const
     {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
-                  QStringLiteral("--formats"), QStringLiteral("mp3,flac") });
-        QVERIFY(p.waitForFinished(120000));
-        QCOMPARE(p.exitCode(), 0);
+        for (QString &a : args) {
+            if (a.startsWith(QLatin1Char('@')))
+                a = m_made.filePath(a.mid(1));
+        }
+        return args;
     }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(Fixtures::makeMusic(m_made.path(), QStringLiteral("mp3,flac"))); }
 
     void quietOnSuccess_data()
     {
@@ -117,12 +88,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, input);
-        for (QString &a : args) {
-            if (a.startsWith(QLatin1Char('@')))
-                a = m_made.filePath(a.mid(1));
-        }
         TestEnv env;
-        const Run r = runCli(env, args, input);
+        const Run r = runCli(env, made(args), input);
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.isEmpty());
         QCOMPARE(r.err, QByteArray());
@@ -146,12 +113,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, input);
-        for (QString &a : args) {
-            if (a.startsWith(QLatin1Char('@')))
-                a = m_made.filePath(a.mid(1));
-        }
         TestEnv env;
-        const Run r = runCli(env, args, input, true);
+        const Run r = runCli(env, made(args), input, true);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(loaded(r.err, "libQt6Core"), "the loader log lists the libraries");
         QVERIFY(!loaded(r.err, "libQt6Gui"));
@@ -168,7 +131,8 @@ private Q_SLOTS:
         const QString music = env.path() + QStringLiteral("/song.mp3");
         QVERIFY(QFile::copy(m_made.filePath(QStringLiteral("mp3.mp3")), music));
         QFile::setPermissions(music, QFile::ReadOwner | QFile::WriteOwner);
-        const QString jpeg = env.writeFile(QStringLiteral("cover.jpg"), jpegBytes(37, 23));
+        const QString jpeg = env.writeFile(QStringLiteral("cover.jpg"),
+                                           Fixtures::imageBytes(37, 23, Qt::darkCyan, "JPEG"));
 
         Run r = runCli(env,
                        { QStringLiteral("tags"), QStringLiteral("picture-set"), music,

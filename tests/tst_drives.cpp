@@ -2,6 +2,7 @@
 // Drives, network mappings and volume labels: the inventory on fixture mount
 // tables, the "wmic" parsers on captured text, and labels written to real
 // FAT, exFAT and ext images, read back by blkid and checked by fsck.
+#include "fixtures.h"
 #include "othermethods.h"
 #include "systembackend.h"
 #include "systemcorrelation.h"
@@ -89,72 +90,13 @@ QByteArray mountLine(int id, const QByteArray &point, const QByteArray &type,
         + type + ' ' + source + " rw\n";
 }
 
-// Runs a tool; its standard output, or a failed check when it cannot run.
-bool runTool(const QString &name, const QStringList &args, QByteArray *out = nullptr)
-{
-    QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(
-            name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
-    if (program.isEmpty()) {
-        qWarning() << "tool missing:" << name;
-        return false;
-    }
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput();
-    return p.exitCode() == 0;
-}
-
-// The raw label bytes as blkid, an independent reader, finds them.
-QByteArray blkidLabel(const QString &image)
-{
-    QByteArray out;
-    runTool(QStringLiteral("blkid"),
-            { QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"),
-              QStringLiteral("-s"), QStringLiteral("LABEL"), image },
-            &out);
-    if (out.endsWith('\n'))
-        out.chop(1);
-    return out;
-}
-
-QString makeImage(const QTemporaryDir &dir, const QString &kind)
-{
-    const QString image = dir.filePath(kind + QStringLiteral(".img"));
-    bool ok = false;
-    if (kind == QLatin1String("fat16"))
-        ok = runTool(QStringLiteral("mkfs.vfat"),
-                     { QStringLiteral("-C"), image, QStringLiteral("4096") });
-    else if (kind == QLatin1String("fat32"))
-        ok = runTool(QStringLiteral("mkfs.vfat"),
-                     { QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-C"), image,
-                       QStringLiteral("40000") });
-    else {
-        QFile f(image);
-        ok = f.open(QIODevice::WriteOnly) && f.resize(8 * 1024 * 1024);
-        f.close();
-        if (ok && kind == QLatin1String("exfat"))
-            ok = runTool(QStringLiteral("mkfs.exfat"), { image });
-        else if (ok && kind == QLatin1String("ext4"))
-            ok = runTool(QStringLiteral("mkfs.ext4"), { QStringLiteral("-q"), image });
-    }
-    return ok ? image : QString();
-}
-
 // fsck.fat finds the file system sound. dosfstools 4.2 takes every label
 // byte above 0x7F for an invalid character (Windows writes such labels on
 // Chinese systems), so that one complaint is not counted; any other is.
 bool fsckClean(const QString &image)
 {
     QProcess p;
-    QString program = QStandardPaths::findExecutable(
-        QStringLiteral("fsck.fat"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(QStringLiteral("fsck.fat"));
+    const QString program = Fixtures::findTool(QStringLiteral("fsck.fat"));
     if (program.isEmpty()) {
         qWarning() << "tool missing: fsck.fat";
         return false;
@@ -572,10 +514,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, readable);
         QTemporaryDir dir;
-        const QString image = makeImage(dir, kind);
+        const QString image = Fixtures::makeImage(dir.path(), kind);
         QVERIFY2(!image.isEmpty(), "the image could not be made");
         QVERIFY(OtherMethods::setVolumeLabel(image, label, encoding));
-        QCOMPARE(blkidLabel(image), bytes);
+        QCOMPARE(Fixtures::blkidLabel(image), bytes);
         // The disk does not record the encoding: labels are read as UTF-8, else
         // as GB18030, so BIG5 bytes come back garbled, as on Chinese Windows.
         if (readable)
@@ -584,7 +526,7 @@ private Q_SLOTS:
             QVERIFY(fsckClean(image));
         // A second write replaces the label instead of adding another.
         QVERIFY(OtherMethods::setVolumeLabel(image, QStringLiteral("NEXT"), encoding));
-        QCOMPARE(blkidLabel(image), QByteArray("NEXT"));
+        QCOMPARE(Fixtures::blkidLabel(image), QByteArray("NEXT"));
         if (kind.startsWith(QLatin1String("fat")))
             QVERIFY(fsckClean(image));
     }
@@ -621,22 +563,22 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, encoding);
         QTemporaryDir dir;
-        const QString image = makeImage(dir, kind);
+        const QString image = Fixtures::makeImage(dir.path(), kind);
         QVERIFY(!image.isEmpty());
         QVERIFY(
             OtherMethods::setVolumeLabel(image, QStringLiteral("KEEP"), QStringLiteral("UTF-8")));
         QVERIFY(!OtherMethods::setVolumeLabel(image, label, encoding));
-        QCOMPARE(blkidLabel(image), QByteArray("KEEP"));
+        QCOMPARE(Fixtures::blkidLabel(image), QByteArray("KEEP"));
     }
 
     void emptyLabelRemovesIt()
     {
         QTemporaryDir dir;
-        const QString image = makeImage(dir, QStringLiteral("fat32"));
+        const QString image = Fixtures::makeImage(dir.path(), QStringLiteral("fat32"));
         QVERIFY(
             OtherMethods::setVolumeLabel(image, QStringLiteral("MUSIC"), QStringLiteral("GB2312")));
         QVERIFY(OtherMethods::setVolumeLabel(image, QString(), QStringLiteral("GB2312")));
-        QCOMPARE(blkidLabel(image), QByteArray());
+        QCOMPARE(Fixtures::blkidLabel(image), QByteArray());
         QCOMPARE(OtherMethods::getVolumeLabel(image), QString());
         QVERIFY(fsckClean(image));
     }
@@ -673,7 +615,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         FixtureSystem fx;
         QTemporaryDir dir;
-        const QString image = makeImage(dir, kind);
+        const QString image = Fixtures::makeImage(dir.path(), kind);
         QVERIFY(!image.isEmpty());
         if (!label.isEmpty())
             QVERIFY(OtherMethods::setVolumeLabel(image, label, encoding));
@@ -717,9 +659,9 @@ private Q_SLOTS:
             QFile f(image);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(16 * 1024 * 1024));
         }
-        QVERIFY2(runTool(QStringLiteral("mkntfs"),
-                         { QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-L"),
-                           QStringLiteral("OLD"), image }),
+        QVERIFY2(Fixtures::runTool(QStringLiteral("mkntfs"),
+                                   { QStringLiteral("-F"), QStringLiteral("-Q"),
+                                     QStringLiteral("-L"), QStringLiteral("OLD"), image }),
                  "mkntfs (ntfs-3g) failed");
         fx.setMountInfo(mountLine(1, "/media/u/WIN", "fuseblk", QFile::encodeName(image)));
         const QString root = mounted ? QStringLiteral("/media/u/WIN/") : image;
@@ -728,7 +670,7 @@ private Q_SLOTS:
             written);
         if (!written)
             QCOMPARE(int(OtherMethods::lastLabelFailure().reason), int(LabelFailure::MustUnmount));
-        QCOMPARE(blkidLabel(image), bytes);
+        QCOMPARE(Fixtures::blkidLabel(image), bytes);
     }
 
     // Only devices and image files are opened: a pipe or a terminal given
@@ -764,16 +706,17 @@ private Q_SLOTS:
             QFile f(image);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(8 * 1024 * 1024));
         }
-        QVERIFY(
-            runTool(QStringLiteral("mkfs.ext4"),
-                    { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("REAL"), image }));
+        QVERIFY(Fixtures::runTool(
+            QStringLiteral("mkfs.ext4"),
+            { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("REAL"), image }));
         QByteArray loop;
-        QVERIFY(runTool(QStringLiteral("losetup"),
-                        { QStringLiteral("-f"), QStringLiteral("--show"), image }, &loop));
+        QVERIFY(Fixtures::runTool(QStringLiteral("losetup"),
+                                  { QStringLiteral("-f"), QStringLiteral("--show"), image },
+                                  &loop));
         const QString device = QString::fromLocal8Bit(loop.trimmed());
         const QString point = dir.filePath(QStringLiteral("mnt"));
         QVERIFY(QDir().mkpath(point));
-        const bool mounted = runTool(QStringLiteral("mount"), { device, point });
+        const bool mounted = Fixtures::runTool(QStringLiteral("mount"), { device, point });
         struct Cleanup
         {
             QString device, point;
@@ -781,8 +724,8 @@ private Q_SLOTS:
             ~Cleanup()
             {
                 if (mounted)
-                    runTool(QStringLiteral("umount"), { point });
-                runTool(QStringLiteral("losetup"), { QStringLiteral("-d"), device });
+                    Fixtures::runTool(QStringLiteral("umount"), { point });
+                Fixtures::runTool(QStringLiteral("losetup"), { QStringLiteral("-d"), device });
             }
         } cleanup { device, point, mounted };
         QVERIFY(mounted);
@@ -831,13 +774,13 @@ private Q_SLOTS:
     {
         FixtureSystem fx;
         QTemporaryDir dir;
-        const QString image = makeImage(dir, QStringLiteral("fat16"));
+        const QString image = Fixtures::makeImage(dir.path(), QStringLiteral("fat16"));
         const QByteArray gone = QFile::encodeName(dir.filePath(QStringLiteral("gone.img")));
         fx.setMountInfo(mountLine(1, "/media/u/My\\040Stick", "vfat", QFile::encodeName(image))
                         + mountLine(2, "/media/u/GONE", "vfat", gone));
         QVERIFY(OtherMethods::setVolumeLabel(QStringLiteral("/media/u/My Stick/"),
                                              QStringLiteral("音乐"), QStringLiteral("GB2312")));
-        QCOMPARE(blkidLabel(image), QByteArray::fromHex("d2f4c0d6"));
+        QCOMPARE(Fixtures::blkidLabel(image), QByteArray::fromHex("d2f4c0d6"));
         QCOMPARE(OtherMethods::getVolumeLabel(QStringLiteral("/media/u/My Stick")),
                  QStringLiteral("音乐"));
 
@@ -897,7 +840,7 @@ private Q_SLOTS:
         }
 
         QTemporaryDir dir;
-        const QString image = makeImage(dir, QStringLiteral("fat16"));
+        const QString image = Fixtures::makeImage(dir.path(), QStringLiteral("fat16"));
         QCOMPARE(env.cli({ QStringLiteral("label"), QStringLiteral("set"), image,
                            QStringLiteral("音乐"), QStringLiteral("UTF-8") })
                      .exitCode,
@@ -911,7 +854,7 @@ private Q_SLOTS:
                      .exitCode,
                  1);
         QCOMPARE(env.cli({ QStringLiteral("label"), QStringLiteral("set"), image }).exitCode, 2);
-        QCOMPARE(blkidLabel(image), QStringLiteral("音乐").toUtf8());
+        QCOMPARE(Fixtures::blkidLabel(image), QStringLiteral("音乐").toUtf8());
     }
 };
 

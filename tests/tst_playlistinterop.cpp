@@ -69,6 +69,25 @@ QStringList totemReads(const QString &playlist)
     return canonical(lines(r.out));
 }
 
+// What cantorel-cli finds in a playlist, as files; a missing entry or a
+// failed command is named in the list, so the comparison shows it.
+QStringList cantorelReads(const TestEnv &env, const QString &playlist)
+{
+    const auto read = env.cli({ QStringLiteral("playlist"), QStringLiteral("entries"), playlist,
+                                QStringLiteral("--full"), QStringLiteral("--range"),
+                                QStringLiteral("marked") });
+    if (read.exitCode != 0)
+        return { QStringLiteral("<cantorel-cli failed> ") + QString::fromUtf8(read.err) };
+    const QJsonObject o = QJsonDocument::fromJson(read.out).object();
+    QStringList entries;
+    for (const QJsonValue &v : o.value(QStringLiteral("entries")).toArray())
+        entries << v.toString();
+    entries = canonical(entries);
+    for (const QJsonValue &v : o.value(QStringLiteral("missing")).toArray())
+        entries << QStringLiteral("<missing at> ") + QString::number(v.toInt());
+    return entries;
+}
+
 // The src values of a WPL as expat reads them, against the file's folder.
 QStringList expatReads(const QString &playlist)
 {
@@ -178,16 +197,7 @@ private Q_SLOTS:
         QVERIFY(rendered.out.contains("..\\up\\b #1.mp3"));
         const QString playlist
             = env.writeFile(QStringLiteral("lists/p.") + extension, rendered.out);
-        const auto read = env.cli({ QStringLiteral("playlist"), QStringLiteral("entries"), playlist,
-                                    QStringLiteral("--full"), QStringLiteral("--range"),
-                                    QStringLiteral("marked") });
-        QCOMPARE(read.exitCode, 0);
-        const QJsonObject o = QJsonDocument::fromJson(read.out).object();
-        QStringList entries;
-        for (const QJsonValue &v : o.value(QStringLiteral("entries")).toArray())
-            entries << v.toString();
-        QCOMPARE(canonical(entries), canonical(musics));
-        QVERIFY(o.value(QStringLiteral("missing")).toArray().isEmpty());
+        QCOMPARE(cantorelReads(env, playlist), canonical(musics));
     }
 
     // Playlists totem writes (relative paths, and file: URIs for music
@@ -207,16 +217,7 @@ private Q_SLOTS:
         const Run w = python(QStringList { judge(), QStringLiteral("write"), playlist, extension }
                              + musics);
         QCOMPARE(w.code, 0);
-        const auto read = env.cli({ QStringLiteral("playlist"), QStringLiteral("entries"), playlist,
-                                    QStringLiteral("--full"), QStringLiteral("--range"),
-                                    QStringLiteral("marked") });
-        QCOMPARE(read.exitCode, 0);
-        const QJsonObject o = QJsonDocument::fromJson(read.out).object();
-        QStringList entries;
-        for (const QJsonValue &v : o.value(QStringLiteral("entries")).toArray())
-            entries << v.toString();
-        QCOMPARE(canonical(entries), canonical(musics));
-        QVERIFY(o.value(QStringLiteral("missing")).toArray().isEmpty());
+        QCOMPARE(cantorelReads(env, playlist), canonical(musics));
     }
 };
 

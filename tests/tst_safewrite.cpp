@@ -4,6 +4,7 @@
 // temporary file stays behind, and the caller is told why.
 #include "databasecorrelation.h"
 #include "filecorrelation.h"
+#include "fixtures.h"
 #include "musicinfo.h"
 #include "playlistcorrelation.h"
 #include "playlistorganiser.h"
@@ -12,11 +13,9 @@
 #include "testenv.h"
 #include "textcodec.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QtTest>
 
 namespace {
@@ -37,15 +36,13 @@ QStringList leftovers(const QString &folder)
     return found;
 }
 
-QByteArray png()
+// Each file of a folder (hidden ones too) with its bytes.
+QMap<QString, QByteArray> contents(const QString &folder)
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    QMap<QString, QByteArray> found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        found.insert(name, readAll(folder + QLatin1Char('/') + name));
+    return found;
 }
 
 QString withCrLf(QString text)
@@ -64,6 +61,23 @@ class TestSafeWrite : public QObject
     enum Operation { SaveText, SaveSmallText, CopySmall, CopyLarge, Picture, Merge, Move, Convert };
     enum Fault { Full, ReadOnly };
 
+    // The rows of one case on a full and on a read-only drive.
+    template<typename T> static void addFaultRows(const char *name, const T &value)
+    {
+        QTest::addRow("%s, full", name) << value << int(Full);
+        QTest::addRow("%s, read-only", name) << value << int(ReadOnly);
+    }
+
+    // Makes the fault on the volume: no byte left, or mounted read-only.
+    static bool makeFault(const SmallVolume &volume, int fault)
+    {
+        if (fault == Full) {
+            volume.fill();
+            return true;
+        }
+        return volume.remountReadOnly();
+    }
+
 private Q_SLOTS:
     // Operations x faults: each writes over an existing file or a new one on
     // the small volume, after the fault was made.
@@ -77,10 +91,8 @@ private Q_SLOTS:
             { "export picture", Picture },    { "merge playlists", Merge },
             { "move playlist", Move },        { "convert playlist", Convert }
         };
-        for (const auto &[name, op] : operations) {
-            QTest::addRow("%s, full", name) << int(op) << int(Full);
-            QTest::addRow("%s, read-only", name) << int(op) << int(ReadOnly);
-        }
+        for (const auto &[name, op] : operations)
+            addFaultRows(name, int(op));
     }
     void writersOnFaultyDrive()
     {
@@ -104,10 +116,7 @@ private Q_SLOTS:
         const QString other = env.writeFile(QStringLiteral("other/pl.m3u"), "c.mp3\r\n");
         QVERIFY(QDir().mkpath(volume.file(QStringLiteral("sub"))));
 
-        if (fault == Full)
-            volume.fill();
-        else
-            QVERIFY(volume.remountReadOnly());
+        QVERIFY(makeFault(volume, fault));
 
         QString error;
         QString created; // a file that must not appear
@@ -137,7 +146,7 @@ private Q_SLOTS:
             kept = picture;
             MusicPicture p;
             p.mime = QStringLiteral("image/png");
-            p.data = png();
+            p.data = Fixtures::imageBytes(8, 8, Qt::red, "PNG");
             ok = musicInfo::picture_to_file(p, picture, &error);
             break;
         }
@@ -199,10 +208,8 @@ private Q_SLOTS:
             { "number", { "playlist", "number", "@/lists/pl.m3u", "@/lists/q.m3u" } },
             { "copy", { "copy", "#/other.m3u", "@/lists" } },
         };
-        for (const auto &[name, args] : commands) {
-            QTest::addRow("%s, full", name) << args << int(Full);
-            QTest::addRow("%s, read-only", name) << args << int(ReadOnly);
-        }
+        for (const auto &[name, args] : commands)
+            addFaultRows(name, args);
     }
     void commandsOnFaultyDrive()
     {
@@ -218,14 +225,8 @@ private Q_SLOTS:
         volume.write(QStringLiteral("lists/q.m3u"), "q.mp3\r\n");
         env.writeFile(QStringLiteral("other.m3u"), "c.mp3\r\n");
         env.writeFile(QStringLiteral("c.mp3"), QByteArray(9000, 'c'));
-        if (fault == Full)
-            volume.fill();
-        else
-            QVERIFY(volume.remountReadOnly());
-        QMap<QString, QByteArray> before;
-        for (const QString &name :
-             QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
-            before.insert(name, readAll(volume.file(QStringLiteral("lists/") + name)));
+        QVERIFY(makeFault(volume, fault));
+        const QMap<QString, QByteArray> before = contents(volume.file(QStringLiteral("lists")));
 
         for (QString &a : args)
             a.replace(QLatin1Char('@'), volume.path()).replace(QLatin1Char('#'), env.path());
@@ -235,11 +236,7 @@ private Q_SLOTS:
                                              : QStringLiteral("Read-only file system");
         QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
 
-        QMap<QString, QByteArray> after;
-        for (const QString &name :
-             QDir(volume.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden))
-            after.insert(name, readAll(volume.file(QStringLiteral("lists/") + name)));
-        QCOMPARE(after, before);
+        QCOMPARE(contents(volume.file(QStringLiteral("lists"))), before);
         QCOMPARE(readAll(env.file(QStringLiteral("other.m3u"))), QByteArray("c.mp3\r\n"));
     }
 

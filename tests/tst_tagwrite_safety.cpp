@@ -76,12 +76,18 @@ QString mutagenTitle(const QString &path)
 
 // A small volume of the given kind mounted in a folder of its own; tmpfs,
 // or a FAT image (loop-mounted, or through fusefat where the kernel has no
-// FAT driver). Unmounted when it goes.
+// FAT driver). Mounting needs root; why() says what stopped it, for a QSKIP.
+// Unmounted when it goes.
 class Volume
 {
 public:
     explicit Volume(const QString &kind)
+        : m_kind(kind)
     {
+        if (geteuid() != 0) {
+            m_log = "mounting a small volume needs root";
+            return;
+        }
         m_point = m_dir.filePath(QStringLiteral("mnt"));
         QDir().mkpath(m_point);
         if (kind == QLatin1String("tmpfs")) {
@@ -112,8 +118,17 @@ public:
             run(QStringLiteral("umount"), { m_point });
     }
     bool mounted() const { return m_mounted; }
-    QString log() const { return QString::fromUtf8(m_log); }
+    QString why() const
+    {
+        return QStringLiteral("cannot mount a %1 volume here: %2")
+            .arg(m_kind, QString::fromUtf8(m_log));
+    }
     QString path(const QString &name) const { return m_point + QLatin1Char('/') + name; }
+    // Copies `source` onto the volume as `name`; its path there, or empty.
+    QString put(const QString &source, const QString &name) const
+    {
+        return QFile::copy(source, path(name)) ? path(name) : QString();
+    }
     QString point() const { return m_point; }
 
     // Writes a filler file until the volume takes no more bytes.
@@ -130,6 +145,7 @@ public:
     }
 
 private:
+    QString m_kind;
     QTemporaryDir m_dir;
     QString m_point;
     QByteArray m_log;
@@ -197,15 +213,12 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, file);
         QFETCH(QStringList, args);
-        if (geteuid() != 0)
-            QSKIP("mounting a small volume needs root");
-        TestEnv env;
         Volume volume(kind);
         if (!volume.mounted())
-            QSKIP(qPrintable(
-                QStringLiteral("cannot mount a %1 volume here: %2").arg(kind, volume.log())));
-        const QString music = volume.path(file);
-        QVERIFY(QFile::copy(made(file), music));
+            QSKIP(qPrintable(volume.why()));
+        TestEnv env;
+        const QString music = volume.put(made(file), file);
+        QVERIFY(!music.isEmpty());
         // Lyrics of 40 000 characters and a noisy picture do not fit any padding.
         const QString lyrics
             = env.writeFile(QStringLiteral("lyrics.txt"), QString(20000, QChar(0x6b4c)).toUtf8());
@@ -250,15 +263,12 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, file);
-        if (geteuid() != 0)
-            QSKIP("mounting a small volume needs root");
-        TestEnv env;
         Volume volume(kind);
         if (!volume.mounted())
-            QSKIP(qPrintable(
-                QStringLiteral("cannot mount a %1 volume here: %2").arg(kind, volume.log())));
-        const QString music = volume.path(file);
-        QVERIFY(QFile::copy(made(file), music));
+            QSKIP(qPrintable(volume.why()));
+        TestEnv env;
+        const QString music = volume.put(made(file), file);
+        QVERIFY(!music.isEmpty());
         const QString title(6000, QLatin1Char('r'));
         const TestEnv::CliResult r = env.cli({ QStringLiteral("tags"), QStringLiteral("write"),
                                                music, QStringLiteral("--title"), title });

@@ -5,6 +5,7 @@
 // does. Labels are written to real images and read back by blkid. Nothing
 // here needs root; as root, the command-line program is also run as the
 // user "nobody", who can label a volume only through the service.
+#include "fixtures.h"
 #include "othermethods.h"
 #include "systembackend.h"
 #include "testenv.h"
@@ -27,64 +28,6 @@ namespace {
 
 const QString SERVICE = QStringLiteral("org.freedesktop.UDisks2");
 const QString OBJECT = QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdb1");
-
-QString findTool(const QString &name)
-{
-    QString p = QStandardPaths::findExecutable(name);
-    if (p.isEmpty())
-        p = QStandardPaths::findExecutable(
-            name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
-    return p;
-}
-
-bool run(const QString &name, const QStringList &args, QByteArray *out = nullptr)
-{
-    const QString program = findTool(name);
-    if (program.isEmpty()) {
-        qWarning() << "tool missing:" << name;
-        return false;
-    }
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput();
-    return p.exitCode() == 0;
-}
-
-QByteArray blkidLabel(const QString &image)
-{
-    QByteArray out;
-    run(QStringLiteral("blkid"),
-        { QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("-s"),
-          QStringLiteral("LABEL"), image },
-        &out);
-    if (out.endsWith('\n'))
-        out.chop(1);
-    return out;
-}
-
-// An image of `kind` (vfat, ext4, exfat) labelled KEEP.
-QString makeImage(const QString &dir, const QString &kind)
-{
-    const QString image = dir + QStringLiteral("/") + kind + QStringLiteral(".img");
-    QFile f(image);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(8 * 1024 * 1024))
-        return {};
-    f.close();
-    bool ok = false;
-    if (kind == QLatin1String("vfat"))
-        ok = run(QStringLiteral("mkfs.vfat"),
-                 { QStringLiteral("-n"), QStringLiteral("KEEP"), image });
-    else if (kind == QLatin1String("exfat"))
-        ok = run(QStringLiteral("mkfs.exfat"),
-                 { QStringLiteral("-L"), QStringLiteral("KEEP"), image });
-    else
-        ok = run(QStringLiteral("mkfs.ext4"),
-                 { QStringLiteral("-q"), QStringLiteral("-L"), QStringLiteral("KEEP"), image });
-    return ok ? image : QString();
-}
 
 } // namespace
 
@@ -169,7 +112,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString dbusDaemon = findTool(QStringLiteral("dbus-daemon"));
+        const QString dbusDaemon = Fixtures::findTool(QStringLiteral("dbus-daemon"));
         QVERIFY2(!dbusDaemon.isEmpty(),
                  "dbus-daemon is not installed (Debian package dbus-daemon)");
         // Anyone may reach this bus: the command line also runs as another user.
@@ -275,7 +218,7 @@ private Q_SLOTS:
         QFETCH(int, failure);
         QFETCH(QByteArray, bytes);
         QTemporaryDir images;
-        const QString image = makeImage(images.path(), kind);
+        const QString image = Fixtures::makeImage(images.path(), kind, QStringLiteral("KEEP"));
         QVERIFY2(!image.isEmpty(), "the image could not be made");
         mountAt(image, kind);
         QVERIFY(startService(image, kind,
@@ -288,7 +231,7 @@ private Q_SLOTS:
                  sent ? QStringList { OBJECT + QLatin1Char('|') + label
                                       + QStringLiteral("|interactive") }
                       : QStringList());
-        QCOMPARE(blkidLabel(image), bytes);
+        QCOMPARE(Fixtures::blkidLabel(image), bytes);
         if (ok && kind != QLatin1String("vfat"))
             QCOMPARE(OtherMethods::getVolumeLabel(root), label);
     }
@@ -297,12 +240,13 @@ private Q_SLOTS:
     void withoutTheService()
     {
         QTemporaryDir images;
-        const QString image = makeImage(images.path(), QStringLiteral("ext4"));
+        const QString image
+            = Fixtures::makeImage(images.path(), QStringLiteral("ext4"), QStringLiteral("KEEP"));
         QVERIFY(!image.isEmpty());
         mountAt(image, QStringLiteral("ext4"));
         QVERIFY(OtherMethods::setVolumeLabel(QStringLiteral("/media/u/STICK/"),
                                              QStringLiteral("歌单"), QStringLiteral("BIG5")));
-        QCOMPARE(blkidLabel(image), QStringLiteral("歌单").toUtf8());
+        QCOMPARE(Fixtures::blkidLabel(image), QStringLiteral("歌单").toUtf8());
         QVERIFY(calls().isEmpty());
     }
 
@@ -351,7 +295,7 @@ private Q_SLOTS:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                   | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                   | QFileDevice::WriteOther | QFileDevice::ExeOther);
-        const QString image = makeImage(home.path(), kind);
+        const QString image = Fixtures::makeImage(home.path(), kind, QStringLiteral("KEEP"));
         QVERIFY(!image.isEmpty());
         // The device belongs to root; others may read it at most.
         QFile::setPermissions(image,
@@ -368,7 +312,7 @@ private Q_SLOTS:
                               label,
                               encoding };
         if (::geteuid() == 0) {
-            const QString setpriv = findTool(QStringLiteral("setpriv"));
+            const QString setpriv = Fixtures::findTool(QStringLiteral("setpriv"));
             QVERIFY2(!setpriv.isEmpty(), "setpriv (util-linux) is missing");
             command = QStringList { setpriv, QStringLiteral("--reuid=65534"),
                                     QStringLiteral("--regid=65534"),
@@ -388,7 +332,7 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitCode() == exitCode, qPrintable(err));
         QCOMPARE(calls().size(), sent ? 1 : 0);
-        QCOMPARE(blkidLabel(image), bytes);
+        QCOMPARE(Fixtures::blkidLabel(image), bytes);
         if (!reason.isEmpty())
             QVERIFY2(err.contains(reason), qPrintable(err));
     }

@@ -6,10 +6,13 @@
 #include "settingkeys.h"
 #include "testenv.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtEndian>
 
 namespace Fixtures {
@@ -81,6 +84,94 @@ QString writeSilentWav(const QString &path, double seconds)
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
         return QString();
     return path;
+}
+
+QByteArray imageBytes(int width, int height, const QColor &color, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString findTool(const QString &name)
+{
+    QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(
+            name, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+    return program;
+}
+
+bool runTool(const QString &name, const QStringList &args, QByteArray *out)
+{
+    const QString program = findTool(name);
+    if (program.isEmpty()) {
+        qWarning() << "tool missing:" << name;
+        return false;
+    }
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitCode() == 0;
+}
+
+QByteArray blkidLabel(const QString &image)
+{
+    QByteArray out;
+    runTool(QStringLiteral("blkid"),
+            { QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("value"),
+              QStringLiteral("-s"), QStringLiteral("LABEL"), image },
+            &out);
+    if (out.endsWith('\n'))
+        out.chop(1);
+    return out;
+}
+
+QString makeImage(const QString &dir, const QString &kind, const QString &label)
+{
+    const QString image = dir + QLatin1Char('/') + kind + QStringLiteral(".img");
+    const bool fat = kind == QLatin1String("fat16") || kind == QLatin1String("fat32")
+        || kind == QLatin1String("vfat");
+    QStringList args;
+    if (!label.isEmpty())
+        args << (fat ? QStringLiteral("-n") : QStringLiteral("-L")) << label;
+    if (kind == QLatin1String("fat16"))
+        return runTool(QStringLiteral("mkfs.vfat"),
+                       args << QStringLiteral("-C") << image << QStringLiteral("4096"))
+            ? image
+            : QString();
+    if (kind == QLatin1String("fat32"))
+        return runTool(QStringLiteral("mkfs.vfat"),
+                       args << QStringLiteral("-F") << QStringLiteral("32") << QStringLiteral("-C")
+                            << image << QStringLiteral("40000"))
+            ? image
+            : QString();
+    QString mkfs;
+    if (kind == QLatin1String("vfat"))
+        mkfs = QStringLiteral("mkfs.vfat");
+    else if (kind == QLatin1String("exfat"))
+        mkfs = QStringLiteral("mkfs.exfat");
+    else if (kind == QLatin1String("ext4"))
+        mkfs = QStringLiteral("mkfs.ext4");
+    if (mkfs.isEmpty()) {
+        qWarning() << "no image kind" << kind;
+        return QString();
+    }
+    {
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(8 * 1024 * 1024))
+            return QString();
+    }
+    if (kind == QLatin1String("ext4"))
+        args.prepend(QStringLiteral("-q"));
+    return runTool(mkfs, args << image) ? image : QString();
 }
 
 QString lastAsked(const QString &kind)

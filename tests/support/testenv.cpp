@@ -94,9 +94,12 @@ QString TestEnv::cliPath()
     return binDir() + QStringLiteral("/cantorel-cli");
 }
 
-TestEnv::CliResult TestEnv::cli(const QStringList &args, const QByteArray &input) const
+TestEnv::CliResult TestEnv::cli(const QStringList &args, const QByteArray &input,
+                                const QProcessEnvironment &environment) const
 {
     QProcess p;
+    if (!environment.isEmpty())
+        p.setProcessEnvironment(environment);
     QStringList all { QStringLiteral("--db"), file(QStringLiteral("system.db")) };
     all += args;
     p.start(cliPath(), all);

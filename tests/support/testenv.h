@@ -31,14 +31,16 @@ public:
     static QString sourceDir();
     static QString cliPath();
 
-    // Runs cantorel-cli with the given arguments and this folder's system.db.
+    // Runs cantorel-cli with the given arguments and this folder's system.db,
+    // in `environment` when one is given (else in this process's).
     struct CliResult
     {
         int exitCode = -1;
         QByteArray out;
         QByteArray err;
     };
-    CliResult cli(const QStringList &args, const QByteArray &input = QByteArray()) const;
+    CliResult cli(const QStringList &args, const QByteArray &input = QByteArray(),
+                  const QProcessEnvironment &environment = QProcessEnvironment()) const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
