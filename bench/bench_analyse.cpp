@@ -4,16 +4,13 @@
 // against `find DIR -type f` over the same tree, both with a warm cache.
 // Also reports how often pending events ran during the analysis (a 10 ms
 // timer's ticks) and the longest gap between two of them.
+#include "benchsupport.h"
 #include "databasecorrelation.h"
-#include "dialogs.h"
 #include "filesystemtree.h"
-#include "formwidgets.h"
-#include "programfolder.h"
 #include "wrentreewidget.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -41,13 +38,9 @@ const char *const NAMES[]
         "h.aac", "i.mp3",  "j.mp3",     "k.dsf",     "l.MP3", "m.mp3", "n.flac",
         "o.mp3", "p.mp3",  "cover.jpg", "notes.txt", "q.lrc", "r.mp3" };
 
-int g_folders = 0;
-int g_files = 0;
-
-void makeFolder(const QByteArray &path, bool playlist)
+// Writes the files of one folder, with a playlist when asked; how many.
+int fillFolder(const QByteArray &path, bool playlist)
 {
-    ::mkdir(path.constData(), 0755);
-    ++g_folders;
     for (int i = 0; i < FILES_PER_FOLDER; ++i) {
         const QByteArray name
             = (playlist && i == 19) ? QByteArray("list.m3u") : QByteArray(NAMES[i]);
@@ -57,31 +50,8 @@ void makeFolder(const QByteArray &path, bool playlist)
                 (void)!::write(fd, "a.mp3\r\nb.flac\r\n", 15);
             ::close(fd);
         }
-        ++g_files;
     }
-}
-
-void buildTree(const QByteArray &root)
-{
-    for (int t = 0; t < TOPS; ++t) {
-        const QByteArray top = root + "/T" + QByteArray::number(t);
-        makeFolder(top, true);
-        for (int c = 0; c < CHAINS_PER_TOP; ++c) {
-            QByteArray p = top + "/C" + QByteArray::number(c);
-            for (int d = 0; d < 9; ++d) {
-                makeFolder(p, (c * 9 + d) % 50 == 0);
-                p += "/D" + QByteArray::number(d);
-            }
-        }
-        for (int e = 0; e < EXTRA_PER_TOP; ++e)
-            makeFolder(top + "/E" + QByteArray::number(e), false);
-    }
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return FILES_PER_FOLDER;
 }
 
 double timeFind(const QString &dir)
@@ -101,24 +71,19 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    QDir().mkpath(folder.path() + QStringLiteral("/resour"));
-    QDirIterator it(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/resour"),
-                    QDir::Files);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        QFile::copy(src, folder.path() + QStringLiteral("/resour/") + it.fileName());
-    }
-    ProgramFolder::setProgramFolderForTests(folder.path());
-    Dialogs::setScripted(true);
-    DataBaseCorrelation::createTables();
+    const Bench::ProgramFolderCopy folder;
     DataBaseCorrelation::setSetting(Setting::ExcludePath, QString());
-    registerWidgets();
 
+    // A playlist in every top folder and in every 50th folder of its chains.
     const QString root = folder.path() + QStringLiteral("/drive");
-    QDir().mkpath(root);
-    buildTree(QFile::encodeName(root));
-    std::printf("tree: %d files in %d folders, depth 10\n", g_files, g_folders);
+    const Bench::TreeSize size = Bench::buildChainTree(
+        root, TOPS, CHAINS_PER_TOP, 9, EXTRA_PER_TOP,
+        [](const QByteArray &path, Bench::Place place) {
+            return fillFolder(path,
+                              place.kind == Bench::Place::Top
+                                  || (place.kind == Bench::Place::Chain && place.index % 50 == 0));
+        });
+    std::printf("tree: %d files in %d folders, depth 10\n", size.files, size.folders);
 
     WrenTreeWidget tree;
     FileSystemTree::setupTree(&tree);
@@ -159,12 +124,13 @@ int main(int argc, char *argv[])
         longestGap = runGap;
         count = drive->text(1);
     }
-    const double f = median(finds);
-    const double a = median(analyses);
+    const double f = Bench::median(finds);
+    const double a = Bench::median(analyses);
     std::printf("find -type f: %.1f ms (median of 5)\n", f);
     std::printf("analysis into the tree widget: %.1f ms (median of 5), music counted: %s\n", a,
                 qPrintable(count));
-    std::printf("ratio analysis / find: %.2f (target <= 1.5)\n", a / f);
+    std::printf("ratio analysis / find: %.2f (target <= 1.5) %s\n", a / f,
+                Bench::verdict(a / f <= 1.5));
     std::printf("events ran during the last analysis: %d timer ticks, longest gap %lld ms\n", ticks,
                 static_cast<long long>(longestGap));
     return 0;

@@ -3,6 +3,7 @@
 // small ID3 tags, covers, playlists) against the folder analysis of the
 // same tree to its full depth, both in process with a warm cache, run
 // interleaved; the check must stay within twice the analysis.
+#include "benchsupport.h"
 #include "checkprofile.h"
 #include "databasecorrelation.h"
 #include "detachedtree.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int TOPS = 50;
-constexpr int FOLDERS_PER_TOP = 99; // each top folder and 99 below it: 5,000 folders
 constexpr int FILES_PER_FOLDER = 20;
 
 // An ID3v2.3 tag with one title frame, as taggers write them.
@@ -45,13 +44,10 @@ QByteArray smallTag()
     return tag + frame + QByteArray(64, '\0') + QByteArray(256, '\xff');
 }
 
-int g_files = 0;
-int g_folders = 0;
-
-void makeFolder(const QByteArray &path, const QByteArray &tag)
+// Writes the files of one folder; how many were made.
+int fillFolder(const QByteArray &path, const QByteArray &tag)
 {
-    ::mkdir(path.constData(), 0755);
-    ++g_folders;
+    int files = 0;
     for (int i = 0; i < FILES_PER_FOLDER; ++i) {
         QByteArray name;
         if (i < 14)
@@ -74,31 +70,9 @@ void makeFolder(const QByteArray &path, const QByteArray &tag)
         else if (name == "list.m3u")
             (void)!::write(fd, "song 0.mp3\r\nsong 1.mp3\r\n", 24);
         ::close(fd);
-        ++g_files;
+        ++files;
     }
-}
-
-void buildTree(const QByteArray &root)
-{
-    const QByteArray tag = smallTag();
-    for (int t = 0; t < TOPS; ++t) {
-        const QByteArray top = root + "/T" + QByteArray::number(t);
-        makeFolder(top, tag);
-        // Nested ten deep, ten chains: 99 folders below the top.
-        for (int c = 0; c < 11; ++c) {
-            QByteArray p = top + "/C" + QByteArray::number(c);
-            for (int d = 0; d < 9; ++d) {
-                makeFolder(p, tag);
-                p += "/D" + QByteArray::number(d);
-            }
-        }
-    }
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return files;
 }
 
 } // namespace
@@ -111,10 +85,14 @@ int main(int argc, char *argv[])
     DataBaseCorrelation::createTables();
     DataBaseCorrelation::setSetting(Setting::ExcludePath, QString());
 
+    // Eleven chains nine deep: 99 folders below each top folder.
     const QString root = folder.path() + QStringLiteral("/drive");
-    QDir().mkpath(root);
-    buildTree(QFile::encodeName(root));
-    std::printf("tree: %d files in %d folders\n", g_files, g_folders);
+    const QByteArray tag = smallTag();
+    const Bench::TreeSize size
+        = Bench::buildChainTree(root, TOPS, 11, 9, 0, [&tag](const QByteArray &path, Bench::Place) {
+              return fillFolder(path, tag);
+          });
+    std::printf("tree: %d files in %d folders\n", size.files, size.folders);
 
     CheckProfile profile;
     CheckProfiles::find(CheckProfiles::STR_CAR_STRICT, &profile);
@@ -137,13 +115,13 @@ int main(int argc, char *argv[])
             checks.push_back(c);
         }
     }
-    const double a = median(analyses);
-    const double c = median(checks);
+    const double a = Bench::median(analyses);
+    const double c = Bench::median(checks);
     std::printf("folder analysis to full depth: %.1f ms (median of 5), music counted: %s\n", a,
                 qPrintable(count));
     std::printf("device check (%s): %.1f ms (median of 5), %d problems\n", qPrintable(profile.name),
                 c, problems);
     std::printf("ratio check / analysis: %.2f (target <= 2.0) %s\n", c / a,
-                c / a <= 2.0 ? "ok" : "MISSED");
+                Bench::verdict(c / a <= 2.0));
     return 0;
 }

@@ -3,6 +3,7 @@
 // command (Debian's opencc, s2t.json and t2s.json) on the same file. Ours is
 // timed twice: the library call with reading and writing the file, and the
 // cantorel-cli command, which like opencc includes starting up.
+#include "benchsupport.h"
 #include "convertcorrelation.h"
 #include "zhwiki.h"
 
@@ -146,7 +147,8 @@ int direction(const QTemporaryDir &dir, const QString &name, const QString &in,
     std::printf("\n  time ratio ours/opencc: %.2f", oursSeconds / openccSeconds);
     if (cliSeconds > 0)
         std::printf(", cantorel-cli/opencc: %.2f", cliSeconds / openccSeconds);
-    std::printf(" (target <= 1.0); characters as opencc: %.2f%%\n",
+    std::printf(" (target <= 1.0) %s; characters as opencc: %.2f%%\n",
+                Bench::verdict(oursSeconds / openccSeconds <= 1.0),
                 100.0 * agreement(readAll(oursOut), readAll(openccOut)));
     if (cliSeconds > 0 && readAll(cliOut) != readAll(oursOut)) {
         std::fprintf(stderr, "cantorel-cli and the library disagree\n");

@@ -15,15 +15,13 @@
 //  5. reducing a 6000x6000 cover to 3000x3000: memory beyond the two images,
 //     in a child process of its own so the editor's memory does not count.
 // Every line with a target ends in "ok" or "MISSED".
+#include "benchsupport.h"
 #include "databasecorrelation.h"
-#include "dialogs.h"
-#include "formwidgets.h"
 #include "imagecorrelation.h"
 #include "musicinfo.h"
 #include "musicinfocache.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
-#include "programfolder.h"
 #include "wrentablewidget.h"
 #include "wrentextbrowser.h"
 
@@ -51,30 +49,6 @@ QString sourceRoot()
     return d.absolutePath();
 }
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        QFile::copy(src, dst);
-    }
-}
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 // The longest gap between runs of a 5 ms timer while `done` is false.
 struct LatencyProbe
 {
@@ -97,23 +71,6 @@ struct LatencyProbe
     }
 };
 
-const char *verdict(bool ok)
-{
-    return ok ? "ok" : "MISSED";
-}
-
-long currentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 // The child process of part 5: resamples a 6000x6000 picture to 3000x3000 and
 // prints the peak memory it took beyond what it held before, and the bytes
 // of the two pictures.
@@ -129,12 +86,12 @@ int reduceCoverChild()
             line[x * 4 + 3] = 255;
         }
     }
-    const long before = currentKb();
+    const long before = Bench::residentKiB();
     QElapsedTimer clock;
     clock.start();
     const QImage small = ImageCorrelation::resampleLanczos(source, QSize(3000, 3000));
     const qint64 ms = clock.elapsed();
-    const long peak = peakKb();
+    const long peak = Bench::peakKiB();
     std::printf("%ld %lld %lld %lld\n", peak - before, static_cast<long long>(source.sizeInBytes()),
                 static_cast<long long>(small.sizeInBytes()), static_cast<long long>(ms));
     return small.isNull() ? 1 : 0;
@@ -152,7 +109,7 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
     w.sortMusicslist(7, 0, 1);
     const qint64 sortMs = clock.elapsed();
     std::printf("%s: sort by title %lld ms; target <= %.0f ms %s\n", label,
-                static_cast<long long>(sortMs), sortTarget, verdict(sortMs <= sortTarget));
+                static_cast<long long>(sortMs), sortTarget, Bench::verdict(sortMs <= sortTarget));
 
     // One batch of 1,000 records as the hand-over applies it: the setting
     // read once, then each record into the rows of its music.
@@ -174,7 +131,7 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
     const qint64 batchMs = clock.elapsed();
     std::printf("%s: one tag batch of %d records %lld ms; target <= %.0f ms %s\n", label,
                 int(batch.size()), static_cast<long long>(batchMs), batchTarget,
-                verdict(batchMs <= batchTarget));
+                Bench::verdict(batchMs <= batchTarget));
 
     // A keystroke with a template that shows tags; every music's tags are
     // known (warm), so the render looks at no file.
@@ -220,7 +177,7 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
         "%s: keystroke re-render after the delay, warm: mean %.1f ms, worst %lld ms; target <= "
         "%.0f ms %s\n",
         label, double(totalKey) / rounds, static_cast<long long>(worstKey), keyTarget,
-        verdict(worstKey <= keyTarget));
+        Bench::verdict(worstKey <= keyTarget));
 
     QList<int> selected;
     for (int r = 0; r < rows && selected.size() < 1000; r += std::max(1, rows / 1000))
@@ -229,9 +186,10 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
     clock.start();
     w.deleteMusics(0);
     const qint64 deleteMs = clock.elapsed();
-    std::printf("%s: delete %d selected rows %lld ms (%d left); target <= %.0f ms %s\n", label,
-                int(selected.size()), static_cast<long long>(deleteMs), t->rowCount(), deleteTarget,
-                verdict(deleteMs <= deleteTarget && t->rowCount() == rows - int(selected.size())));
+    std::printf(
+        "%s: delete %d selected rows %lld ms (%d left); target <= %.0f ms %s\n", label,
+        int(selected.size()), static_cast<long long>(deleteMs), t->rowCount(), deleteTarget,
+        Bench::verdict(deleteMs <= deleteTarget && t->rowCount() == rows - int(selected.size())));
     QCoreApplication::processEvents();
 }
 
@@ -255,14 +213,8 @@ int main(int argc, char *argv[])
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir program;
+    const Bench::ProgramFolderCopy program;
     QTemporaryDir data;
-    copyTree(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/resour"),
-             program.path() + QStringLiteral("/resour"));
-    ProgramFolder::setProgramFolderForTests(program.path());
-    Dialogs::setScripted(true);
-    registerWidgets();
-    DataBaseCorrelation::createTables();
     DataBaseCorrelation::insertDefaultTemplates();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
@@ -310,7 +262,7 @@ int main(int argc, char *argv[])
         big.setSaveTip();
         QCoreApplication::processEvents();
         const qint64 addMs = addClock.elapsed();
-        peak10k = peakKb();
+        peak10k = Bench::peakKiB();
         std::printf("  (folder scan %lld ms, rows %lld ms, first render %lld ms)\n",
                     static_cast<long long>(scanMs), static_cast<long long>(rowsMs),
                     static_cast<long long>(addMs - scanMs - rowsMs));
@@ -318,9 +270,9 @@ int main(int argc, char *argv[])
             "add 10,000 from a folder tree: %d rows shown in %lld ms (bare walk of %d files: "
             "%lld ms, ratio %.1f); target <= 2000 ms %s\n",
             added, static_cast<long long>(addMs), walked, static_cast<long long>(walkMs),
-            walkMs > 0 ? double(addMs) / double(walkMs) : 0.0, verdict(addMs <= 2000));
+            walkMs > 0 ? double(addMs) / double(walkMs) : 0.0, Bench::verdict(addMs <= 2000));
         std::printf("peak memory with the 10,000-row editor open: %.1f MB; target <= 300 MB %s\n",
-                    peak10k / 1024.0, verdict(peak10k / 1024.0 <= 300));
+                    peak10k / 1024.0, Bench::verdict(peak10k / 1024.0 <= 300));
         benchCommands(big, "10,000 rows", 150, 300, 100, 50);
         big.isSaveTip = false;
         big.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -367,7 +319,7 @@ int main(int argc, char *argv[])
     std::printf("tags of 1,000 files in the table: %lld ms after the request (first hand-over at "
                 "3000 ms); longest event-loop gap %lld ms; target <= 5000 ms, gap < 50 ms %s\n",
                 static_cast<long long>(tagMs), static_cast<long long>(probe.worst),
-                verdict(tagMs <= 5000 && probe.worst < 50));
+                Bench::verdict(tagMs <= 5000 && probe.worst < 50));
 
     // ---- 3. a keystroke in the template panel ----
     editor.updatePlaylistContent(); // warms the cache for every music
@@ -391,7 +343,7 @@ int main(int argc, char *argv[])
         "keystroke re-render, 1,000 musics, warm cache: mean %.1f ms, worst %lld ms over %d "
         "keys; target <= 50 ms (code panel %d lines) %s\n",
         double(totalKey) / rounds, static_cast<long long>(worstKey), rounds,
-        editor.plainTextEdit->document()->blockCount(), verdict(worstKey <= 50));
+        editor.plainTextEdit->document()->blockCount(), Bench::verdict(worstKey <= 50));
     editor.isSaveTip = false;
     editor.setAttribute(Qt::WA_DeleteOnClose, false);
     editor.close();
@@ -439,7 +391,7 @@ int main(int argc, char *argv[])
     MusicInfoCache::clear();
     DataBaseCorrelation::setSetting(Setting::ReadInfo, 1);
     {
-        const long rssBefore = currentKb();
+        const long rssBefore = Bench::residentKiB();
         QElapsedTimer openClock;
         openClock.start();
         PlaylistWindow huge(nullptr, list, 0);
@@ -451,7 +403,7 @@ int main(int argc, char *argv[])
         std::printf(
             "open a 100,000-entry playlist: %d rows shown in %lld ms; target <= 2000 ms %s\n",
             huge.table_musicList->rowCount(), static_cast<long long>(shownMs),
-            verdict(shownMs <= 2000 && huge.table_musicList->rowCount() == 100000));
+            Bench::verdict(shownMs <= 2000 && huge.table_musicList->rowCount() == 100000));
         LatencyProbe gaps;
         gaps.start();
         while (huge.isReadingMusicInfos() && openClock.elapsed() < 120000)
@@ -464,14 +416,14 @@ int main(int argc, char *argv[])
         std::printf("  (reader threads start after 1000 ms, first hand-over at 3000 ms)\n");
         std::printf("all tags of 100,000 rows shown: %d rows in %lld ms; target <= 30000 ms %s\n",
                     titled, static_cast<long long>(tagsMs),
-                    verdict(tagsMs <= 30000 && titled == 100000));
+                    Bench::verdict(tagsMs <= 30000 && titled == 100000));
         std::printf("longest event-loop gap while the tags arrive: %lld ms; target <= 100 ms %s\n",
-                    static_cast<long long>(gaps.worst), verdict(gaps.worst <= 100));
-        const long peak = peakKb();
+                    static_cast<long long>(gaps.worst), Bench::verdict(gaps.worst <= 100));
+        const long peak = Bench::peakKiB();
         std::printf(
             "peak memory with the 100,000-row editor open: %.1f MB (%.1f MB before it); target "
             "<= 1024 MB %s\n",
-            peak / 1024.0, rssBefore / 1024.0, verdict(peak / 1024.0 <= 1024));
+            peak / 1024.0, rssBefore / 1024.0, Bench::verdict(peak / 1024.0 <= 1024));
         benchCommands(huge, "100,000 rows", 1500, 300, 100, 50);
         huge.isSaveTip = false;
         huge.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -491,7 +443,7 @@ int main(int argc, char *argv[])
                     "target <= %.1f MB (the result and 32 MB of working rows) %s\n",
                     extraMb, imagesMb, 6000.0 * 3000 * 16 / (1024.0 * 1024.0), f.at(3).constData(),
                     f.at(2).toDouble() / (1024.0 * 1024.0) + 32,
-                    verdict(extraMb <= f.at(2).toDouble() / (1024.0 * 1024.0) + 32));
+                    Bench::verdict(extraMb <= f.at(2).toDouble() / (1024.0 * 1024.0) + 32));
     } else {
         std::printf("reduce a 6000x6000 cover: the child gave no figures MISSED\n");
     }

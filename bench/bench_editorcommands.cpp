@@ -6,25 +6,21 @@
 // in the same run: the bare work under the command (a plain table filled
 // with the same texts, std::stable_sort of the same keys, std::reverse,
 // std::shuffle, a hash set of the paths, a plain matching loop).
+#include "benchsupport.h"
 #include "databasecorrelation.h"
 #include "dialogs.h"
-#include "formwidgets.h"
 #include "listcorrelation.h"
 #include "matchcorrelation.h"
 #include "playlistwindow.h"
-#include "programfolder.h"
 #include "wrentablewidget.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,17 +32,6 @@ namespace {
 
 constexpr int ROWS = 20000;
 constexpr int PATHS = 50000;
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        QFile::copy(src, dst);
-    }
-}
 
 double millis(const std::function<void()> &f)
 {
@@ -68,13 +53,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    copyTree(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/resour"),
-             dir.path() + QStringLiteral("/resour"));
-    ProgramFolder::setProgramFolderForTests(dir.path());
-    registerWidgets();
-    Dialogs::setScripted(true);
-    DataBaseCorrelation::createTables();
+    const Bench::ProgramFolderCopy dir;
     DataBaseCorrelation::insertDefaultTemplates();
     DataBaseCorrelation::setSetting(Setting::ReadInfo, 0);
     DataBaseCorrelation::setSetting(Setting::AutoList, 0);

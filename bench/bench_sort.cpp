@@ -2,6 +2,7 @@
 // stringsSort of 100,000 mixed titles against sorting the same titles with
 // an ICU collator for Chinese (pinyin order), both by compare() and by sort
 // keys; the ratio is taken against the quicker of the two.
+#include "benchsupport.h"
 #include "listcorrelation.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,7 @@ int main(int argc, char *argv[])
     std::printf("stringsSort of %d titles: %.1f ms\n", TITLES, ours * 1000);
     std::printf("ICU collator (zh): compare %.1f ms, sort keys %.1f ms\n", byCompare * 1000,
                 byKeys * 1000);
-    std::printf("time ratio ours/ICU: %.2f (target <= 2.0)\n", ours / icu);
+    std::printf("time ratio ours/ICU: %.2f (target <= 2.0) %s\n", ours / icu,
+                Bench::verdict(ours / icu <= 2.0));
     return sorted.size() == list.size() ? 0 : 1;
 }
