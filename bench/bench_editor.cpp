@@ -42,13 +42,6 @@
 
 namespace {
 
-QString sourceRoot()
-{
-    QDir d = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    d.cdUp();
-    return d.absolutePath();
-}
-
 // The longest gap between runs of a 5 ms timer while `done` is false.
 struct LatencyProbe
 {
@@ -281,15 +274,8 @@ int main(int argc, char *argv[])
 
     // ---- 2. tags of 1,000 real music files ----
     const QString made = data.path() + QStringLiteral("/made");
-    QProcess gen;
-    gen.start(QStringLiteral("/usr/bin/python3"),
-              { sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made,
-                QStringLiteral("--formats"), QStringLiteral("mp3,flac") });
-    gen.waitForFinished(120000);
-    if (gen.exitCode() != 0) {
-        std::fprintf(stderr, "make_music.py failed: %s\n", gen.readAllStandardError().constData());
+    if (!Bench::makeMusic(made, QStringLiteral("mp3,flac")))
         return 1;
-    }
     QStringList files;
     const QString tagged = data.path() + QStringLiteral("/tagged");
     QDir().mkpath(tagged);

@@ -6,6 +6,7 @@
 //  - rendering 1,000 tagged musics through the extended m3u template,
 //    against one tag-read pass over them.
 // Each figure is the best of several runs. Works in a temporary folder.
+#include "benchsupport.h"
 #include "databaseconstant.h"
 #include "filecorrelation.h"
 #include "musicinfo.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -246,19 +246,8 @@ int benchReading(const QString &folder)
 int benchRendering(const QString &folder)
 {
     const QString made = folder + QStringLiteral("/made");
-    QProcess maker;
-    maker.start(QStringLiteral("/usr/bin/python3"),
-                { // __FILE__ may be relative to the build folder.
-                  QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-                                .absoluteFilePath(QStringLiteral(__FILE__)))
-                          .absolutePath()
-                      + QStringLiteral("/../tests/fixtures/make_music.py"),
-                  made, QStringLiteral("--formats"), QStringLiteral("mp3") });
-    if (!maker.waitForFinished(120000) || maker.exitCode() != 0) {
-        std::fprintf(stderr, "make_music.py failed: %s\n",
-                     maker.readAllStandardError().constData());
+    if (!Bench::makeMusic(made, QStringLiteral("mp3")))
         return 1;
-    }
     QStringList musics;
     for (int i = 0; i < 1000; ++i) {
         const QString path

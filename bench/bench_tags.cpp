@@ -2,13 +2,13 @@
 // Reading the five fields, length, bit rate and pictures of 2,000 mixed music
 // files through musicInfo, against a bare TagLib loop reading the same and
 // against mutagen, all in one run. Prints the two ratios.
+#include "benchsupport.h"
 #include "musicinfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,13 +30,6 @@ namespace {
 const int kFiles = 2000;
 
 // The source tree, found from this file's own path (the build passes it whole).
-QString sourceRoot()
-{
-    QDir d = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    d.cdUp();
-    return d.absolutePath();
-}
-
 // What one reading loop saw, so that no loop can skip work.
 struct Seen
 {
@@ -139,15 +132,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString made = dir.filePath(QStringLiteral("made"));
-    QProcess gen;
-    gen.start(QStringLiteral("/usr/bin/python3"),
-              { sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made });
-    gen.waitForFinished(300000);
-    if (gen.exitCode() != 0) {
-        std::fprintf(stderr, "bench_tags: make_music.py failed: %s\n",
-                     gen.readAllStandardError().constData());
+    if (!Bench::makeMusic(made))
         return 1;
-    }
     const QStringList kinds = QDir(made).entryList(QDir::Files, QDir::Name);
     QStringList files;
     for (int i = 0; i < kFiles; ++i) {
@@ -200,9 +186,9 @@ int main(int argc, char **argv)
     const double vsTagLib = double(oursNs) / double(tagLibNs);
     const double vsMutagen = double(mutagenNs) / double(oursNs);
     std::printf("musicInfo / bare TagLib: %.2fx (limit 1.30x) %s\n", vsTagLib,
-                vsTagLib <= 1.3 ? "ok" : "OVER");
+                Bench::verdict(vsTagLib <= 1.3));
     std::printf("mutagen / musicInfo: %.1fx (at least 10x) %s\n", vsMutagen,
-                vsMutagen >= 10 ? "ok" : "UNDER");
+                Bench::verdict(vsMutagen >= 10));
     std::printf("mutagen without its %.1f ms start / musicInfo: %.1fx\n", startNs / 1e6,
                 double(mutagenNs - startNs) / double(oursNs));
     return 0;

@@ -5,6 +5,7 @@
 // TagToolCorrelation, against a bare TagLib loop that writes the same five
 // field values into copies of the same files. Prints the ratio (best of
 // three interleaved runs each).
+#include "benchsupport.h"
 #include "tagtoolcorrelation.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <taglib/flacfile.h>
@@ -28,13 +28,6 @@ namespace {
 
 const int kFiles = 1000;
 const int kRuns = 3;
-
-QString sourceRoot()
-{
-    QDir d = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    d.cdUp();
-    return d.absolutePath();
-}
 
 TagLib::String tl(const QString &s)
 {
@@ -136,16 +129,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString made = dir.filePath(QStringLiteral("made"));
-    QProcess gen;
-    gen.start(QStringLiteral("/usr/bin/python3"),
-              { sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), made,
-                QStringLiteral("--formats"), QStringLiteral("mp3,flac") });
-    gen.waitForFinished(300000);
-    if (gen.exitCode() != 0) {
-        std::fprintf(stderr, "bench_tagtool: make_music.py failed: %s\n",
-                     gen.readAllStandardError().constData());
+    if (!Bench::makeMusic(made, QStringLiteral("mp3,flac")))
         return 1;
-    }
     const QStringList sources
         = { made + QStringLiteral("/mp3.mp3"), made + QStringLiteral("/flac.flac") };
 
@@ -177,6 +162,7 @@ int main(int argc, char **argv)
     }
     std::printf("tag tool, replace + T2S on %d files: %.1f ms\n", kFiles, bestTool / 1e6);
     std::printf("bare TagLib loop writing the same fields: %.1f ms\n", bestBare / 1e6);
-    std::printf("ratio: %.2f (limit 1.50)\n", double(bestTool) / double(bestBare));
+    const double ratio = double(bestTool) / double(bestBare);
+    std::printf("ratio: %.2f (limit 1.50) %s\n", ratio, Bench::verdict(ratio <= 1.5));
     return 0;
 }

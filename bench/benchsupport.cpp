@@ -11,8 +11,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -55,6 +57,26 @@ long residentKiB()
 long peakKiB()
 {
     return statusKiB("VmHWM:");
+}
+
+QString sourceRoot()
+{
+    return QStringLiteral(CANTOREL_SOURCE_DIR);
+}
+
+bool makeMusic(const QString &dir, const QString &formats)
+{
+    QStringList args { sourceRoot() + QStringLiteral("/tests/fixtures/make_music.py"), dir };
+    if (!formats.isEmpty())
+        args << QStringLiteral("--formats") << formats;
+    QProcess gen;
+    gen.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!gen.waitForFinished(300000) || gen.exitStatus() != QProcess::NormalExit
+        || gen.exitCode() != 0) {
+        std::fprintf(stderr, "make_music.py failed: %s\n", gen.readAllStandardError().constData());
+        return false;
+    }
+    return true;
 }
 
 void copyTree(const QString &from, const QString &to)

@@ -25,6 +25,14 @@ const char *verdict(bool ok);
 long residentKiB();
 long peakKiB();
 
+// The source tree (for tests/fixtures).
+QString sourceRoot();
+
+// Runs tests/fixtures/make_music.py into `dir` for the comma-separated
+// `formats` (all it makes when empty). False, with the script's errors on
+// standard error, when it failed.
+bool makeMusic(const QString &dir, const QString &formats = QString());
+
 // Copies every file below `from` to the same place below `to`.
 void copyTree(const QString &from, const QString &to);
 
