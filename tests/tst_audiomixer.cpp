@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -43,14 +42,8 @@ private Q_SLOTS:
         m_long = Fixtures::writeSilentWav(m_dir.filePath(QStringLiteral("long.wav")), 60);
         QVERIFY(!m_long.isEmpty());
         QVERIFY2(QFileInfo(kPython).isExecutable(), "the fixtures need /usr/bin/python3");
-        QProcess p;
-        p.start(kPython,
-                { Fixtures::script(QStringLiteral("make_music.py")),
-                  m_dir.filePath(QStringLiteral("made")), QStringLiteral("--formats"),
-                  QStringLiteral("mp3,ogg,flac,wav,wma,m4a"), QStringLiteral("--seconds"),
-                  QStringLiteral("0.4") });
-        QVERIFY(p.waitForFinished(120000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(Fixtures::makeMusic(m_dir.filePath(QStringLiteral("made")),
+                                    QStringLiteral("mp3,ogg,flac,wav,wma,m4a"), false, 0.4));
         QFile bad(m_dir.filePath(QStringLiteral("noise.mp3")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(QByteArray(4096, 'x'));

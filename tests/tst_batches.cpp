@@ -242,12 +242,7 @@ private Q_SLOTS:
     void saveThroughTheReadingStream()
     {
         QTemporaryDir made;
-        QProcess gen;
-        gen.start(QStringLiteral("/usr/bin/python3"),
-                  { Fixtures::script(QStringLiteral("make_music.py")), made.path(),
-                    QStringLiteral("--formats"), QStringLiteral("mp3,flac,ogg,m4a,wma,ape") });
-        QVERIFY(gen.waitForFinished(120000));
-        QCOMPARE(gen.exitCode(), 0);
+        QVERIFY(Fixtures::makeMusic(made.path(), QStringLiteral("mp3,flac,ogg,m4a,wma,ape")));
         for (const QString &name : QDir(made.path()).entryList(QDir::Files)) {
             const QString path = made.filePath(name);
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

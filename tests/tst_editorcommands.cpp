@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -747,12 +746,7 @@ private Q_SLOTS:
     void coverSavedRefreshesTheRow()
     {
         QTemporaryDir made;
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"),
-                { Fixtures::script(QStringLiteral("make_music.py")), made.path(),
-                  QStringLiteral("--formats"), QStringLiteral("mp3") });
-        p.waitForFinished(120000);
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(Fixtures::makeMusic(made.path(), QStringLiteral("mp3")));
         Fixture f({ "a.mp3" });
         QFile::remove(f.paths.at(0));
         QVERIFY(QFile::copy(made.filePath(QStringLiteral("mp3.mp3")), f.paths.at(0)));

@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,12 +79,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(Fixtures::python()), "the fixtures need Debian's /usr/bin/python3");
-        QProcess p;
-        p.start(Fixtures::python(),
-                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
-                  QStringLiteral("--formats"), QStringLiteral("mp3") });
-        p.waitForFinished(120000);
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(Fixtures::makeMusic(m_made.path(), QStringLiteral("mp3")));
         m_mp3 = m_made.filePath(QStringLiteral("mp3.mp3"));
         QVERIFY(QFile::exists(m_mp3));
     }

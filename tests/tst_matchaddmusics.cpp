@@ -17,7 +17,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -71,12 +70,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(kPython), "the fixtures need Debian's /usr/bin/python3");
-        QProcess p;
-        p.start(kPython,
-                { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
-                  QStringLiteral("--formats"), QStringLiteral("mp3") });
-        p.waitForFinished(120000);
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(Fixtures::makeMusic(m_made.path(), QStringLiteral("mp3")));
         m_mp3 = m_made.filePath(QStringLiteral("mp3.mp3"));
     }
 

@@ -32,7 +32,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -137,14 +136,8 @@ private Q_SLOTS:
                          .isEmpty());
         QVERIFY(!Fixtures::writeSilentWav(file(QStringLiteral("long200.wav")), 200).isEmpty());
         QVERIFY2(QFileInfo(kPython).isExecutable(), "the fixtures need /usr/bin/python3");
-        QProcess p;
-        p.start(kPython,
-                { Fixtures::script(QStringLiteral("make_music.py")),
-                  m_dir.filePath(QStringLiteral("made")), QStringLiteral("--formats"),
-                  QStringLiteral("mp3,ogg,wav,wma,m4a"), QStringLiteral("--seconds"),
-                  QStringLiteral("0.4") });
-        QVERIFY(p.waitForFinished(120000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY(Fixtures::makeMusic(m_dir.filePath(QStringLiteral("made")),
+                                    QStringLiteral("mp3,ogg,wav,wma,m4a"), false, 0.4));
         QFile noise(file(QStringLiteral("noise.mp3")));
         QVERIFY(noise.open(QIODevice::WriteOnly));
         noise.write(QByteArray(4096, 'x'));

@@ -168,10 +168,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/python3")), "needs /usr/bin/python3");
-        QVERIFY(run(QStringLiteral("/usr/bin/python3"),
-                    { Fixtures::script(QStringLiteral("make_music.py")), m_made.path(),
-                      QStringLiteral("--formats"), QStringLiteral("mp3,flac,ogg"),
-                      QStringLiteral("--untagged") }));
+        QVERIFY(Fixtures::makeMusic(m_made.path(), QStringLiteral("mp3,flac,ogg"), true));
         m_mp3 = m_made.filePath(QStringLiteral("mp3.mp3"));
         m_flac = m_made.filePath(QStringLiteral("flac.flac"));
         m_ogg = m_made.filePath(QStringLiteral("ogg.ogg"));

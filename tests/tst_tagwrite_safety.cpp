@@ -171,14 +171,8 @@ private slots:
         QVERIFY2(QFileInfo(kPython).isExecutable(), "the judge needs /usr/bin/python3");
         QVERIFY2(run(kPython, { QStringLiteral("-c"), QStringLiteral("import mutagen") }) == 0,
                  "the judge needs python3-mutagen");
-        QByteArray out;
-        QVERIFY2(run(kPython,
-                     { Fixtures::script(QStringLiteral("make_music.py")),
-                       m_made.filePath(QStringLiteral("small")), QStringLiteral("--formats"),
-                       QStringLiteral("mp3,flac") },
-                     &out)
-                     == 0,
-                 out.constData());
+        QVERIFY(Fixtures::makeMusic(m_made.filePath(QStringLiteral("small")),
+                                    QStringLiteral("mp3,flac")));
     }
 
     // A save that needs more room than the volume has leaves the music file

@@ -27,12 +27,14 @@ QString script(const QString &name)
     return TestEnv::sourceDir() + QStringLiteral("/tests/fixtures/") + name;
 }
 
-bool makeMusic(const QString &dir, const QString &formats, bool untagged)
+bool makeMusic(const QString &dir, const QString &formats, bool untagged, double seconds)
 {
     QStringList args { script(QStringLiteral("make_music.py")), dir, QStringLiteral("--formats"),
                        formats };
     if (untagged)
         args << QStringLiteral("--untagged");
+    if (seconds > 0)
+        args << QStringLiteral("--seconds") << QString::number(seconds);
     QProcess p;
     p.start(python(), args);
     p.waitForFinished(120000);

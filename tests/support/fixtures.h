@@ -20,8 +20,10 @@ QString python();
 QString script(const QString &name);
 
 // Runs make_music.py into `dir` for the comma-separated `formats`, tagged
-// or not. False (with the script's errors printed) when it failed.
-bool makeMusic(const QString &dir, const QString &formats, bool untagged = false);
+// or not, `seconds` long (the script's default when 0). False (with the
+// script's errors printed) when it failed.
+bool makeMusic(const QString &dir, const QString &formats, bool untagged = false,
+               double seconds = 0);
 
 // What mutagen_tags.py reports for one file (its object in the report);
 // empty when the judge failed (its errors are printed).
