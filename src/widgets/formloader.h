@@ -24,8 +24,6 @@ class FormLoader : public QUiLoader
 public:
     using Factory = std::function<QWidget *(QWidget *parent)>;
 
-    // Loads resour/<uiName> into `self`. False after reporting the failure.
-    static bool loadInto(QWidget *self, const QString &uiName);
     // What happens to a window when it closes. Most windows are deleted;
     // a window its opener owns (on the stack, in a std::unique_ptr, or as
     // the content of a sub-window frame) is kept, so the opener can still
@@ -87,6 +85,9 @@ public:
 
 private:
     explicit FormLoader(QWidget *root);
+    // Loads resour/<uiName> into `self`. False after reporting the failure.
+    // Windows reach it through openForm only, so each starts the same way.
+    static bool loadInto(QWidget *self, const QString &uiName);
     QPointer<QWidget> m_root;
     bool m_rootTaken = false;
 };
