@@ -832,9 +832,23 @@ private Q_SLOTS:
         QVERIFY(doc.value(QStringLiteral("drives")).isArray());
         QVERIFY(doc.value(QStringLiteral("network")).isArray());
         // This machine's real mounts: every listed drive is a mounted folder.
+        // Tests running beside this one mount and unmount small volumes in
+        // temporary folders: a drive whose folder went away since is no
+        // longer listed when asked again.
         for (const QJsonValue &v : doc.value(QStringLiteral("drives")).toArray()) {
             const QJsonObject d = v.toObject();
-            QVERIFY(QFileInfo(d.value(QStringLiteral("drive")).toString()).isDir());
+            const QString folder = d.value(QStringLiteral("drive")).toString();
+            if (!QFileInfo(folder).isDir()) {
+                const TestEnv::CliResult again = env.cli({ QStringLiteral("drives") });
+                QCOMPARE(again.exitCode, 0);
+                QStringList now;
+                for (const QJsonValue &w : QJsonDocument::fromJson(again.out)
+                                               .object()
+                                               .value(QStringLiteral("drives"))
+                                               .toArray())
+                    now << w.toObject().value(QStringLiteral("drive")).toString();
+                QVERIFY2(!now.contains(folder), qPrintable(folder));
+            }
             const int type = d.value(QStringLiteral("type")).toInt(-1);
             QVERIFY(type == 0 || type == 1 || type == 2);
         }
