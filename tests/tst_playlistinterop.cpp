@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -173,6 +174,62 @@ private Q_SLOTS:
         QCOMPARE(totemReads(target), canonical(musics));
         if (extension == QLatin1String("wpl"))
             QCOMPARE(expatReads(target), canonical(musics));
+    }
+
+    // The lengths in the built-in m3u and pls templates, as totem reads
+    // them: whole seconds. A decimal there ("2.75") reads as minutes and
+    // seconds (2 minutes 75 seconds).
+    void lengthsReadElsewhere_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("templ");
+        for (const DataBaseConstant::TemplateRow &row : DataBaseConstant::defaultTemplates()) {
+            if ((row.extension == QLatin1String("m3u") || row.extension == QLatin1String("pls"))
+                && row.content.contains(QLatin1String("[!Lenght]")))
+                QTest::newRow(qPrintable(row.name)) << row.extension << row.content;
+        }
+    }
+    void lengthsReadElsewhere()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, templ);
+        TestEnv env;
+        QDir().mkpath(env.file(QStringLiteral("lists")));
+        const QStringList musics {
+            Fixtures::writeSilentWav(env.file(QStringLiteral("lists/a.wav")), 2.75),
+            Fixtures::writeSilentWav(env.file(QStringLiteral("lists/b.wav")), 1.5),
+        };
+        QVERIFY(!musics.contains(QString()));
+        const QString templateFile = env.writeFile(QStringLiteral("t.txt"), templ.toUtf8());
+        const auto rendered
+            = env.cli(QStringList { QStringLiteral("playlist"), QStringLiteral("render"),
+                                    QStringLiteral("--template"), templateFile,
+                                    QStringLiteral("--base"), env.file(QStringLiteral("lists")) }
+                      + musics);
+        QCOMPARE(rendered.exitCode, 0);
+        const QString playlist
+            = env.writeFile(QStringLiteral("lists/p.") + extension, rendered.out);
+        QCOMPARE(totemReads(playlist), canonical(musics));
+        QStringList seconds;
+        if (extension == QLatin1String("pls")) {
+            // totem hands the Length lines over with its entries.
+            const Run r = python({ judge(), QStringLiteral("durations"), playlist });
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            seconds = lines(r.out);
+        } else {
+            // totem reads no length from #EXTINF lines; its duration reader
+            // judges the texts that stand there.
+            static const QRegularExpression extinf(QStringLiteral("^#EXTINF:([^,]*),"),
+                                                   QRegularExpression::MultilineOption);
+            QStringList texts;
+            for (auto it = extinf.globalMatch(QString::fromUtf8(rendered.out)); it.hasNext();)
+                texts << it.next().captured(1);
+            QCOMPARE(texts, (QStringList { QStringLiteral("2"), QStringLiteral("1") }));
+            const Run r = python(QStringList { judge(), QStringLiteral("seconds") } + texts);
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            seconds = lines(r.out);
+        }
+        QCOMPARE(seconds, (QStringList { QStringLiteral("2"), QStringLiteral("1") }));
     }
 
     // With backslashes (the setting's default) the players of the sticks

@@ -66,13 +66,13 @@ private Q_SLOTS:
             << QStringLiteral("[!Path2]") << ab << QStringLiteral("music\\a.mp3\n..\\b.mp3");
         QTest::newRow("pls") << plsTemplate() << ab
                              << QStringLiteral(
-                                    "[playlist]\n\nFile1=music\\a.mp3\nTitle1=A\nLength1=200.5\n\n"
-                                    "File2=..\\b.mp3\nTitle2=B\nLength2=100.25\n"
+                                    "[playlist]\n\nFile1=music\\a.mp3\nTitle1=A\nLength1=200\n\n"
+                                    "File2=..\\b.mp3\nTitle2=B\nLength2=100\n"
                                     "NumberOfEntries=2\nVersion=2");
         QTest::newRow("extended m3u")
             << QStringLiteral("#EXTM3U\n{{---#EXTINF:[!Length],[!Artist] - [!Title]\n[!Path]") << ab
-            << QStringLiteral("#EXTM3U\n#EXTINF:200.5,Singer - A\nE:\\lists\\music\\a.mp3\n"
-                              "#EXTINF:100.25,Other - B\nE:\\b.mp3");
+            << QStringLiteral("#EXTM3U\n#EXTINF:200,Singer - A\nE:\\lists\\music\\a.mp3\n"
+                              "#EXTINF:100,Other - B\nE:\\b.mp3");
         QTest::newRow("no musics") << QStringLiteral("[!Count]|[!Length]{{---[!Path]---}}[!Lenght]")
                                    << QStringList() << QStringLiteral("0|0.00.0");
         QTest::newRow("start marker only")
@@ -129,6 +129,52 @@ private Q_SLOTS:
         TestEnv env;
         QCOMPARE(PlaylistCorrelation::createPlaylistContent(musics, templ, kBase,
                                                             QStringLiteral("Mix"), exampleFacts),
+                 expected);
+    }
+
+    // The duration fields of m3u and pls hold whole seconds (truncated);
+    // the length anywhere else keeps its decimal form.
+    void durationFields_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<QString>("expected");
+        const QString extinf = QStringLiteral("{{---#EXTINF:[!Lenght],[!Title]\n[!Path2]---}}");
+        QTest::newRow("m3u, long decimal")
+            << extinf << 1.0448979591836736 << QStringLiteral("#EXTINF:1,T\nx.mp3");
+        QTest::newRow("m3u, just under a second more")
+            << extinf << 259.999 << QStringLiteral("#EXTINF:259,T\nx.mp3");
+        QTest::newRow("m3u, below a second") << extinf << 0.6 << QStringLiteral("#EXTINF:0,T\nx.mp3");
+        QTest::newRow("m3u, unreadable") << extinf << -1.0 << QStringLiteral("#EXTINF:0,\nx.mp3");
+        QTest::newRow("m3u, indented, other spelling")
+            << QStringLiteral("  #EXTINF: [!Length],x") << 3.5 << QStringLiteral("  #EXTINF: 3,x");
+        QTest::newRow("pls, numbered and any case")
+            << QStringLiteral("Length[!Index]=[!Length]\nlength7=[!Lenght]") << 2.75
+            << QStringLiteral("Length1=2\nlength7=2");
+        QTest::newRow("text export keeps decimals")
+            << QStringLiteral("长度=[!Lenght]|Title=[!Length]|x#EXTINF:[!Length]") << 2.75
+            << QStringLiteral("长度=2.75|Title=2.75|x#EXTINF:2.75");
+        QTest::newRow("both in one block")
+            << QStringLiteral("#EXTINF:[!Length],[!Length]") << 2.75
+            << QStringLiteral("#EXTINF:2,2.75");
+        QTest::newRow("total after the loop stays decimal")
+            << QStringLiteral("{{---#EXTINF:[!Length],---}}\nLength=[!Length]") << 2.75
+            << QStringLiteral("#EXTINF:2,\nLength=2.75");
+    }
+    void durationFields()
+    {
+        QFETCH(QString, templ);
+        QFETCH(double, length);
+        QFETCH(QString, expected);
+        TestEnv env;
+        const auto reader = [length](const QString &) {
+            MusicFacts f;
+            if (length >= 0)
+                f = { true, QStringLiteral("T"), QString(), QString(), length, {}, {}, {} };
+            return f;
+        };
+        QCOMPARE(PlaylistCorrelation::createPlaylistContent({ QStringLiteral("E:\\lists\\x.mp3") },
+                                                            templ, kBase, QString(), reader),
                  expected);
     }
 

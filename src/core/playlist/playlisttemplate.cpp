@@ -10,6 +10,7 @@
 #include "playlistpaths.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <array>
 #include <charconv>
@@ -116,6 +117,37 @@ void replaceInPieces(QList<Piece> &pieces, int tag, const QString &value)
     }
 }
 
+// The duration fields of the playlist formats themselves, the seconds of an
+// m3u "#EXTINF:" line and a pls "LengthN=" line, are whole seconds: players
+// and other readers take "200.5" there as 200 minutes and 5 seconds. Their
+// length tags become this marker, which renders as whole seconds; the
+// length everywhere else (text exports, totals) keeps its decimal form.
+const QString &durationMarker()
+{
+    static const QString marker = QStringLiteral(u"\uFDD0\uFDD1");
+    return marker;
+}
+
+QString markDurationFields(const QString &block)
+{
+    static const QRegularExpression field(
+        QStringLiteral("^([ \\t]*(?:#EXTINF:|(?i:Length)(?:\\d+|\\[!Index\\])=)[ \\t]*)"
+                       "\\[!(?:Length|Lenght)\\]"),
+        QRegularExpression::MultilineOption);
+    QString out = block;
+    return out.replace(field, QStringLiteral("\\1") + durationMarker());
+}
+
+// Whole seconds, truncated as the player shows them; "0" for a music that
+// cannot be read.
+QString wholeSeconds(const MusicFacts &facts)
+{
+    if (!facts.readable || !std::isfinite(facts.length) || facts.length <= 0.0
+        || facts.length >= 9.0e15)
+        return QStringLiteral("0");
+    return QString::number(qint64(std::trunc(facts.length)));
+}
+
 // The fixed parts outside the loop block know only the list as a whole.
 QString renderFixed(QString text, const QString &name, int count, double total)
 {
@@ -172,12 +204,15 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
         = [xml](const QString &value) { return xml ? PlaylistFormat::xmlEscaped(value) : value; };
     block.remove(PC::STR_LOOP_BEGIN);
     block.remove(PC::STR_LOOP_OVER);
+    block = markDurationFields(block);
+    const bool durationFields = block.contains(durationMarker());
     const QString before = templ.left(start);
     const QString after = templ.mid(end);
 
     std::array<bool, TagCount> used {};
     for (int t = 0; t < TagCount; ++t)
         used[t] = holdsTag(block, t);
+    used[Length] = used[Length] || durationFields;
     // Tags are read only when something shows them; the total length is
     // then the same as when every music is read.
     const bool needFacts = used[Title] || used[Album] || used[Artist] || used[Length]
@@ -230,6 +265,13 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
                 break;
             case Length:
                 value = facts.readable ? decimalText(facts.length) : QStringLiteral("0");
+                if (durationFields) {
+                    const QString whole = wholeSeconds(facts);
+                    for (Piece &p : pieces) {
+                        if (!p.frozen)
+                            p.text.replace(durationMarker(), whole);
+                    }
+                }
                 break;
             case Size:
                 value = QString::number(PlaylistPaths::fileSize(music));
