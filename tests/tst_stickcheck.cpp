@@ -633,6 +633,54 @@ private Q_SLOTS:
             QCOMPARE(checksum(mount + QStringLiteral("/music/") + n), sums.value(n));
     }
 
+    // The "lost+found" folder that ext file systems keep at their root is
+    // no folder of the user's: it is left out of the counts and problems
+    // there, and only there. An ext4 image made by mkfs.ext4, on a loop mount.
+    void lostAndFoundIsLeftOut()
+    {
+        if (geteuid() != 0)
+            QSKIP("loop devices and mounting need root");
+        QTemporaryDir dir;
+        const QString image = Fixtures::makeImage(dir.path(), QStringLiteral("ext4"));
+        QVERIFY2(!image.isEmpty(), "mkfs.ext4 (e2fsprogs) could not make an image");
+        const QString mount = dir.filePath(QStringLiteral("mnt"));
+        QDir().mkpath(mount);
+        QVERIFY(run(QStringLiteral("mount"),
+                    { QStringLiteral("-o"), QStringLiteral("loop"), image, mount }));
+        auto unmount = qScopeGuard([&] { run(QStringLiteral("umount"), { mount }); });
+        QVERIFY(QFileInfo(mount + QStringLiteral("/lost+found")).isDir());
+        // What e2fsck leaves there after a repair: a file named by its inode.
+        write(mount + QStringLiteral("/lost+found/#12"), "x");
+        QVERIFY(QFile::copy(m_mp3, mount + QStringLiteral("/a.mp3")));
+        // A folder of the user's with the same name, below the root.
+        QVERIFY(QDir().mkpath(mount + QStringLiteral("/music/lost+found")));
+        QVERIFY(QFile::copy(m_mp3, mount + QStringLiteral("/music/lost+found/b.mp3")));
+
+        // Two folders at most, names of at most 9 characters: "lost+found"
+        // breaks both rules wherever it is counted.
+        CheckProfile p;
+        p.name = QStringLiteral("测试");
+        p.maxFolders = 2;
+        p.maxNameChars = 9;
+        const CheckReport report = StickCheck::run(mount, p);
+        QVERIFY(report.error.isEmpty());
+        QCOMPARE(report.fileSystem, QStringLiteral("ext4"));
+        QCOMPARE(report.folders, 2); // music, music/lost+found
+        QCOMPARE(report.files, 2); // a.mp3, b.mp3
+        QStringList named;
+        for (const CheckProblem &problem : report.problems)
+            named << problem.rule + QLatin1Char(' ') + problem.path.mid(mount.size());
+        QCOMPARE(named,
+                 (QStringList { StickCheck::STR_RULE_NAME_LENGTH
+                                + QStringLiteral(" /music/lost+found") }));
+
+        // Checked from a folder below the root, its own lost+found counts.
+        const CheckReport below = StickCheck::run(mount + QStringLiteral("/music"), p);
+        QCOMPARE(below.folders, 1);
+        QCOMPARE(below.files, 1);
+        QCOMPARE(below.count(StickCheck::STR_RULE_NAME_LENGTH), 1);
+    }
+
     void commandLineExitCodes_data()
     {
         QTest::addColumn<QStringList>("args"); // ROOT stands for the tree

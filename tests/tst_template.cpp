@@ -144,7 +144,8 @@ private Q_SLOTS:
             << extinf << 1.0448979591836736 << QStringLiteral("#EXTINF:1,T\nx.mp3");
         QTest::newRow("m3u, just under a second more")
             << extinf << 259.999 << QStringLiteral("#EXTINF:259,T\nx.mp3");
-        QTest::newRow("m3u, below a second") << extinf << 0.6 << QStringLiteral("#EXTINF:0,T\nx.mp3");
+        QTest::newRow("m3u, below a second")
+            << extinf << 0.6 << QStringLiteral("#EXTINF:0,T\nx.mp3");
         QTest::newRow("m3u, unreadable") << extinf << -1.0 << QStringLiteral("#EXTINF:0,\nx.mp3");
         QTest::newRow("m3u, indented, other spelling")
             << QStringLiteral("  #EXTINF: [!Length],x") << 3.5 << QStringLiteral("  #EXTINF: 3,x");
@@ -154,9 +155,8 @@ private Q_SLOTS:
         QTest::newRow("text export keeps decimals")
             << QStringLiteral("长度=[!Lenght]|Title=[!Length]|x#EXTINF:[!Length]") << 2.75
             << QStringLiteral("长度=2.75|Title=2.75|x#EXTINF:2.75");
-        QTest::newRow("both in one block")
-            << QStringLiteral("#EXTINF:[!Length],[!Length]") << 2.75
-            << QStringLiteral("#EXTINF:2,2.75");
+        QTest::newRow("both in one block") << QStringLiteral("#EXTINF:[!Length],[!Length]") << 2.75
+                                           << QStringLiteral("#EXTINF:2,2.75");
         QTest::newRow("total after the loop stays decimal")
             << QStringLiteral("{{---#EXTINF:[!Length],---}}\nLength=[!Length]") << 2.75
             << QStringLiteral("#EXTINF:2,\nLength=2.75");

@@ -244,6 +244,9 @@ public:
             const QString name = entry.displayName();
             if (isOwnTemporary(name))
                 continue;
+            if (current.depth == 0 && m_leaveOutFolder.size() > 0
+                && entry.kind == FolderEntry::Folder && name == m_leaveOutFolder)
+                continue;
             const QString path = join(current.path, name);
             checkName(path, name);
             if (entry.kind == FolderEntry::Folder) {
@@ -292,6 +295,10 @@ public:
             readItem(m_part.items[i]);
         m_walked.fetch_add(1, std::memory_order_relaxed);
     }
+
+    // A folder of the walked folder itself that is no part of what a
+    // player sees (the file system's own), left out of counts and problems.
+    void leaveOut(const QString &folderName) { m_leaveOutFolder = folderName; }
 
     void add(const QString &rule, const QString &path, const QString &detail, bool fixable)
     {
@@ -374,6 +381,7 @@ private:
     WalkPart &m_part;
     const std::atomic<bool> &m_cancel;
     std::atomic<int> &m_walked;
+    QString m_leaveOutFolder;
 };
 
 // Walks the top folders below the root on several threads, each taking the
@@ -669,6 +677,11 @@ CheckReport StickCheck::run(const QString &rootPath, const CheckProfile &profile
     std::vector<PendingFolder> tops;
     {
         Walk walk(profile, orderMatters, rootPart, cancel, walked);
+        // The ext file systems keep "lost+found" at their root for their
+        // own repairs; it is no folder of the user's.
+        if (report.fileSystem.startsWith(QLatin1String("ext"), Qt::CaseInsensitive)
+            && QDir::cleanPath(storage.rootPath()) == root)
+            walk.leaveOut(QStringLiteral("lost+found"));
         PendingFolder rootFolder { std::move(top), root, 0 };
         walk.folder(rootFolder, &tops);
     }
