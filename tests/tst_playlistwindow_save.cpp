@@ -2,6 +2,7 @@
 // The playlist editor's saving: new playlists, save as with a format change,
 // relative paths against the new folder, encodings that cannot hold a name,
 // and the code and template panels.
+#include "checkprofile.h"
 #include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
@@ -9,7 +10,9 @@
 #include "mainwindow.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
+#include "stickcheck.h"
 #include "testenv.h"
+#include "textcodec.h"
 #include "wrentablewidget.h"
 #include "wrentextbrowser.h"
 
@@ -183,6 +186,73 @@ private Q_SLOTS:
                 readBytes(list).contains("\r\n    <seq>\r\n      <media src=\"华语/晴天.mp3\"/>\r\n"
                                          "      <media src=\"../b.mp3\"/>\r\n    </seq>\r\n"),
                 readBytes(list).constData());
+    }
+
+    // A playlist saved again keeps the encoding it was read in, unless the
+    // user chose another in the settings; a file saved as a new one takes
+    // the settings' encoding.
+    void resaveKeepsEncoding_data()
+    {
+        QTest::addColumn<QString>("fileEncoding");
+        QTest::addColumn<QString>("textCode"); // empty: the default
+        QTest::addColumn<int>("saveAs");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("GBK, default setting") << "GBK" << QString() << 0 << "GBK";
+        QTest::newRow("UTF-8, default setting") << "UTF-8" << QString() << 0 << "UTF-8";
+        QTest::newRow("UTF-16, default setting") << "UTF-16" << QString() << 0 << "UTF-16";
+        QTest::newRow("GBK, chosen BIG5") << "GBK"
+                                          << "BIG5" << 0 << "BIG5";
+        QTest::newRow("UTF-8, chosen GBK") << "UTF-8"
+                                           << "GBK" << 0 << "GBK";
+        QTest::newRow("GBK, saved as a new file") << "GBK" << QString() << 1 << "UTF-8";
+    }
+    void resaveKeepsEncoding()
+    {
+        QFETCH(QString, fileEncoding);
+        QFETCH(QString, textCode);
+        QFETCH(int, saveAs);
+        QFETCH(QString, written);
+        TestEnv env;
+        prepare();
+        if (!textCode.isEmpty())
+            DataBaseCorrelation::setSetting(Setting::TextCode, textCode);
+        touch(env, { QStringLiteral("lists/晴天.mp3"), QStringLiteral("lists/七里香.mp3") });
+        bool ok = false;
+        const QString list = env.writeFile(
+            QStringLiteral("lists/a.m3u"),
+            TextCodec::encodeCrLf(QStringLiteral("晴天.mp3\n七里香.mp3\n"), fileEncoding, &ok));
+        QVERIFY(ok);
+        PlaylistWindow w(nullptr, list, 0);
+        w.openPlaylist();
+        QCOMPARE(w.table_musicList->rowCount(), 2);
+        w.setAddPosition(2);
+        w.addMusicToTable({ env.file(QStringLiteral("lists/晴天.mp3")) });
+        w.setSaveTip();
+        const QString target = saveAs ? env.file(QStringLiteral("lists/b.m3u")) : list;
+        if (saveAs)
+            Dialogs::answer(target);
+        QCOMPARE(w.onSavePlaylist(saveAs), std::optional<bool>(true));
+
+        const QByteArray bytes = readBytes(target);
+        const QString text = TextCodec::decode(bytes, written, &ok);
+        QVERIFY2(ok, bytes.toHex().constData());
+        QCOMPARE(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+                 (QStringList { QStringLiteral("晴天.mp3"), QStringLiteral("七里香.mp3"),
+                                QStringLiteral("晴天.mp3") }));
+        QCOMPARE(bytes, TextCodec::encode(text, written, &ok));
+        // The device check of a GBK player finds the list as it was.
+        if (written == QLatin1String("GBK")) {
+            CheckProfile gbk;
+            gbk.name = QStringLiteral("GBK");
+            gbk.playlistEncoding = QStringLiteral("GBK");
+            QCOMPARE(StickCheck::run(env.file(QStringLiteral("lists")), gbk)
+                         .count(StickCheck::STR_RULE_PLAYLIST_ENCODING),
+                     0);
+        }
+        // Saved again, the file keeps what it now is.
+        w.setSaveTip();
+        QCOMPARE(w.onSavePlaylist(0), std::optional<bool>(true));
+        QCOMPARE(readBytes(target), bytes);
     }
 
     // A playlist too large to be read whole is not opened, and the editor

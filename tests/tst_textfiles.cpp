@@ -45,6 +45,55 @@ class TestTextFiles : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Saving a read file again: the user's choice of "TextCode" holds; with
+    // the default the file's own encoding, as the detector names it, stays.
+    void resaveEncoding_data()
+    {
+        QTest::addColumn<QString>("detected");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("GBK read as GB18030") << "GB18030"
+                                             << "UTF-8"
+                                             << "GB18030";
+        QTest::newRow("detector's lower case") << "gbk"
+                                               << "UTF-8"
+                                               << "GBK";
+        QTest::newRow("Big5") << "BIG5"
+                              << "UTF-8"
+                              << "BIG5";
+        QTest::newRow("UTF-16 little endian") << "UTF-16LE"
+                                              << "UTF-8"
+                                              << "UTF-16";
+        QTest::newRow("UTF-16 big endian") << "UTF-16BE"
+                                           << "UTF-8"
+                                           << "UTF-16";
+        QTest::newRow("ASCII") << "ASCII"
+                               << "UTF-8"
+                               << "UTF-8";
+        QTest::newRow("a code page not offered") << "WINDOWS-1252"
+                                                 << "UTF-8"
+                                                 << "UTF-8";
+        QTest::newRow("new playlist") << ""
+                                      << "UTF-8"
+                                      << "UTF-8";
+        QTest::newRow("default written in lower case") << "BIG5"
+                                                       << "utf-8"
+                                                       << "BIG5";
+        QTest::newRow("chosen GBK over UTF-8") << "UTF-8"
+                                               << "GBK"
+                                               << "GBK";
+        QTest::newRow("chosen BIG5 over GBK") << "GB18030"
+                                              << "BIG5"
+                                              << "BIG5";
+    }
+    void resaveEncoding()
+    {
+        QFETCH(QString, detected);
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QCOMPARE(FileCorrelation::resaveEncoding(detected, chosen), expected);
+    }
+
     void readDetected_data()
     {
         QTest::addColumn<QString>("encoding"); // used to make the file

@@ -593,7 +593,8 @@ void PlaylistWindow::openPlaylist()
     addPosition = 2;
     const int count = addMusicToTable(musics.entries);
     addPosition = saved;
-    plainTextEdit->setPlainText(FileCorrelation::readTextFile(playlist));
+    m_fileEncoding = FileCorrelation::detectFileCode(playlist);
+    plainTextEdit->setPlainText(FileCorrelation::readTextFile(playlist, m_fileEncoding));
     putTemplate(PlaylistCorrelation::createTemporaryTemplate(playlist, renderReader()));
     // The panel shows the file as read until the render (after the delay,
     // or for a large playlist once its tags are in) replaces it.

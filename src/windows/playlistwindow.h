@@ -319,6 +319,9 @@ private:
     PlaylistWriting playlistWriting();
     PlaylistWriting m_writing;
     QString m_writingKey;
+    // The encoding of the playlist file as last read or written; empty for
+    // a new playlist.
+    QString m_fileEncoding;
     bool askSaveOnClose();
     void stopReading();
 

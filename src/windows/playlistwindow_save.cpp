@@ -199,10 +199,13 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
         renderInto(path);
 
     const QString name = QFileInfo(playlist).fileName();
+    // A new file takes the encoding of the settings; the opened file keeps
+    // its own unless the user chose another there.
+    const QString chosen = DataBaseCorrelation::getSetting(Setting::TextCode);
+    const QString encoding
+        = saveAs ? chosen : FileCorrelation::resaveEncoding(m_fileEncoding, chosen);
     QString error;
-    if (!FileCorrelation::saveTextFile(playlist, plainTextEdit->toPlainText(),
-                                       DataBaseCorrelation::getSetting(Setting::TextCode),
-                                       &error)) {
+    if (!FileCorrelation::saveTextFile(playlist, plainTextEdit->toPlainText(), encoding, &error)) {
         // The reason tells text the encoding cannot hold apart from a full
         // or read-only drive; the file on disk is unchanged either way.
         showMessage(tr("播放列表保存失败！！！"));
@@ -213,6 +216,9 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
     showMessage(tr("播放列表保存成功！"));
     Dialogs::information(this, tr("保存播放列表"), tr("播放列表“%1”保存成功！").arg(name));
     isSaveTip = false;
+    m_fileEncoding = FileCorrelation::getFileExtension(playlist, 1) == QLatin1String("m3u8")
+        ? QStringLiteral("UTF-8")
+        : encoding;
     if (master) {
         if (saveAs)
             master->addNewPlaylist(playlist);

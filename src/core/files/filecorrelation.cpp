@@ -454,6 +454,22 @@ bool FileCorrelation::saveTextFile(const QString &path, const QString &text,
     return true;
 }
 
+QString FileCorrelation::resaveEncoding(const QString &fileEncoding, const QString &chosen)
+{
+    if (chosen.compare(QLatin1String(Setting::TextCode.def), Qt::CaseInsensitive) != 0)
+        return chosen;
+    const QString own = fileEncoding.trimmed().toUpper();
+    // The detector names a UTF-16 file by its byte order; saving writes the
+    // little-endian form with its mark, as Windows programs expect.
+    if (own.startsWith(QLatin1String("UTF-16")))
+        return QStringLiteral("UTF-16");
+    for (const QString &code : SystemConstant::STRS_TEXT_CODES) {
+        if (own == code)
+            return code;
+    }
+    return chosen;
+}
+
 // ---- temporary files, number prefixes, copying ----
 
 QString FileCorrelation::getTemporarilyFolder()

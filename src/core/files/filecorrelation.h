@@ -98,6 +98,13 @@ public:
     // full or read-only drive).
     static bool saveTextFile(const QString &path, const QString &text,
                              const QString &encoding = QString(), QString *error = nullptr);
+    // The encoding a file that was read in `fileEncoding` (as detected) is
+    // saved again in. `chosen` is the "TextCode" setting: a value other than
+    // its default is the user's choice and holds; with the default the file
+    // keeps its own encoding when it is one that can be chosen (a GBK list
+    // stays GBK for the player that reads it). Plain ASCII, an unknown or
+    // unoffered encoding, or no file at all give `chosen`.
+    static QString resaveEncoding(const QString &fileEncoding, const QString &chosen);
 
     // ---- temporary files, number prefixes, copying ----
 
