@@ -387,10 +387,12 @@ private Q_SLOTS:
         QCOMPARE(w.getSubWindow(playlist, MainWindow::INT_SUB_REPAIR).size(), 0);
         QCOMPARE(w.getSubWindow(env.path()).size(), 2);
 
-        // Saving under another name retitles with the full path.
+        // Saving under another name retitles with the new file's name, the
+        // form the frame was opened with.
         const QString renamed = env.writeFile(QStringLiteral("lists/b.m3u"), "");
         w.modifySubWindow(editor, renamed);
-        QCOMPARE(frame->windowTitle(), QStringLiteral("【播放列表编辑】 ") + renamed);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("【播放列表编辑】 b.m3u"));
+        QCOMPARE(w.subWindows.first().argument, renamed);
         QCOMPARE(menuTexts(w.switchMenu(), false).first(), QStringLiteral("编辑 [b.m3u]"));
 
         // Activating a row's frame.

@@ -583,6 +583,12 @@ void MainWindow::addNewPlaylist(const QString &path, int selected)
         m_playlistCommands->addNewPlaylist(path, selected);
 }
 
+void MainWindow::replacePlaylist(const QString &oldPath, const QString &newPath)
+{
+    if (m_playlistCommands)
+        m_playlistCommands->replacePlaylist(oldPath, newPath);
+}
+
 void MainWindow::updateDrivesInfo()
 {
     if (m_playlistCommands)
@@ -674,8 +680,11 @@ void MainWindow::modifySubWindow(QWidget *window, const QString &path)
     for (SubWindow &r : subWindows) {
         if (r.window == window) {
             r.argument = path;
+            // The frame keeps the form it was opened with: an editor shows
+            // its file's name, as on opening and in the switch menu.
             if (r.mdiSubWindow)
-                modifySubWindowTitle(r.mdiSubWindow, path);
+                modifySubWindowTitle(r.mdiSubWindow,
+                                     r.type == INT_SUB_EDITOR ? QFileInfo(path).fileName() : path);
         }
     }
     rebuildSwitchMenu(mdiArea ? mdiArea->activeSubWindow() : nullptr);

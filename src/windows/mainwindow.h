@@ -126,6 +126,9 @@ public:
                                  int count = -1);
     QTreeWidgetItem *path_treeItem(const QString &path) const;
     void addNewPlaylist(const QString &path, int selected = 1);
+    // A playlist another tool wrote under a new name (converted, shortened):
+    // the tree shows the new file in place of the old one.
+    void replacePlaylist(const QString &oldPath, const QString &newPath);
     void updateDrivesInfo();
     PlaylistCommands *playlistCommands() const { return m_playlistCommands; }
 

@@ -250,6 +250,17 @@ void PlaylistCommands::addNewPlaylist(const QString &path, int selected)
         selectItem(item);
 }
 
+void PlaylistCommands::replacePlaylist(const QString &oldPath, const QString &newPath)
+{
+    QTreeWidgetItem *old = path_treeItem(oldPath);
+    const bool wasCurrent = old && old == tree->currentItem();
+    if (FileSystemTree::isPlaylistItem(old) && !existsOnDisk(oldPath)) {
+        delete old;
+        main->onChangeTreeItem();
+    }
+    addNewPlaylist(newPath, wasCurrent ? 1 : 0);
+}
+
 QString PlaylistCommands::addPrefixesNumber(const QString &path, int number, int count)
 {
     return PlaylistOrganiser::addPrefixesNumber(path, number, count);

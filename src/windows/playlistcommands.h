@@ -53,6 +53,9 @@ public:
     void updatePlaylistInfo_path(const QString &path, const QString &name = QString(),
                                  int count = -1);
     void addNewPlaylist(const QString &path, int selected = 1);
+    // The old playlist's item gives way to the new file's (open editors of
+    // the old file are not moved: they notice when they save).
+    void replacePlaylist(const QString &oldPath, const QString &newPath);
     static QString addPrefixesNumber(const QString &path, int number, int count);
     static QString removePrefixesNumber(const QString &path);
     void updateDrivesInfo();

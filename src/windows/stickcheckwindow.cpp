@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "filecorrelation.h"
 #include "formloader.h"
+#include "mainwindow.h"
 #include "progresswindow.h"
 #include "stickfix.h"
 
@@ -303,6 +304,12 @@ void StickCheckWindow::onFix(const QString &rule)
         progress.show();
         outcome = StickFix::apply(m_report, profile, { rule }, progressOf(&progress));
         progress.closeWindow();
+    }
+    // The drive tree shows the playlists under their new names.
+    if (auto *main = qobject_cast<MainWindow *>(parentWidget())) {
+        for (const auto &moved : std::as_const(outcome.movedPlaylists))
+            main->replacePlaylist(FileCorrelation::nativePath(moved.first),
+                                  FileCorrelation::nativePath(moved.second));
     }
     if (!outcome.failed.isEmpty()) {
         QStringList lines;

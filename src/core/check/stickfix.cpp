@@ -532,6 +532,8 @@ FixOutcome StickFix::apply(const CheckReport &report, const CheckProfile &profil
                 QString newPath;
                 ok = fixPlaylist(p.path, profile, convertTo, &newPath, &error);
                 playlistsDone.insert(p.path);
+                if (ok && QDir::cleanPath(newPath) != QDir::cleanPath(p.path))
+                    outcome.movedPlaylists.append({ p.path, newPath });
             }
         } else if (p.rule == StickCheck::STR_RULE_NAME_LENGTH) {
             const QString target = freeShortName(p.path, profile);
@@ -543,6 +545,9 @@ FixOutcome StickFix::apply(const CheckReport &report, const CheckProfile &profil
                 error = QStringLiteral("无法改名为“%1”").arg(nameOf(target));
             } else {
                 renames.append({ comparable(p.path), QDir::cleanPath(target) });
+                if (MainConstant::STRS_PLAYLIST_EXTENSIONS.contains(
+                        QFileInfo(target).suffix().toLower()))
+                    outcome.movedPlaylists.append({ p.path, QDir::cleanPath(target) });
             }
         } else if (p.rule == StickCheck::STR_RULE_DIRECTORY_ORDER) {
             const QString folder = renamedPath(p.path, renames);
@@ -566,6 +571,9 @@ FixOutcome StickFix::apply(const CheckReport &report, const CheckProfile &profil
             outcome.failed.append(failed);
         }
     }
+    // A playlist renamed before its folder was is where its folder went.
+    for (QPair<QString, QString> &moved : outcome.movedPlaylists)
+        moved.second = renamedPath(QDir::cleanPath(moved.second), renames);
     // Every playlist of the drive that names a renamed file or folder.
     if (!renames.isEmpty()) {
         for (const QString &playlist : playlistsBelow(root)) {

@@ -5,6 +5,7 @@
 #include "stickcheck.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@ struct FixOutcome
 {
     QList<CheckProblem> fixed;
     QList<CheckProblem> failed;
+    // Playlists that now stand under another name (old path, new path):
+    // converted to another format, or renamed to a shorter name.
+    QList<QPair<QString, QString>> movedPlaylists;
 };
 
 // Mends the problems of a check that have a safe fix, through the program's
