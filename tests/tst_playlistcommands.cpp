@@ -14,10 +14,12 @@
 #include "playlistrename.h"
 #include "playlistwindow.h"
 #include "smallvolume.h"
+#include "stickcheckwindow.h"
 #include "systemconstant.h"
 #include "testenv.h"
 #include "wrentreewidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -679,6 +682,119 @@ private Q_SLOTS:
 
     // A playlist deleted behind the tree's back never reaches a command: the
     // refresh question comes instead, and nothing is written.
+    // A playlist an editor saves under a new name is on the tree, in its
+    // folder, and the editor's frame names the file as on opening.
+    void savedAsShowsOnTheTree_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("op"); // 1 an opened playlist, 0 a new one
+        QTest::newRow("opened, same folder") << "lists/b.m3u" << 1;
+        QTest::newRow("opened, other format") << "lists/b.wpl" << 1;
+        QTest::newRow("opened, folder below") << "lists/sub/b.m3u" << 1;
+        QTest::newRow("new, other folder") << "music/b.m3u" << 0;
+        QTest::newRow("new, drive root") << "b.m3u" << 0;
+    }
+    void savedAsShowsOnTheTree()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, op);
+        Fixture f([](const QString &s) {
+            writeLists(s, { QStringLiteral("a.m3u") });
+            FixtureDrives::write(s + QStringLiteral("/lists/x.mp3"), "x");
+            FixtureDrives::write(s + QStringLiteral("/music/y.mp3"), "x");
+            QDir().mkpath(s + QStringLiteral("/lists/sub"));
+        });
+        PlaylistWindow *e = op == 1
+            ? PlaylistWindow::createNewPlaylist(f.w.get(), f.file(QStringLiteral("lists/a.m3u")),
+                                                SystemConstant::INT_ITEM_TYPE_PLAYLIST, 1, 0)
+            : PlaylistWindow::createNewPlaylist(f.w.get(), f.file(QStringLiteral("lists")),
+                                                SystemConstant::INT_ITEM_TYPE_FOLDER, 0, 0);
+        QVERIFY(e);
+        e->addMusicToTable({ f.file(QStringLiteral("lists/x.mp3")) });
+        Dialogs::answer(f.file(target));
+        QCOMPARE(e->onSavePlaylist(1), std::optional<bool>(true));
+        QTreeWidgetItem *saved = f.item(target);
+        QVERIFY(saved);
+        QCOMPARE(saved->text(1), QStringLiteral("1"));
+        QCOMPARE(f.tree()->currentItem(), saved);
+        const QString name = QFileInfo(target).fileName();
+        QCOMPARE(f.w->subWindows.last().mdiSubWindow->windowTitle(),
+                 QStringLiteral("【播放列表编辑】 ") + name);
+        QCOMPARE(e->windowTitle(), QStringLiteral("播放列表编辑窗口 —— ") + name);
+        QVERIFY(e->close());
+    }
+
+    // The device check converts a playlist the player cannot read: the
+    // tree shows the new file in place of the old one, and an editor still
+    // open on the old file asks before it writes it back.
+    void deviceFixAndAnOpenEditor()
+    {
+        Fixture f([](const QString &s) {
+            FixtureDrives::write(s + QStringLiteral("/lists/x.mp3"), "x");
+            FixtureDrives::write(s + QStringLiteral("/lists/a.m3u8"), "x.mp3\r\n");
+        });
+        PlaylistWindow *e
+            = PlaylistWindow::createNewPlaylist(f.w.get(), f.file(QStringLiteral("lists/a.m3u8")),
+                                                SystemConstant::INT_ITEM_TYPE_PLAYLIST, 1, 0);
+        QVERIFY(e);
+        {
+            StickCheckWindow check(f.w.get(), f.stick);
+            QVERIFY(check.formLoaded());
+            check.onCheck();
+            QCOMPARE(check.report().count(StickCheck::STR_RULE_PLAYLIST_FORMAT), 1);
+            Dialogs::answer(QMessageBox::Yes);
+            check.onFix(StickCheck::STR_RULE_PLAYLIST_FORMAT);
+        }
+        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList { "a.m3u", "x.mp3" }));
+        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList { "a.m3u" }));
+        QCOMPARE(f.item(QStringLiteral("lists/a.m3u"))->text(1), QStringLiteral("1"));
+
+        // Declining writes nothing and keeps the changes unsaved.
+        e->setSaveTip();
+        Dialogs::answer(QMessageBox::No);
+        QCOMPARE(e->onSavePlaylist(0), std::optional<bool>());
+        QCOMPARE(Dialogs::asked().last().title, QStringLiteral("保存播放列表"));
+        QCOMPARE(Dialogs::asked().last().text,
+                 QStringLiteral("播放列表“a.m3u8”已不存在，可能已被移动、转换或删除。\n"
+                                "是否仍要把当前内容保存为此文件？"));
+        QCOMPARE(f.filesIn(QStringLiteral("lists")), (QStringList { "a.m3u", "x.mp3" }));
+        QVERIFY(e->isSaveTip);
+        QCOMPARE(f.message(), QStringLiteral("播放列表未保存！"));
+
+        // With the real message boxes: agreeing writes the file again, and
+        // the tree shows it while the success notice is up.
+        Dialogs::setScripted(false);
+        QStringList shown;
+        bool onTreeDuringNotice = false;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown << box->text();
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+                return;
+            }
+            onTreeDuringNotice = f.item(QStringLiteral("lists/a.m3u8")) != nullptr;
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        const std::optional<bool> saved = e->onSavePlaylist(0);
+        answer.stop();
+        Dialogs::setScripted(true);
+        QCOMPARE(saved, std::optional<bool>(true));
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.first().startsWith(QStringLiteral("播放列表“a.m3u8”已不存在")));
+        QCOMPARE(shown.last(), QStringLiteral("播放列表“a.m3u8”保存成功！"));
+        QVERIFY(onTreeDuringNotice);
+        QCOMPARE(f.names(QStringLiteral("lists")), (QStringList { "a.m3u", "a.m3u8" }));
+        QCOMPARE(content(f.file(QStringLiteral("lists/a.m3u8"))), QByteArray("x.mp3"));
+        QVERIFY(!e->isSaveTip);
+        QVERIFY(e->close());
+    }
+
     void goneBehindTheTreesBack_data()
     {
         QTest::addColumn<int>("command");

@@ -255,6 +255,72 @@ private Q_SLOTS:
         QCOMPARE(readBytes(target), bytes);
     }
 
+    // A plain save notices a file removed or rewritten since the editor read
+    // it (by another program, or by the device check's fix) and asks first.
+    void fileChangedBehindTheEditor_data()
+    {
+        QTest::addColumn<QString>("change"); // "", "rewritten", "removed"
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<bool>("written");
+        const QString removed
+            = QStringLiteral("播放列表“a.m3u”已不存在，可能已被移动、转换或删除。\n"
+                             "是否仍要把当前内容保存为此文件？");
+        const QString rewritten = QStringLiteral("播放列表“a.m3u”在打开之后已被改写或替换。\n"
+                                                 "是否要用当前内容覆盖它？");
+        QTest::newRow("unchanged") << "" << 0 << QString() << true;
+        QTest::newRow("rewritten, keep it")
+            << "rewritten" << int(QMessageBox::No) << rewritten << false;
+        QTest::newRow("rewritten, overwrite")
+            << "rewritten" << int(QMessageBox::Yes) << rewritten << true;
+        QTest::newRow("removed, leave it") << "removed" << int(QMessageBox::No) << removed << false;
+        QTest::newRow("removed, write again")
+            << "removed" << int(QMessageBox::Yes) << removed << true;
+    }
+    void fileChangedBehindTheEditor()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, written);
+        TestEnv env;
+        prepare();
+        touch(env, { QStringLiteral("x.mp3") });
+        const QString list = env.writeFile(QStringLiteral("a.m3u"), "x.mp3\r\n");
+        PlaylistWindow w(nullptr, list, 0);
+        w.openPlaylist();
+        w.setAddPosition(2);
+        w.addMusicToTable({ env.file(QStringLiteral("x.mp3")) });
+        w.setSaveTip();
+        const QByteArray other("other.mp3\r\nmore.mp3\r\n");
+        if (change == QLatin1String("rewritten"))
+            env.writeFile(QStringLiteral("a.m3u"), other);
+        else if (change == QLatin1String("removed"))
+            QVERIFY(QFile::remove(list));
+        const int asked = Fixtures::countAsked(QStringLiteral("question"));
+        if (answer)
+            Dialogs::answer(QVariant::fromValue(QMessageBox::StandardButton(answer)));
+        const std::optional<bool> saved = w.onSavePlaylist(0);
+        QCOMPARE(saved, written ? std::optional<bool>(true) : std::optional<bool>());
+        QCOMPARE(Fixtures::countAsked(QStringLiteral("question")), asked + (answer ? 1 : 0));
+        if (answer)
+            QCOMPARE(Fixtures::lastAsked(QStringLiteral("question")),
+                     QStringLiteral("保存播放列表|") + question);
+        QCOMPARE(w.isSaveTip, !written);
+        if (written)
+            QCOMPARE(readBytes(list), QByteArray("x.mp3\r\nx.mp3"));
+        else if (change == QLatin1String("rewritten"))
+            QCOMPARE(readBytes(list), other);
+        else
+            QVERIFY(!QFileInfo::exists(list));
+        // What was written is known again: the next save asks nothing.
+        if (written) {
+            w.setSaveTip();
+            QCOMPARE(w.onSavePlaylist(0), std::optional<bool>(true));
+            QCOMPARE(Fixtures::countAsked(QStringLiteral("question")), asked + (answer ? 1 : 0));
+        }
+    }
+
     // A playlist too large to be read whole is not opened, and the editor
     // cannot save over it.
     void tooLargeIsNotOpened()

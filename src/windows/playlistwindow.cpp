@@ -453,6 +453,8 @@ void PlaylistWindow::followRename(const QString &newPath)
 {
     playlist = FileCorrelation::nativePath(newPath);
     path = FileCorrelation::nativePath(QFileInfo(playlist).absolutePath());
+    if (m_fileSize >= 0)
+        rememberFile();
     setTitle();
     if (master)
         master->modifySubWindow(this, playlist);
@@ -595,6 +597,7 @@ void PlaylistWindow::openPlaylist()
     addPosition = saved;
     m_fileEncoding = FileCorrelation::detectFileCode(playlist);
     plainTextEdit->setPlainText(FileCorrelation::readTextFile(playlist, m_fileEncoding));
+    rememberFile();
     putTemplate(PlaylistCorrelation::createTemporaryTemplate(playlist, renderReader()));
     // The panel shows the file as read until the render (after the delay,
     // or for a large playlist once its tags are in) replaces it.

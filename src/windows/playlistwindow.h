@@ -6,6 +6,7 @@
 #include "musicinforeader.h"
 #include "playlistformat.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -322,6 +323,14 @@ private:
     // The encoding of the playlist file as last read or written; empty for
     // a new playlist.
     QString m_fileEncoding;
+    // The playlist file's size (-1: none known) and time as last read or
+    // written, so that a save notices a file removed or replaced meanwhile.
+    qint64 m_fileSize = -1;
+    QDateTime m_fileTime;
+    void rememberFile();
+    // False when the file was removed or replaced since and the user would
+    // rather not write it.
+    bool confirmFileUnchanged();
     bool askSaveOnClose();
     void stopReading();
 

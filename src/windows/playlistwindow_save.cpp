@@ -187,7 +187,11 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
         if (master)
             master->modifySubWindow(this, playlist);
         saveAs = 1;
+    } else if (!confirmFileUnchanged()) {
+        return std::nullopt;
     }
+    // A file written again after it was removed is new to the tree.
+    const bool recreated = !saveAs && !QFileInfo::exists(playlist);
     setTitle();
     // With automatic update on, the code panel already holds the rendering
     // of the current template; a template swapped in for another format has
@@ -213,19 +217,52 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
                              tr("播放列表“%1”保存失败！！！%2").arg(name, error));
         return false;
     }
-    showMessage(tr("播放列表保存成功！"));
-    Dialogs::information(this, tr("保存播放列表"), tr("播放列表“%1”保存成功！").arg(name));
     isSaveTip = false;
     m_fileEncoding = FileCorrelation::getFileExtension(playlist, 1) == QLatin1String("m3u8")
         ? QStringLiteral("UTF-8")
         : encoding;
+    rememberFile();
+    // The tree shows the file as it now is while the notice is on screen.
     if (master) {
-        if (saveAs)
+        if (saveAs || recreated)
             master->addNewPlaylist(playlist);
         else
             master->updatePlaylistInfo_path(playlist, name, table_musicList->rowCount());
     }
+    showMessage(tr("播放列表保存成功！"));
+    Dialogs::information(this, tr("保存播放列表"), tr("播放列表“%1”保存成功！").arg(name));
     return true;
+}
+
+void PlaylistWindow::rememberFile()
+{
+    const QFileInfo info(FileCorrelation::nativePath(playlist));
+    m_fileSize = info.isFile() ? info.size() : -1;
+    m_fileTime = info.lastModified();
+}
+
+bool PlaylistWindow::confirmFileUnchanged()
+{
+    if (m_fileSize < 0)
+        return true;
+    const QFileInfo info(FileCorrelation::nativePath(playlist));
+    QString question;
+    if (!info.isFile())
+        question = tr("播放列表“%1”已不存在，可能已被移动、转换或删除。\n"
+                      "是否仍要把当前内容保存为此文件？")
+                       .arg(info.fileName());
+    else if (info.size() != m_fileSize || info.lastModified() != m_fileTime)
+        question = tr("播放列表“%1”在打开之后已被改写或替换。\n"
+                      "是否要用当前内容覆盖它？")
+                       .arg(info.fileName());
+    else
+        return true;
+    if (Dialogs::question(this, tr("保存播放列表"), question, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No)
+        == QMessageBox::Yes)
+        return true;
+    showMessage(tr("播放列表未保存！"));
+    return false;
 }
 
 // ---- panels ----
