@@ -6,11 +6,15 @@
 #include "fixturedrives.h"
 #include "formwidgets.h"
 #include "mainwindow.h"
+#include "playlistwindow.h"
 #include "systemconstant.h"
 #include "testenv.h"
+#include "wrentablewidget.h"
 #include "wrentreewidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -254,6 +258,64 @@ private Q_SLOTS:
         const QRect r = MainWindow::fittedGeometry(wanted, available);
         QCOMPARE(r, fitted);
         QVERIFY(available.contains(r.marginsAdded(QMargins(8, 32, 8, 8))));
+    }
+
+    // A maximised playlist editor on a small screen: its tool buttons wrap
+    // onto more lines, so every one of them lies inside the editor and the
+    // main window, and the editor's frame inside the document area.
+    void editorToolsStayInside_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x600") << QSize(1024, 600);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void editorToolsStayInside()
+    {
+        QFETCH(QSize, screen);
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        DataBaseCorrelation::setSetting(Setting::Welcome, 0);
+        MainWindow w;
+        // The room a maximised window gets below the title bar.
+        w.resize(screen.width(), screen.height() - 32);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        PlaylistWindow *editor = PlaylistWindow::createNewPlaylist(
+            &w, env.path(), SystemConstant::INT_ITEM_TYPE_FOLDER, 0, 0);
+        QVERIFY(editor);
+        QMdiSubWindow *frame = w.subWindows.last().mdiSubWindow;
+        QVERIFY(frame->isMaximized());
+        QApplication::processEvents();
+        const QRect area(w.mdi()->viewport()->mapTo(&w, QPoint()), w.mdi()->viewport()->size());
+        QVERIFY2(area.contains(QRect(frame->mapTo(&w, QPoint()), frame->size())),
+                 qPrintable(QStringLiteral("frame %1 wide in an area %2 wide")
+                                .arg(frame->width())
+                                .arg(area.width())));
+        const QRect inEditor(editor->mapTo(&w, QPoint()), editor->size());
+        QStringList checked;
+        const QList<QAbstractButton *> buttons = editor->findChildren<QAbstractButton *>();
+        for (QAbstractButton *b : buttons) {
+            if (!b->objectName().startsWith(QLatin1String("toolButton_"))
+                && !b->objectName().startsWith(QLatin1String("radioButton_")))
+                continue;
+            if (b->objectName().endsWith(QLatin1String("Index")))
+                continue; // the sort tool's buttons, hidden in an editor
+            QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+            const QRect r(b->mapTo(&w, QPoint()), b->size());
+            QVERIFY2(area.contains(r) && inEditor.contains(r),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(b->objectName())
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height())));
+            checked << b->objectName();
+        }
+        QCOMPARE(checked.size(), 23); // 21 tool buttons, 2 move modes
+        // The list keeps most of the height.
+        QVERIFY(editor->table_musicList->height() > editor->height() / 2);
+        QVERIFY(editor->close());
     }
 
     // Control+Q, pressed in a sub-window, closes the main window with the

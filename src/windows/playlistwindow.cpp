@@ -4,6 +4,7 @@
 #include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
+#include "flowlayout.h"
 #include "formloader.h"
 #include "mainwindow.h"
 #include "musicplayer.h"
@@ -15,6 +16,7 @@
 #include "wrentextbrowser.h"
 #include "wrentreewidget.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -251,6 +253,13 @@ void PlaylistWindow::find_widgets()
 void PlaylistWindow::init_widgets()
 {
     setAcceptDrops(true);
+    // The row of tool buttons wraps onto more lines in a narrow window, so
+    // that every button stays within it.
+    if (auto *box = qobject_cast<QBoxLayout *>(layout())) {
+        FlowLayout::replaceRow(findChild<QHBoxLayout *>(QStringLiteral("horizontalLayout_tools")),
+                               box);
+        box->setStretchFactor(splitter_main, 1);
+    }
     for (QSplitter *s : { splitter_main, splitter_sub }) {
         s->setMinimumSize(300, 100);
         s->setCollapsible(0, false);
