@@ -449,11 +449,10 @@ private Q_SLOTS:
         QCOMPARE(w.getSubWindow(playlist, MainWindow::INT_SUB_REPAIR).size(), 0);
         QCOMPARE(w.getSubWindow(env.path()).size(), 2);
 
-        // Saving under another name retitles with the new file's name, the
-        // form the frame was opened with.
+        // Saving under another name retitles with the full path.
         const QString renamed = env.writeFile(QStringLiteral("lists/b.m3u"), "");
         w.modifySubWindow(editor, renamed);
-        QCOMPARE(frame->windowTitle(), QStringLiteral("【播放列表编辑】 b.m3u"));
+        QCOMPARE(frame->windowTitle(), QStringLiteral("【播放列表编辑】 ") + renamed);
         QCOMPARE(w.subWindows.first().argument, renamed);
         QCOMPARE(menuTexts(w.switchMenu(), false).first(), QStringLiteral("编辑 [b.m3u]"));
 

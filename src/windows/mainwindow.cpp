@@ -680,11 +680,8 @@ void MainWindow::modifySubWindow(QWidget *window, const QString &path)
     for (SubWindow &r : subWindows) {
         if (r.window == window) {
             r.argument = path;
-            // The frame keeps the form it was opened with: an editor shows
-            // its file's name, as on opening and in the switch menu.
             if (r.mdiSubWindow)
-                modifySubWindowTitle(r.mdiSubWindow,
-                                     r.type == INT_SUB_EDITOR ? QFileInfo(path).fileName() : path);
+                modifySubWindowTitle(r.mdiSubWindow, path);
         }
     }
     rebuildSwitchMenu(mdiArea ? mdiArea->activeSubWindow() : nullptr);
