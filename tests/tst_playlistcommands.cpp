@@ -717,9 +717,10 @@ private Q_SLOTS:
         QVERIFY(saved);
         QCOMPARE(saved->text(1), QStringLiteral("1"));
         QCOMPARE(f.tree()->currentItem(), saved);
+        // The frame names the new file by its full path, the window by its name.
         const QString name = QFileInfo(target).fileName();
         QCOMPARE(f.w->subWindows.last().mdiSubWindow->windowTitle(),
-                 QStringLiteral("【播放列表编辑】 ") + name);
+                 QStringLiteral("【播放列表编辑】 ") + f.file(target));
         QCOMPARE(e->windowTitle(), QStringLiteral("播放列表编辑窗口 —— ") + name);
         QVERIFY(e->close());
     }
