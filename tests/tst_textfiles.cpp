@@ -108,8 +108,15 @@ private Q_SLOTS:
         QTest::newRow("gbk one entry")
             << "GBK" << QStringLiteral("#EXTM3U\nMusic\\周杰伦 - 晴天.mp3\n");
         QTest::newRow("gbk one name") << "GBK" << QStringLiteral("E:\\音乐\\晴天.mp3\n");
+        // BIG5 pairs end in 40-7E as often as in A1-FE, outside every GB2312 row.
+        QTest::newRow("big5 one entry") << "BIG5" << QStringLiteral("#EXTM3U\n繁體\\愛情.mp3\n");
+        QTest::newRow("big5 one name") << "BIG5" << QStringLiteral("E:\\音樂\\說好的幸福呢.mp3\n");
         // Single-byte texts keep the detector's answer.
         QTest::newRow("western") << "WINDOWS-1252" << QStringLiteral("Café Noir - Beyoncé.mp3\n");
+        // Accented letters before plain ones pair like BIG5 without any
+        // pair ending above A0.
+        QTest::newRow("western pairs")
+            << "WINDOWS-1252" << QStringLiteral("Mylène Farmer - Désenchantée.mp3\n");
         QTest::newRow("greek") << "ISO-8859-7"
                                << QStringLiteral("Μίκης Θεοδωράκης - Ζορμπάς.mp3\n");
     }

@@ -278,6 +278,28 @@ bool fitsGb2312Area(const QByteArray &bytes)
     return pairs;
 }
 
+// Whether every byte above 0x7F is part of a BIG5 pair (a lead A1-F9, a
+// trail 40-7E or A1-FE) and at least one pair ends in A1-FE. Accented
+// Western letters before plain ones make pairs of the first kind only.
+bool fitsBig5Area(const QByteArray &bytes)
+{
+    bool highTrail = false;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto lead = uchar(bytes.at(i));
+        if (lead < 0x80)
+            continue;
+        if (lead < 0xA1 || lead > 0xF9 || i + 1 >= size)
+            return false;
+        const auto trail = uchar(bytes.at(++i));
+        if (trail >= 0xA1 && trail <= 0xFE)
+            highTrail = true;
+        else if (trail < 0x40 || trail > 0x7E)
+            return false;
+    }
+    return highTrail;
+}
+
 // The detector's names for the Unicode forms and the multi-byte East Asian
 // encodings; every other non-empty name is a single-byte code page.
 bool namesMultiByteEncoding(const QString &name)
@@ -322,6 +344,14 @@ QString TextCodec::detect(const QByteArray &bytes)
     // before a plain letter or a space, or any word of odd length, breaks it.
     if (!namesMultiByteEncoding(name) && fitsGb2312Area(bytes) && !isValidUtf8(bytes))
         return QStringLiteral("GB18030");
+    // The same holds for a short traditional Chinese text in BIG5, whose
+    // pairs often end below A1, outside every GB2312 row.
+    if (!namesMultiByteEncoding(name) && fitsBig5Area(bytes) && !isValidUtf8(bytes)) {
+        bool ok = false;
+        decode(bytes, QStringLiteral("BIG5"), &ok);
+        if (ok)
+            return QStringLiteral("BIG5");
+    }
     return name;
 }
 
