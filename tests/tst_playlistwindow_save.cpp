@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "playlistcorrelation.h"
 #include "playlistwindow.h"
+#include "smallvolume.h"
 #include "stickcheck.h"
 #include "testenv.h"
 #include "textcodec.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
@@ -441,6 +443,54 @@ private Q_SLOTS:
         QCOMPARE(Fixtures::lastAsked(QStringLiteral("information")),
                  QStringLiteral("保存播放列表|播放列表“a.m3u”保存失败！！！"
                                 "文本含有无法以 GBK 编码保存的字符"));
+        Dialogs::answer(QVariant::fromValue(QMessageBox::No));
+        QVERIFY(w->close());
+    }
+
+    // A stick pulled (unmounted) while its playlist is open leaves its mount
+    // point as an empty folder of the system disk; saving then fails and
+    // writes nothing there, instead of reporting success for a playlist
+    // that is not on the stick. Saving as a new file still works.
+    void pulledStickIsNotWrittenUnder()
+    {
+        TestEnv env;
+        prepare();
+        const QString mountPoint = env.path() + QStringLiteral("/stick");
+        QVERIFY(QDir().mkpath(mountPoint));
+        SmallVolume stick(QStringLiteral("1m"), mountPoint);
+        if (!stick.isMounted())
+            QSKIP(qPrintable(stick.why()));
+        const QString music = env.writeFile(QStringLiteral("stick/music/a.mp3"), "x");
+        env.writeFile(QStringLiteral("stick/music/b.mp3"), "x");
+        const QString list = env.writeFile(QStringLiteral("stick/a.m3u"), "music\\a.mp3\r\n");
+        MainWindow main;
+        PlaylistWindow *w = PlaylistWindow::createNewPlaylist(&main, list, 4, 1, 0);
+        QVERIFY(w);
+        QCOMPARE(w->table_musicList->rowCount(), 1);
+        // Saving while the stick is there works, and keeps working.
+        w->setAddPosition(2);
+        w->addMusicToTable({ mountPoint + QStringLiteral("/music/b.mp3") });
+        w->setSaveTip();
+        QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(true));
+        QVERIFY(readBytes(list).startsWith("music\\a.mp3\r\nmusic\\b.mp3"));
+
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), mountPoint }),
+                 0);
+        QVERIFY(!QFileInfo::exists(music));
+        w->setSaveTip();
+        QCOMPARE(w->onSavePlaylist(0), std::optional<bool>(false));
+        QVERIFY(w->isSaveTip);
+        QCOMPARE(QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("播放列表保存失败！！！"));
+        QCOMPARE(Fixtures::lastAsked(QStringLiteral("information")),
+                 QStringLiteral("保存播放列表|播放列表“a.m3u”保存失败！！！"
+                                "播放列表所在的磁盘已移除或已更换"));
+
+        const QString elsewhere = env.path() + QStringLiteral("/kept.m3u");
+        Dialogs::answer(elsewhere);
+        QCOMPARE(w->onSavePlaylist(1), std::optional<bool>(true));
+        QVERIFY(QFileInfo::exists(elsewhere));
         Dialogs::answer(QVariant::fromValue(QMessageBox::No));
         QVERIFY(w->close());
     }

@@ -335,6 +335,11 @@ private:
     void stopReading();
 
     bool m_usable = true;
+    // The volume (its root and device) the playlist was read from or last
+    // written to; a save to the same path refuses to write once another
+    // volume, or the system disk under an empty mount point, holds the folder.
+    QString m_volume;
+    static QString volumeOf(const QString &folder);
     bool m_settingTemplate = false;
     bool m_closed = false;
     QMenu *m_addPositionMenu = nullptr;

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStorageInfo>
 #include <QToolButton>
 
 MusicFactsReader PlaylistWindow::renderReader()
@@ -187,6 +188,16 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
         if (master)
             master->modifySubWindow(this, playlist);
         saveAs = 1;
+    } else if (!m_volume.isEmpty() && volumeOf(path) != m_volume) {
+        // A pulled stick leaves its mount point behind as an empty folder
+        // of the system disk (or another stick is mounted there): writing
+        // would put the playlist there and report success.
+        showMessage(tr("播放列表保存失败！！！"));
+        Dialogs::information(
+            this, tr("保存播放列表"),
+            tr("播放列表“%1”保存失败！！！%2")
+                .arg(QFileInfo(playlist).fileName(), tr("播放列表所在的磁盘已移除或已更换")));
+        return false;
     } else if (!confirmFileUnchanged()) {
         return std::nullopt;
     }
@@ -239,6 +250,15 @@ void PlaylistWindow::rememberFile()
     const QFileInfo info(FileCorrelation::nativePath(playlist));
     m_fileSize = info.isFile() ? info.size() : -1;
     m_fileTime = info.lastModified();
+    m_volume = volumeOf(path);
+}
+
+QString PlaylistWindow::volumeOf(const QString &folder)
+{
+    const QStorageInfo volume(FileCorrelation::nativePath(folder));
+    if (!volume.isValid())
+        return QString();
+    return volume.rootPath() + QLatin1Char('\n') + QString::fromLocal8Bit(volume.device());
 }
 
 bool PlaylistWindow::confirmFileUnchanged()
