@@ -19,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -395,6 +396,33 @@ private Q_SLOTS:
                                   true);
         QVERIFY(!self.copy(env.file(QStringLiteral("l/a.mp3"))));
         QCOMPARE(readAll(env.file(QStringLiteral("l/a.mp3"))), QByteArray("a"));
+    }
+
+    // A stick pulled during a copy run leaves its mount point as an empty
+    // folder of the system disk: the rest of the run is refused there
+    // instead of being written to the system disk and counted as copied.
+    void pulledTargetStopsTheRun()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        env.writeFile(QStringLiteral("l/a.mp3"), "a");
+        env.writeFile(QStringLiteral("l/sub/b.mp3"), "b");
+        const QString target = env.file(QStringLiteral("t"));
+        QVERIFY(QDir().mkpath(target));
+        SmallVolume stick(QStringLiteral("1m"), target);
+        if (!stick.isMounted())
+            QSKIP(qPrintable(stick.why()));
+        CopyCorrelation::Run run(env.file(QStringLiteral("l")), target, true);
+        QVERIFY(run.copy(env.file(QStringLiteral("l/a.mp3"))));
+        QCOMPARE(readAll(target + QStringLiteral("/a.mp3")), QByteArray("a"));
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), target }), 0);
+        QVERIFY(!run.copy(env.file(QStringLiteral("l/sub/b.mp3"))));
+        QCOMPARE(run.copied(), 1);
+        QVERIFY(run.hasFailures());
+        QCOMPARE(run.notes().size(), 1);
+        QCOMPARE(run.notes().first().kind, CopyCorrelation::Note::Failed);
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void copyCommand()

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -125,10 +126,32 @@ QString CopyCorrelation::targetPath(const QString &music, const QString &playlis
     return joinParts(volume, parts);
 }
 
+namespace {
+
+// The volume (its root and device) that holds `path` or, while `path` does
+// not exist yet, its nearest existing folder; empty when none can be found.
+QString holdingVolume(const QString &path)
+{
+    QString at = QFileInfo(FileCorrelation::nativePath(path)).absoluteFilePath();
+    while (!QFileInfo::exists(at)) {
+        const QString up = QFileInfo(at).absolutePath();
+        if (up == at)
+            return QString();
+        at = up;
+    }
+    const QStorageInfo volume(at);
+    if (!volume.isValid())
+        return QString();
+    return volume.rootPath() + QLatin1Char('\n') + QString::fromLocal8Bit(volume.device());
+}
+
+} // namespace
+
 CopyCorrelation::Run::Run(const QString &playlistFolder, const QString &target, bool keepLayout)
     : m_playlistFolder(playlistFolder)
     , m_target(target)
     , m_keepLayout(keepLayout)
+    , m_volume(holdingVolume(target))
 {
 }
 
@@ -176,6 +199,11 @@ bool CopyCorrelation::Run::copy(const QString &music)
     }
 
     const QString folder = QFileInfo(to).absolutePath();
+    // A stick pulled during the run leaves its mount point behind as a
+    // folder of the system disk: the copies would silently go there, and
+    // the folders they need would be made there.
+    if (!m_volume.isEmpty() && holdingVolume(folder) != m_volume)
+        return note(Note::Failed, music, to, QStringLiteral("目标磁盘已移除或已更换，未复制"));
     if (!m_cleaned.contains(folder)) {
         m_cleaned.insert(folder);
         SafeFile::removeLeftovers(folder);

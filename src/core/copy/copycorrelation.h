@@ -62,7 +62,9 @@ public:
     // first free name with " 2" before the extension (" 2 2" ...). The same
     // music listed twice is copied once. `copied` counts the files really
     // written. Before the first copy into a folder, the temporary files of
-    // an earlier copy that was broken off are removed from it.
+    // an earlier copy that was broken off are removed from it. Once the
+    // target's folder lies on another volume than when the run began (the
+    // stick was pulled), nothing more is written.
     class Run
     {
     public:
@@ -82,6 +84,7 @@ public:
         QString m_playlistFolder;
         QString m_target;
         bool m_keepLayout;
+        QString m_volume; // the target's volume when the run began
         QHash<QString, QString> m_written; // compared target -> source
         QSet<QString> m_cleaned; // folders freed of leftovers
         QList<Note> m_notes;
