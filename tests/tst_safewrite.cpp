@@ -16,7 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -366,6 +372,66 @@ private Q_SLOTS:
             | QFileDevice::ExeOther;
         QCOMPARE(QFileInfo(target).permissions() & bits,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    }
+
+    // A playlist this user may not write (another user's, or one marked
+    // read-only) is not replaced through its writable folder, as the tags
+    // of such a music file are not: the write fails and the file stays,
+    // with its owner.
+    void notWritableTargetIsKept()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the read-only mark is the file system's own refusal here");
+#else
+        TestEnv env;
+        if (::geteuid() != 0) {
+            const QString target = env.writeFile(QStringLiteral("pl.m3u"), "old\r\n");
+            QVERIFY(QFile::setPermissions(
+                target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            QString error;
+            QVERIFY(!FileCorrelation::saveTextFile(target, QStringLiteral("new\n"),
+                                                   QStringLiteral("UTF-8"), &error));
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(readAll(target), QByteArray("old\r\n"));
+            return;
+        }
+        // Root may write every file: the command line runs as another user
+        // on a folder everyone may write, holding root's playlist and its own.
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("setpriv (util-linux) is not installed");
+        const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(env.path(), everyone));
+        const QString shared = env.file(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QFile::setPermissions(shared, everyone));
+        const QString db = shared + QStringLiteral("/system.db");
+        const QString roots = env.writeFile(QStringLiteral("shared/root.m3u"), "a.mp3\r\n");
+        const QString own = env.writeFile(QStringLiteral("shared/own.m3u"), "a.mp3\r\n");
+        const QString append = env.writeFile(QStringLiteral("shared/append.m3u"), "b.mp3\r\n");
+        const uid_t nobody = 65534;
+        QCOMPARE(::chown(QFile::encodeName(own).constData(), nobody, nobody), 0);
+        const auto mergeAsNobody = [&](const QString &target) {
+            QProcess p;
+            p.start(setpriv,
+                    { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                      QStringLiteral("--clear-groups"), TestEnv::cliPath(), QStringLiteral("--db"),
+                      db, QStringLiteral("playlist"), QStringLiteral("merge"), target, append });
+            p.waitForFinished(60000);
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        QCOMPARE(mergeAsNobody(own), 0);
+        QVERIFY(readAll(own).contains("b.mp3"));
+        QCOMPARE(mergeAsNobody(roots), 1);
+        QCOMPARE(readAll(roots), QByteArray("a.mp3\r\n"));
+        QCOMPARE(QFileInfo(roots).ownerId(), 0u);
+        QCOMPARE(
+            QDir(shared).entryList({ QStringLiteral(".cantorel-*") }, QDir::Files | QDir::Hidden),
+            QStringList());
+#endif
     }
 };
 

@@ -92,6 +92,19 @@ bool SafeFile::open()
     const QString folder = target.absolutePath();
     if (target.isDir())
         return fail(QStringLiteral("%1 is a folder").arg(m_path));
+        // A file this user may not write (marked read-only, or another user's)
+        // stays as it is: renaming over it through its writable folder would
+        // pass over its mark and give it a new owner.
+#ifdef Q_OS_WIN
+    if (target.exists() && !target.isWritable())
+        return fail(QStringLiteral("%1: %2").arg(m_path, systemError(EACCES)));
+#else
+    // The system's own answer names the reason (a read-only drive too).
+    if (target.exists() && ::access(encoded(m_target).constData(), W_OK) != 0) {
+        const int code = errno;
+        return fail(QStringLiteral("%1: %2").arg(m_path, systemError(code)));
+    }
+#endif
 #ifdef Q_OS_WIN
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temp = folder + QLatin1Char('/') + STR_TEMP_PREFIX + randomPart() + STR_TEMP_SUFFIX;

@@ -12,7 +12,8 @@
 // or failed write (a full stick, a pulled stick) is seen at once, then
 // flushed to the device and renamed over the target. On any failure the
 // temporary file is removed, the target is untouched and errorString() says
-// why. An existing target keeps its permission bits.
+// why. An existing target keeps its permission bits; one this user may not
+// write is not replaced.
 //
 // The temporary names are ".cantorel-" + eight letters or digits + ".part".
 // While a write runs its temporary file is locked, so removeLeftovers() only
