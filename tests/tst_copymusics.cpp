@@ -244,6 +244,31 @@ private Q_SLOTS:
                      + FileCorrelation::autoFileSize(1024) + QStringLiteral("）"));
     }
 
+    // Browsing for a target starts in the target when it is a folder, else
+    // in the playlist's folder (not in the program's working folder).
+    void browseStartsInAFolderOfTheUser()
+    {
+        TestEnv env;
+        DataBaseCorrelation::createTables();
+        const QString playlist = env.writeFile(QStringLiteral("l/Pop.m3u"), "a.mp3\r\n");
+        const QString target = env.writeFile(QStringLiteral("t/keep"), "");
+        Dialogs::setScripted(true);
+        for (const QString &set :
+             { QString(), QStringLiteral("/no/such/folder"), QFileInfo(target).absolutePath() }) {
+            DataBaseCorrelation::setSetting(Setting::CopyPath, set);
+            CopyMusics w(nullptr, playlist);
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            Dialogs::clearScript();
+            Dialogs::answer(QString());
+            auto *browse = w.findChild<QPushButton *>(QStringLiteral("pushButton_browse"));
+            QVERIFY(browse);
+            browse->click();
+            QCOMPARE(Dialogs::asked().size(), 1);
+            QCOMPARE(Dialogs::asked().first().text,
+                     set.startsWith(env.path()) ? set : QFileInfo(playlist).absolutePath());
+        }
+    }
+
     // Marks live in the records: a new order shows the same marks.
     void ticksAndOrders()
     {

@@ -264,8 +264,12 @@ bool CopyMusics::eventFilter(QObject *watched, QEvent *event)
 
 void CopyMusics::onBrowse()
 {
-    const QString folder
-        = Dialogs::getExistingDirectory(this, tr("指定目标位置"), lineEdit_path->text());
+    // Without a target yet the dialog starts in the playlist's folder, not in
+    // the program's working folder.
+    QString start = lineEdit_path->text().trimmed();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QFileInfo(path).absolutePath();
+    const QString folder = Dialogs::getExistingDirectory(this, tr("指定目标位置"), start);
     if (!folder.isEmpty())
         lineEdit_path->setText(FileCorrelation::nativePath(folder));
 }

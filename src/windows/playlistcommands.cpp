@@ -274,6 +274,9 @@ QString PlaylistCommands::removePrefixesNumber(const QString &path)
 void PlaylistCommands::updateDrivesInfo()
 {
     FileSystemTree::updateDrivesInfo(tree);
+    // Collapsing a drive whose children were removed leaves their rows
+    // painted on some displays until the next full repaint.
+    tree->viewport()->update();
     main->onChangeTreeItem();
 }
 
