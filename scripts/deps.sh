@@ -13,6 +13,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6svg6-dev qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools
   libqt6opengl6-dev libgl-dev libxkbcommon-dev libqt6dbus6
   libtag1-dev libuchardet-dev libicu-dev libsdl2-mixer-dev libsqlite3-dev libblkid-dev
+  libjpeg-dev
   opencc libopencc-data
   tango-icon-theme
   fonts-noto-cjk

@@ -123,7 +123,8 @@ private Q_SLOTS:
         QVERIFY(!loaded(r.err, "libX11"));
     }
 
-    // A JPEG cover needs the image library: it is loaded then, and the
+    // A JPEG cover is measured from its header (no image library), and the
+    // image library is loaded when the picture must really be decoded: the
     // picture is set, measured and exported right.
     void jpegThroughTheImageModule()
     {
@@ -143,8 +144,9 @@ private Q_SLOTS:
         r = runCli(env, { QStringLiteral("tags"), QStringLiteral("read"), music }, QByteArray(),
                    true);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(loaded(r.err, "cantorel-images"));
-        QVERIFY(loaded(r.err, "libQt6Gui"));
+        QVERIFY2(loaded(r.err, "libQt6Core"), "the loader log lists the libraries");
+        QVERIFY(!loaded(r.err, "cantorel-images"));
+        QVERIFY(!loaded(r.err, "libQt6Gui"));
         QJsonObject cover;
         for (const QJsonValue &p :
              QJsonDocument::fromJson(r.out).array().at(0).toObject().value("pictures").toArray()) {
@@ -156,11 +158,15 @@ private Q_SLOTS:
         QCOMPARE(cover.value("height").toInt(), 23);
 
         const QString out = env.path() + QStringLiteral("/exported.png");
-        r = runCli(env,
-                   { QStringLiteral("tags"), QStringLiteral("picture-export"), music,
-                     QStringLiteral("--type"), QStringLiteral("3"), out });
+        const QStringList exportArgs { QStringLiteral("tags"), QStringLiteral("picture-export"),
+                                       music, QStringLiteral("--type"), QStringLiteral("3"), out };
+        r = runCli(env, exportArgs);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());
+        r = runCli(env, exportArgs, QByteArray(), true);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(loaded(r.err, "cantorel-images"));
+        QVERIFY(loaded(r.err, "libQt6Gui"));
         const QImage exported(out);
         QCOMPARE(exported.size(), QSize(37, 23));
     }

@@ -3,6 +3,7 @@
 // reducing and converting pictures.
 #include "musicinfo.h"
 
+#include "imageheader.h"
 #include "imagesupport.h"
 #include "musicformats.h"
 #include "safefile.h"
@@ -200,20 +201,12 @@ QSize musicInfo::getImageSize_bytes(const QByteArray &data)
 {
     if (data.isEmpty())
         return QSize(0, 0);
-    // PNG and GIF carry their size at a fixed place; reading it there spares
-    // the image reader's set-up on every picture of every file read.
-    const auto byte = [&data](int i) { return uint(uchar(data.at(i))); };
-    if (data.size() >= 33 && data.startsWith("\x89PNG\r\n\x1a\n") && data.mid(12, 4) == "IHDR") {
-        const QSize size(int(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19)),
-                         int(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23)));
-        if (size.width() > 0 && size.height() > 0)
-            return size;
-    }
-    if (data.size() >= 13 && (data.startsWith("GIF87a") || data.startsWith("GIF89a"))) {
-        const QSize size(int(byte(6) | byte(7) << 8), int(byte(8) | byte(9) << 8));
-        if (size.width() > 0 && size.height() > 0)
-            return size;
-    }
+    // PNG, GIF and JPEG carry their size in their header; reading it there
+    // spares loading and setting up the image library for every picture of
+    // every file read.
+    const QSize size = ImageHeader::size(data);
+    if (size.isValid())
+        return size;
     const ImageSupport::Operations *images = ImageSupport::operations();
     return images ? images->size(data) : QSize(0, 0);
 }
