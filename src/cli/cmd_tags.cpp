@@ -76,18 +76,30 @@ int run(const QStringList &words)
         if (p.size() < 2)
             return cli::usage(QStringLiteral("tags read FILE..."));
         // The files are read on every core (each file on one thread, as the
-        // editor's readers do) and printed in the order given.
+        // editor's readers do) and printed in the order given. Each thread
+        // also writes its records' JSON: compact JSON of an array is its
+        // elements' compact JSON between brackets, joined by commas.
         const QStringList files = p.mid(1);
-        std::vector<QJsonObject> records(size_t(files.size()));
+        std::vector<QByteArray> records(size_t(files.size()));
         std::atomic<qsizetype> nextFile { 0 };
         Parallel::run(Parallel::partsFor(files.size(), 4), [&](int) {
             for (qsizetype i; (i = nextFile.fetch_add(1)) < files.size();)
-                records[size_t(i)] = readOne(files.at(i));
+                records[size_t(i)]
+                    = QJsonDocument(readOne(files.at(i))).toJson(QJsonDocument::Compact);
         });
-        QJsonArray all;
-        for (const QJsonObject &record : records)
-            all.append(record);
-        cli::outJson(QJsonDocument(all));
+        qsizetype size = 3;
+        for (const QByteArray &record : records)
+            size += record.size() + 1;
+        QByteArray all;
+        all.reserve(size);
+        all += '[';
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i > 0)
+                all += ',';
+            all += records[i];
+        }
+        all += "]\n";
+        cli::outBytes(all);
         return cli::Ok;
     }
 
