@@ -121,6 +121,28 @@ private Q_SLOTS:
         QVERIFY(!loaded(r.err, "libEGL"));
         QVERIFY(!loaded(r.err, "libfontconfig"));
         QVERIFY(!loaded(r.err, "libX11"));
+        // Nor the label libraries: D-Bus (with libsystemd) and libblkid.
+        QVERIFY(!loaded(r.err, "libQt6DBus"));
+        QVERIFY(!loaded(r.err, "libdbus-1"));
+        QVERIFY(!loaded(r.err, "libsystemd"));
+        QVERIFY(!loaded(r.err, "libblkid"));
+        QVERIFY(!loaded(r.err, "cantorel-drives"));
+    }
+
+    // Reading a label opens libblkid when it is needed, and only that: the
+    // D-Bus module is for writing labels.
+    void labelReadLoadsBlkid()
+    {
+        TestEnv env;
+        const QString image
+            = Fixtures::makeImage(env.path(), QStringLiteral("vfat"), QStringLiteral("LAZY"));
+        QVERIFY2(!image.isEmpty(), "mkfs.vfat (dosfstools) makes the image");
+        const Run r = runCli(env, { QStringLiteral("label"), QStringLiteral("get"), image },
+                             QByteArray(), true);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QByteArray("LAZY"));
+        QVERIFY(loaded(r.err, "libblkid"));
+        QVERIFY(!loaded(r.err, "libQt6DBus"));
     }
 
     // A JPEG cover is measured from its header (no image library), and the
@@ -158,8 +180,12 @@ private Q_SLOTS:
         QCOMPARE(cover.value("height").toInt(), 23);
 
         const QString out = env.path() + QStringLiteral("/exported.png");
-        const QStringList exportArgs { QStringLiteral("tags"), QStringLiteral("picture-export"),
-                                       music, QStringLiteral("--type"), QStringLiteral("3"), out };
+        const QStringList exportArgs { QStringLiteral("tags"),
+                                       QStringLiteral("picture-export"),
+                                       music,
+                                       QStringLiteral("--type"),
+                                       QStringLiteral("3"),
+                                       out };
         r = runCli(env, exportArgs);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray());

@@ -11,6 +11,13 @@
 //
 // The bus is the one D-Bus names as the system bus; DBUS_SYSTEM_BUS_ADDRESS
 // points it elsewhere (the tests run a bus and a service of their own).
+//
+// The D-Bus side (Qt D-Bus, libdbus and, through it, libsystemd and its
+// libraries) is not part of the core: a program linked with the drives
+// library has it installed before main(); any other program (the command
+// line) loads the "cantorel-drives" module beside it the first time it is
+// needed, so that commands which never touch a label load none of it. When
+// neither is there, the service counts as unavailable.
 class UDisks2Client
 {
 public:
@@ -34,4 +41,13 @@ public:
     // `idType` takes the type UDisks2 found on it (vfat, ntfs, ...).
     static QString findFilesystem(const QString &mountPoint, const QString &device,
                                   QString *idType = nullptr);
+
+    struct Operations
+    {
+        Result (*setLabel)(const QString &mountPoint, const QString &device, const QString &label);
+        QString (*findFilesystem)(const QString &mountPoint, const QString &device,
+                                  QString *idType);
+    };
+    // Called once, before main(), by the drives library.
+    static void install(const Operations *operations);
 };
