@@ -98,6 +98,43 @@ private Q_SLOTS:
         QVERIFY(none.value(QStringLiteral("pictures")).toArray().isEmpty());
     }
 
+    // The JSON is written directly, not through QJsonDocument: it must be
+    // the very bytes QJsonDocument writes for the same values, also for
+    // texts that need escaping, pictures and files that cannot be read.
+    void readWritesWhatQtWrites()
+    {
+        TestEnv env;
+        QTemporaryDir dir;
+        const QString mp3 = copyOf(QStringLiteral("mp3.mp3"), dir);
+        const QString flac = copyOf(QStringLiteral("flac.flac"), dir);
+        const QString title = QStringLiteral("a\"b\\c\t\x01\x1f\x7f é 周 𝄞 \u2028/");
+        QCOMPARE(env.cli({ QStringLiteral("tags"), QStringLiteral("write"), mp3,
+                           QStringLiteral("--title"), title, QStringLiteral("--album"),
+                           QStringLiteral("line\nbreak\r") })
+                     .exitCode,
+                 0);
+        QCOMPARE(env.cli({ QStringLiteral("tags"), QStringLiteral("write"), flac,
+                           QStringLiteral("--artist"), QStringLiteral("\\\\server\\\"x\"") })
+                     .exitCode,
+                 0);
+        const QStringList files { mp3,
+                                  flac,
+                                  m_made.filePath(QStringLiteral("ape.ape")),
+                                  m_made.filePath(QStringLiteral("ogg.ogg")),
+                                  m_made.filePath(QStringLiteral("bare/mp3.mp3")),
+                                  dir.filePath(QStringLiteral("missing \"quoted\".mp3")),
+                                  dir.filePath(QStringLiteral("名字.mid")) };
+        const TestEnv::CliResult r
+            = env.cli(QStringList { QStringLiteral("tags"), QStringLiteral("read") } + files);
+        QCOMPARE(r.exitCode, 0);
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(r.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(parsed.array().size(), files.size());
+        QCOMPARE(parsed.array().at(0).toObject().value(QStringLiteral("title")).toString(), title);
+        QCOMPARE(r.out, parsed.toJson(QJsonDocument::Compact) + '\n');
+    }
+
     void writeThenRead_data()
     {
         QTest::addColumn<QString>("file");

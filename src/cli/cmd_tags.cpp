@@ -2,12 +2,11 @@
 // cantorel-cli tags read|write|picture-set|picture-delete|picture-export
 #include "cli.h"
 
+#include "compactjson.h"
 #include "musicinfo.h"
 #include "parallel.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <atomic>
@@ -15,33 +14,68 @@
 
 namespace {
 
-QJsonObject readOne(const QString &path)
+// One file's record as compact JSON, written directly: the keys in the
+// sorted order in which QJsonObject keeps (and writes) them, so the bytes are
+// those QJsonDocument would write.
+QByteArray readOne(const QString &path)
 {
     musicInfo info(path);
     const MusicObject music = info.openMusic(0);
-    QJsonObject o;
-    o.insert(QStringLiteral("path"), path);
-    o.insert(QStringLiteral("title"), info.getMusic_title(music));
-    o.insert(QStringLiteral("artist"), info.getMusic_artist(music));
-    o.insert(QStringLiteral("album"), info.getMusic_album(music));
-    o.insert(QStringLiteral("year"), info.getMusic_year(music));
-    o.insert(QStringLiteral("genre"), info.getMusic_gener(music));
-    o.insert(QStringLiteral("length"), info.getMusicLenght(2, music).toDouble());
-    o.insert(QStringLiteral("bitrate"), info.getMusicBitrate(music));
-    QJsonArray pictures;
-    if (music) {
-        for (const MusicPicture &p : info.getMusic_pictures(music)) {
-            QJsonObject j;
-            j.insert(QStringLiteral("type"), p.type);
-            j.insert(QStringLiteral("mime"), p.mime);
-            j.insert(QStringLiteral("desc"), p.desc);
-            j.insert(QStringLiteral("width"), qint64(p.width));
-            j.insert(QStringLiteral("height"), qint64(p.height));
-            j.insert(QStringLiteral("bytes"), qint64(p.data.size()));
-            pictures.append(j);
-        }
+    const QString title = info.getMusic_title(music);
+    const QString artist = info.getMusic_artist(music);
+    const QString album = info.getMusic_album(music);
+    const QString year = info.getMusic_year(music);
+    const QString genre = info.getMusic_gener(music);
+    const double length = info.getMusicLenght(2, music).toDouble();
+    const QString bitrate = info.getMusicBitrate(music);
+    const MusicPictureList pictures = music ? info.getMusic_pictures(music) : MusicPictureList();
+
+    QByteArray o;
+    o.reserve(256 + 2 * path.size());
+    const auto key = [&o](const char *name) {
+        o += '"';
+        o += name;
+        o += "\":";
+    };
+    const auto text = [&o, &key](const char *name, QStringView value) {
+        key(name);
+        CompactJson::appendString(o, value);
+        o += ',';
+    };
+    o += '{';
+    text("album", album);
+    text("artist", artist);
+    text("bitrate", bitrate);
+    text("genre", genre);
+    key("length");
+    CompactJson::appendDouble(o, length);
+    o += ',';
+    text("path", path);
+    key("pictures");
+    o += '[';
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const MusicPicture &p = pictures.at(i);
+        if (i > 0)
+            o += ',';
+        o += "{\"bytes\":";
+        CompactJson::appendInteger(o, p.data.size());
+        o += ",\"desc\":";
+        CompactJson::appendString(o, p.desc);
+        o += ",\"height\":";
+        CompactJson::appendInteger(o, p.height);
+        o += ",\"mime\":";
+        CompactJson::appendString(o, p.mime);
+        o += ",\"type\":";
+        CompactJson::appendInteger(o, p.type);
+        o += ",\"width\":";
+        CompactJson::appendInteger(o, p.width);
+        o += '}';
     }
-    o.insert(QStringLiteral("pictures"), pictures);
+    o += "],";
+    text("title", title);
+    key("year");
+    CompactJson::appendString(o, year);
+    o += '}';
     return o;
 }
 
@@ -84,8 +118,7 @@ int run(const QStringList &words)
         std::atomic<qsizetype> nextFile { 0 };
         Parallel::run(Parallel::partsFor(files.size(), 4), [&](int) {
             for (qsizetype i; (i = nextFile.fetch_add(1)) < files.size();)
-                records[size_t(i)]
-                    = QJsonDocument(readOne(files.at(i))).toJson(QJsonDocument::Compact);
+                records[size_t(i)] = readOne(files.at(i));
         });
         qsizetype size = 3;
         for (const QByteArray &record : records)

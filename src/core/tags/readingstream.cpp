@@ -4,6 +4,7 @@
 #include <taglib/tfilestream.h>
 
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <algorithm>
@@ -38,6 +39,10 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        for (Chunk &c : m_chunks) {
+            if (c.data && spareChunks().size() < 2)
+                spareChunks().push_back(std::move(c.data));
+        }
     }
     PreadStream(const PreadStream &) = delete;
     PreadStream &operator=(const PreadStream &) = delete;
@@ -134,6 +139,15 @@ private:
         return done;
     }
 
+    // Chunk buffers of streams that were closed on this thread, for the
+    // next file: reading many small files then allocates (and faults in)
+    // no new buffer per file.
+    static std::vector<std::unique_ptr<char[]>> &spareChunks()
+    {
+        thread_local std::vector<std::unique_ptr<char[]>> spare;
+        return spare;
+    }
+
     // One of two chunks, the one used less recently read again.
     const Chunk &chunk(long index)
     {
@@ -145,6 +159,10 @@ private:
         }
         const int k = 1 - m_recent;
         Chunk &c = m_chunks[k];
+        if (!c.data && !spareChunks().empty()) {
+            c.data = std::move(spareChunks().back());
+            spareChunks().pop_back();
+        }
         if (!c.data)
             c.data.reset(new char[chunkSize]);
         c.index = index;
