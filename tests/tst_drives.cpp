@@ -2,6 +2,7 @@
 // Drives, network mappings and volume labels: the inventory on fixture mount
 // tables, the "wmic" parsers on captured text, and labels written to real
 // FAT, exFAT and ext images, read back by blkid and checked by fsck.
+#include "blockprobe.h"
 #include "fixtures.h"
 #include "othermethods.h"
 #include "systembackend.h"
@@ -141,6 +142,57 @@ class TestDrives : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // libblkid's cache keeps the label of whatever volume last had a device
+    // name; one remembered for another kind of file system than the one now
+    // mounted there is not shown.
+    void cachedLabelsFitTheMount_data()
+    {
+        QTest::addColumn<QString>("cachedType");
+        QTest::addColumn<QString>("mountType");
+        QTest::addColumn<bool>("shown");
+        const auto row = [](const char *name, const char *cached, const char *mount, bool shown) {
+            QTest::newRow(name) << QString::fromLatin1(cached) << QString::fromLatin1(mount)
+                                << shown;
+        };
+        row("same type", "exfat", "exfat", true);
+        row("kernel and blkid names", "ntfs", "ntfs3", true);
+        row("fat names", "vfat", "msdos", true);
+        row("ext4 remembered, exFAT mounted", "ext4", "exfat", false);
+        row("ext4 remembered, FUSE mounted", "ext4", "fuseblk", false);
+        row("exFAT remembered, FUSE mounted", "exfat", "fuseblk", true);
+        row("type not remembered", "", "vfat", false);
+        row("mount type unknown", "ext4", "", true);
+    }
+    void cachedLabelsFitTheMount()
+    {
+        QFETCH(QString, cachedType);
+        QFETCH(QString, mountType);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        // A file stands in for the device. libblkid trusts an entry probed in
+        // the last two seconds and not older than the device, so it does
+        // not probe the file again.
+        const QString device = dir.filePath(QStringLiteral("loop9"));
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QString entry = QStringLiteral("<device DEVNO=\"0x0000\" TIME=\"%1.0\" LABEL=\"新歌\"")
+                            .arg(QDateTime::currentSecsSinceEpoch());
+        if (!cachedType.isEmpty())
+            entry += QStringLiteral(" TYPE=\"%1\"").arg(cachedType);
+        entry += QStringLiteral(">%1</device>\n").arg(device);
+        QFile cache(dir.filePath(QStringLiteral("blkid.tab")));
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(entry.toUtf8());
+        cache.close();
+        qputenv("BLKID_FILE", QFile::encodeName(cache.fileName()));
+        const QString label = BlockProbe::cachedLabel(device, mountType);
+        qunsetenv("BLKID_FILE");
+        QCOMPARE(label, shown ? QStringLiteral("新歌") : QString());
+    }
+
     void cleanup()
     {
         SystemBackend::setSources(SystemSources());

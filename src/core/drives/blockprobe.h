@@ -29,6 +29,11 @@ public:
     static Result probe(const QString &device);
     // The label libblkid's cache remembers for `device` (filled when root
     // last probed it); used when the device cannot be read. Empty when the
-    // cache knows nothing.
-    static QString cachedLabel(const QString &device);
+    // cache knows nothing, or when the file system it remembers cannot be
+    // the one mounted as `mountType` (the name then holds another volume,
+    // as reused loop devices and re-plugged sticks do). FUSE mounts
+    // ("fuseblk") can serve any file system but the ext family.
+    static QString cachedLabel(const QString &device, const QString &mountType = QString());
+    // Whether a cached file system type fits a mount's type.
+    static bool cachedTypeFits(const QString &cachedType, const QString &mountType);
 };

@@ -109,19 +109,44 @@ BlockProbe::Result BlockProbe::probe(const QString &device)
     return r;
 }
 
-QString BlockProbe::cachedLabel(const QString &device)
+bool BlockProbe::cachedTypeFits(const QString &cachedType, const QString &mountType)
+{
+    // The kernel's and libblkid's names of one file system.
+    const auto family = [](const QString &type) -> QString {
+        if (type == QLatin1String("msdos") || type == QLatin1String("fat"))
+            return QStringLiteral("vfat");
+        if (type == QLatin1String("ntfs3"))
+            return QStringLiteral("ntfs");
+        return type;
+    };
+    if (mountType.isEmpty())
+        return true;
+    if (cachedType.isEmpty())
+        return false;
+    if (mountType == QLatin1String("fuseblk") || mountType.startsWith(QLatin1String("fuse.")))
+        return !cachedType.startsWith(QLatin1String("ext"));
+    return family(cachedType) == family(mountType);
+}
+
+QString BlockProbe::cachedLabel(const QString &device, const QString &mountType)
 {
     const Blkid *b = blkid();
     blkid_cache cache = nullptr;
     if (!b || b->getCache(&cache, nullptr) != 0 || !cache)
         return {};
     const QByteArray name = QFile::encodeName(device);
-    char *value = b->getTagValue(cache, "LABEL", name.constData());
+    const auto tag = [&](const char *key) {
+        QByteArray bytes;
+        if (char *value = b->getTagValue(cache, key, name.constData())) {
+            bytes = value;
+            std::free(value);
+        }
+        return bytes;
+    };
     QString label;
-    if (value) {
-        label = LabelBytes::decodeLabel(QByteArray(value));
-        std::free(value);
-    }
+    const QByteArray labelBytes = tag("LABEL");
+    if (!labelBytes.isEmpty() && cachedTypeFits(QString::fromLatin1(tag("TYPE")), mountType))
+        label = LabelBytes::decodeLabel(labelBytes);
     b->putCache(cache);
     return label;
 }

@@ -249,7 +249,7 @@ bool mountedLabel(const QString &device, const QString &mountPoint, QString *lab
 // probed the device; stale once the device name holds another volume, as
 // loop devices and re-plugged sticks do).
 QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = nullptr,
-                const QString &mountPoint = QString())
+                const QString &mountPoint = QString(), const QString &mountType = QString())
 {
     if (device.isEmpty())
         return {};
@@ -262,7 +262,7 @@ QString labelOf(const QString &device, const QHash<QString, QString> *byLabel = 
     const QString dev = deviceName(device);
     QString label = byLabel ? byLabel->value(dev) : labelsByDevice().value(dev);
     if (label.isEmpty() && r.isVolume && !r.readable)
-        label = BlockProbe::cachedLabel(device);
+        label = BlockProbe::cachedLabel(device, mountType);
     return label;
 }
 
@@ -440,7 +440,8 @@ public:
             case Kind::None:
                 continue;
             }
-            records << DriveRecord { e.mountPoint, labelOf(e.source, &labels, e.mountPoint),
+            records << DriveRecord { e.mountPoint,
+                                     labelOf(e.source, &labels, e.mountPoint, e.fsType),
                                      description };
         }
         return records;
@@ -461,7 +462,7 @@ public:
     QString volumeLabel(const QString &root) override
     {
         const std::optional<Target> t = resolve(root);
-        return t ? labelOf(t->device, nullptr, t->mountPoint) : QString();
+        return t ? labelOf(t->device, nullptr, t->mountPoint, t->fsType) : QString();
     }
 
     VolumeFacts volumeFacts(const QString &root) override
