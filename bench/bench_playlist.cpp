@@ -265,7 +265,7 @@ int benchRendering(const QString &folder)
     QString text;
     const double ours = bestMs(5, [&] {
         text = PlaylistCorrelation::createPlaylistContent(musics, templ, folder,
-                                                          QStringLiteral("bench"));
+                                                          QStringLiteral("bench"), QChar(u'\\'));
     });
     double total = 0;
     const double base = bestMs(5, [&] {

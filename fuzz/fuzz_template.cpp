@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return f;
     };
     PlaylistCorrelation::createPlaylistContent(musics, templ, QStringLiteral("/media/stick/Lists"),
-                                               facts.value(9), reader);
+                                               facts.value(9), QChar(u'\\'), reader);
     PlaylistCorrelation::createPlaylistContent({}, templ, QStringLiteral("/media/stick"), QString(),
-                                               reader);
+                                               QChar(u'/'), reader);
     return 0;
 }

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What a rewrite does with the derived template.
     const auto entries = PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 0);
     PlaylistCorrelation::createPlaylistContent(entries.entries, templ, FuzzSupport::scratchDir(),
-                                               QStringLiteral("list"), reader);
+                                               QStringLiteral("list"), QChar(u'\\'), reader);
     return 0;
 }

@@ -249,7 +249,7 @@ private Q_SLOTS:
             "<smil><head><title>Second</title></head><body><seq>\n<media src=\"sub\\b.mp3\"/>\n"
             "<media src=\"..\\a.mp3\"/>\n</seq></body></smil>");
         const PlaylistCorrelation::MergeResult r
-            = PlaylistCorrelation::mergePlaylists(target, append, 1);
+            = PlaylistCorrelation::mergePlaylists(target, append, QChar(u'\\'), 1);
         QVERIFY(r.saved);
         const QString written = QString::fromUtf8(readAll(target));
         QVERIFY(written.startsWith(
@@ -298,7 +298,7 @@ private Q_SLOTS:
         // GB2312 has no musical note: writing in it must fail.
         const QString a
             = env.writeFile(QStringLiteral("s/a.m3u"), QStringLiteral("🎵.mp3\n").toUtf8());
-        const auto r = PlaylistCorrelation::mergePlaylists(t, a, save);
+        const auto r = PlaylistCorrelation::mergePlaylists(t, a, QChar(u'\\'), save);
         QCOMPARE(r.saved, saved);
         QVERIFY(r.text.endsWith(QStringLiteral("..\\s\\🎵.mp3")));
         if (!saved)
@@ -328,7 +328,8 @@ private Q_SLOTS:
                 || !sameFolder);
         const QByteArray original("#comment\r\n..\\mp3\\a.mp3\r\nsub\\b.mp3\r\n");
         const QString file = env.writeFile(QStringLiteral("lists/a.m3u"), original);
-        const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(file, destination);
+        const std::optional<bool> moved
+            = PlaylistCorrelation::movePlaylists(file, destination, QChar(u'\\'));
         QCOMPARE(readAll(file), original); // the source is never touched
         if (sameFolder) {
             QVERIFY(!moved.has_value());
@@ -342,7 +343,8 @@ private Q_SLOTS:
         QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(target, 1).entries,
                  PlaylistCorrelation::getMusicsListFromPlaylist(file, 1).entries);
         // A folder that does not exist cannot take the playlist.
-        QCOMPARE(PlaylistCorrelation::movePlaylists(file, env.file(QStringLiteral("nowhere"))),
+        QCOMPARE(PlaylistCorrelation::movePlaylists(file, env.file(QStringLiteral("nowhere")),
+                                                    QChar(u'\\')),
                  std::optional<bool>(false));
     }
 
@@ -438,7 +440,10 @@ private Q_SLOTS:
         const QString empty = env.writeFile(QStringLiteral("lists/empty.m3u"), "");
         const QStringList before = PlaylistCorrelation::getMusicsListFromPlaylist(file).entries;
         QCOMPARE(before.size(), 2);
-        QVERIFY(PlaylistCorrelation::mergePlaylists(file, empty, 1).saved);
+        // The caller's separator (the setting) is only for entries that show none.
+        QVERIFY(PlaylistCorrelation::mergePlaylists(file, empty,
+                                                    DataBaseCorrelation::pathSeparator(), 1)
+                    .saved);
         QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file).entries, before);
         QVERIFY(PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 3).missing.isEmpty());
     }
@@ -464,8 +469,8 @@ private Q_SLOTS:
         TestEnv env;
         const QString music = env.writeFile(QStringLiteral("R&B/<Tom> & 'Jerry'.mp3"), "x");
         const QString name = QStringLiteral("Rock & \"Roll\"");
-        const QString text
-            = PlaylistCorrelation::createPlaylistContent({ music }, templ, env.path(), name);
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            { music }, templ, env.path(), name, QChar(u'\\'));
         const QString relative = QStringLiteral("R&B\\<Tom> & 'Jerry'.mp3");
         if (!xml) {
             QVERIFY2(text.contains(relative) && text.contains(name), qPrintable(text));
@@ -511,9 +516,10 @@ private Q_SLOTS:
             { env.file(QStringLiteral("lists/R&B/a.mp3")),
               env.file(QStringLiteral("lists/b.mp3")) },
             PlaylistCorrelation::formatTemplate(QStringLiteral("wpl")),
-            env.file(QStringLiteral("lists")), QStringLiteral("x"));
+            env.file(QStringLiteral("lists")), QStringLiteral("x"), QChar(u'\\'));
         QVERIFY(FileCorrelation::saveTextFile(source, text, QStringLiteral("UTF-8")));
-        QCOMPARE(PlaylistCorrelation::movePlaylists(source, env.file(QStringLiteral("other"))),
+        QCOMPARE(PlaylistCorrelation::movePlaylists(source, env.file(QStringLiteral("other")),
+                                                    QChar(u'\\')),
                  std::optional<bool>(true));
         const QString moved = QString::fromUtf8(readAll(env.file(QStringLiteral("other/x.wpl"))));
         QVERIFY2(

@@ -159,7 +159,7 @@ private Q_SLOTS:
         case Merge: {
             kept = list;
             const PlaylistCorrelation::MergeResult r
-                = PlaylistCorrelation::mergePlaylists(list, other, 1);
+                = PlaylistCorrelation::mergePlaylists(list, other, QChar(u'\\'), 1);
             ok = r.saved;
             error = r.error;
             break;
@@ -169,7 +169,7 @@ private Q_SLOTS:
             created = volume.file(QStringLiteral("sub/pl.m3u"));
             kept = other;
             const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(
-                other, volume.file(QStringLiteral("sub")), &error);
+                other, volume.file(QStringLiteral("sub")), QChar(u'\\'), &error);
             QVERIFY(moved.has_value());
             ok = *moved;
             break;
@@ -177,7 +177,8 @@ private Q_SLOTS:
         case Convert: {
             kept = list;
             created = volume.file(QStringLiteral("lists/pl.wpl"));
-            ok = PlaylistOrganiser::convertPlaylist(list, created, QStringLiteral("wpl"), &error)
+            ok = PlaylistOrganiser::convertPlaylist(list, created, QStringLiteral("wpl"),
+                                                    QChar(u'\\'), &error)
                 == PlaylistOrganiser::ConvertResult::Ok;
             break;
         }

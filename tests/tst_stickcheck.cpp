@@ -354,7 +354,7 @@ private Q_SLOTS:
             if (StickCheck::isFixable(r))
                 fixable.append(r);
         }
-        const FixOutcome outcome = StickFix::apply(before, profile, fixable);
+        const FixOutcome outcome = StickFix::apply(before, profile, fixable, QChar(u'\\'));
         for (const CheckProblem &p : outcome.failed)
             qWarning().noquote() << "not fixed:" << p.rule << p.path << p.detail;
         QVERIFY(outcome.failed.isEmpty());
@@ -440,7 +440,7 @@ private Q_SLOTS:
         const CheckReport report = StickCheck::run(dir.path(), limit);
         QCOMPARE(report.count(StickCheck::STR_RULE_NAME_LENGTH), 2);
         const FixOutcome outcome
-            = StickFix::apply(report, limit, { StickCheck::STR_RULE_NAME_LENGTH });
+            = StickFix::apply(report, limit, { StickCheck::STR_RULE_NAME_LENGTH }, QChar(u'\\'));
         QCOMPARE(outcome.fixed.size(), 2);
         QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(

@@ -127,8 +127,8 @@ private Q_SLOTS:
         QFETCH(QStringList, musics);
         QFETCH(QString, expected);
         TestEnv env;
-        QCOMPARE(PlaylistCorrelation::createPlaylistContent(musics, templ, kBase,
-                                                            QStringLiteral("Mix"), exampleFacts),
+        QCOMPARE(PlaylistCorrelation::createPlaylistContent(
+                     musics, templ, kBase, QStringLiteral("Mix"), QChar(u'\\'), exampleFacts),
                  expected);
     }
 
@@ -174,35 +174,49 @@ private Q_SLOTS:
             return f;
         };
         QCOMPARE(PlaylistCorrelation::createPlaylistContent({ QStringLiteral("E:\\lists\\x.mp3") },
-                                                            templ, kBase, QString(), reader),
+                                                            templ, kBase, QString(), QChar(u'\\'),
+                                                            reader),
                  expected);
     }
 
-    void relativePathSeparatorSetting_data()
+    void relativePathSeparator_data()
     {
-        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("setting"); // the stored PathSeparator, which the engine ignores
+        QTest::addColumn<QChar>("separator"); // what the caller passes
+        QTest::addColumn<QChar>("own"); // the separator of the playlist being rewritten
         QTest::addColumn<QString>("expected");
-        QTest::newRow("default backslash")
-            << QString() << QStringLiteral("music\\a.mp3|..\\b.mp3|E:\\b.mp3");
-        QTest::newRow("slash") << QStringLiteral("/")
-                               << QStringLiteral("music/a.mp3|../b.mp3|E:\\b.mp3");
+        const QString back = QStringLiteral("music\\a.mp3|..\\b.mp3|E:\\b.mp3");
+        const QString slash = QStringLiteral("music/a.mp3|../b.mp3|E:\\b.mp3");
+        QTest::newRow("backslash") << QString() << QChar(u'\\') << QChar() << back;
+        QTest::newRow("slash") << QString() << QChar(u'/') << QChar() << slash;
+        QTest::newRow("argument over the stored setting")
+            << QStringLiteral("/") << QChar(u'\\') << QChar() << back;
+        QTest::newRow("stored setting not read")
+            << QStringLiteral("\\") << QChar(u'/') << QChar() << slash;
+        QTest::newRow("the playlist's own separator first")
+            << QString() << QChar(u'/') << QChar(u'\\') << back;
     }
-    void relativePathSeparatorSetting()
+    void relativePathSeparator()
     {
-        QFETCH(QString, separator);
+        QFETCH(QString, setting);
+        QFETCH(QChar, separator);
+        QFETCH(QChar, own);
         QFETCH(QString, expected);
         TestEnv env;
         DataBaseCorrelation::createTables();
-        if (!separator.isEmpty())
-            DataBaseCorrelation::setSetting(Setting::PathSeparator, separator);
-        // Only the relative paths follow the setting; "[!Path]" stays as given.
-        QCOMPARE(
-            PlaylistCorrelation::createPlaylistContent({ kA }, QStringLiteral("[!Path2]"), kBase,
-                                                       QString(), exampleFacts)
-                + QLatin1Char('|')
-                + PlaylistCorrelation::createPlaylistContent(
-                    { kB }, QStringLiteral("[!Path2]|[!Path]"), kBase, QString(), exampleFacts),
-            expected);
+        if (!setting.isEmpty())
+            DataBaseCorrelation::setSetting(Setting::PathSeparator, setting);
+        PlaylistWriting writing;
+        writing.separator = own;
+        // Only the relative paths follow the separator; "[!Path]" stays as given.
+        QCOMPARE(PlaylistCorrelation::createPlaylistContent({ kA }, QStringLiteral("[!Path2]"),
+                                                            kBase, QString(), writing, separator,
+                                                            exampleFacts)
+                     + QLatin1Char('|')
+                     + PlaylistCorrelation::createPlaylistContent(
+                         { kB }, QStringLiteral("[!Path2]|[!Path]"), kBase, QString(), writing,
+                         separator, exampleFacts),
+                 expected);
     }
 
     void readsEachMusicOnce_data()
@@ -225,13 +239,13 @@ private Q_SLOTS:
             return exampleFacts(path);
         };
         const QStringList musics { kA, kB, QStringLiteral("E:\\title.mp3"), kA };
-        const QString text
-            = PlaylistCorrelation::createPlaylistContent(musics, templ, kBase, QString(), counting);
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            musics, templ, kBase, QString(), QChar(u'\\'), counting);
         QCOMPARE(calls, reads);
         // The values are those of the reader, whatever the caching.
         QCOMPARE(text,
                  PlaylistCorrelation::createPlaylistContent(musics, templ, kBase, QString(),
-                                                            exampleFacts));
+                                                            QChar(u'\\'), exampleFacts));
     }
 
     void decimals_data()
@@ -388,7 +402,8 @@ private Q_SLOTS:
         const QString templ = PlaylistCorrelation::createTemporaryTemplate(file);
         const QString text = PlaylistCorrelation::createPlaylistContent(
             { env.file(QStringLiteral("x.mp3")), env.file(QStringLiteral("y.mp3")) }, templ,
-            env.path(), QStringLiteral("T"), [](const QString &) { return MusicFacts(); });
+            env.path(), QStringLiteral("T"), QChar(u'\\'),
+            [](const QString &) { return MusicFacts(); });
         QCOMPARE(PlaylistCorrelation::entriesFromText(text, QStringLiteral("wpl")),
                  (QStringList { QStringLiteral("x.mp3"), QStringLiteral("y.mp3") }));
         QVERIFY(text.contains(QLatin1String("<title>T</title>")));
@@ -434,7 +449,7 @@ private Q_SLOTS:
         const QString templ = PlaylistCorrelation::createTemporaryTemplate(file, none);
         const QString text = PlaylistCorrelation::createPlaylistContent(
             before, templ, env.file(QStringLiteral("lists")),
-            PlaylistCorrelation::getPlaylistName(file), none);
+            PlaylistCorrelation::getPlaylistName(file), QChar(u'\\'), none);
         QVERIFY(FileCorrelation::saveTextFile(file, text, QStringLiteral("UTF-8")));
         QCOMPARE(PlaylistCorrelation::getMusicsListFromPlaylist(file, 1, 0).entries, before);
         QCOMPARE(PlaylistCorrelation::getMusicCountFromPlaylist(file), before.size());
@@ -460,8 +475,8 @@ private Q_SLOTS:
         QStringList list;
         for (int i = 0; i < musics; ++i)
             list << kA;
-        const QString text = PlaylistCorrelation::createPlaylistContent(list, templ, kBase,
-                                                                        QString(), exampleFacts);
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            list, templ, kBase, QString(), QChar(u'\\'), exampleFacts);
         QVERIFY(!text.isEmpty());
         if (templ.startsWith(QLatin1String("{{---")))
             QCOMPARE(text, QStringLiteral("1\n2\n3"));
@@ -485,7 +500,8 @@ private Q_SLOTS:
         QFETCH(QString, ext);
         const QStringList musics { kA, kB, QStringLiteral("E:\\lists\\R&B\\c.mp3") };
         const QString text = PlaylistCorrelation::createPlaylistContent(
-            musics, defaultTemplate(templateName), kBase, QStringLiteral("Mix"), exampleFacts);
+            musics, defaultTemplate(templateName), kBase, QStringLiteral("Mix"), QChar(u'\\'),
+            exampleFacts);
         QCOMPARE(PlaylistCorrelation::entriesFromText(text, ext),
                  (QStringList { QStringLiteral("music\\a.mp3"), QStringLiteral("..\\b.mp3"),
                                 QStringLiteral("R&B\\c.mp3") }));

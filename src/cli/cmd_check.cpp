@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "checkprofile.h"
+#include "databasecorrelation.h"
 #include "filecorrelation.h"
 #include "stickcheck.h"
 #include "stickfix.h"
@@ -73,7 +74,8 @@ int runCheck(const QStringList &words)
         return cli::fail(QStringLiteral("check: ") + report.error);
     QJsonArray fixed;
     if (!rules.isEmpty() && !report.problems.isEmpty()) {
-        const FixOutcome outcome = StickFix::apply(report, profile, rules);
+        const FixOutcome outcome
+            = StickFix::apply(report, profile, rules, DataBaseCorrelation::pathSeparator());
         for (const CheckProblem &p : outcome.fixed)
             fixed.append(QJsonObject { { QStringLiteral("rule"), p.rule },
                                        { QStringLiteral("path"), p.path } });

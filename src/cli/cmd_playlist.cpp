@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "cmd_tree.h"
 
+#include "databasecorrelation.h"
 #include "filecorrelation.h"
 #include "playlistcorrelation.h"
 
@@ -201,7 +202,7 @@ int render(const cli::Args &a)
         musics << absolute(m);
     cli::out(PlaylistCorrelation::createPlaylistContent(
         musics, templ, absolute(a.option(QStringLiteral("--base"))),
-        a.option(QStringLiteral("--name"))));
+        a.option(QStringLiteral("--name")), DataBaseCorrelation::pathSeparator()));
     return cli::Ok;
 }
 
@@ -261,8 +262,8 @@ int run(const QStringList &words)
         const QString append = absolute(p.at(2));
         if (!checkFile(target, &reason) || !checkFile(append, &reason))
             return cli::fail(reason);
-        const PlaylistCorrelation::MergeResult merged
-            = PlaylistCorrelation::mergePlaylists(target, append, 1);
+        const PlaylistCorrelation::MergeResult merged = PlaylistCorrelation::mergePlaylists(
+            target, append, DataBaseCorrelation::pathSeparator(), 1);
         if (!merged.refusal.isEmpty())
             return cli::fail(QStringLiteral("playlist merge: ") + merged.refusal);
         if (!merged.saved)
@@ -280,7 +281,8 @@ int run(const QStringList &words)
         if (!QFileInfo(FileCorrelation::nativePath(dir)).isDir())
             return cli::fail(QStringLiteral("playlist move: no such folder: ") + dir);
         QString error;
-        const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(file, dir, &error);
+        const std::optional<bool> moved = PlaylistCorrelation::movePlaylists(
+            file, dir, DataBaseCorrelation::pathSeparator(), &error);
         if (!moved) {
             cli::out(QStringLiteral("same-folder"));
             return cli::Ok;

@@ -126,7 +126,8 @@ int playlistConvert(const QStringList &words)
     const qsizetype dot = native.lastIndexOf(QLatin1Char('.'));
     const QString target = (dot > cut ? native.left(dot) : native) + QLatin1Char('.') + ext;
     QString error;
-    switch (PlaylistOrganiser::convertPlaylist(file, target, ext, &error)) {
+    switch (PlaylistOrganiser::convertPlaylist(file, target, ext,
+                                               DataBaseCorrelation::pathSeparator(), &error)) {
     case PlaylistOrganiser::ConvertResult::Ok:
         cli::out(target);
         return cli::Ok;

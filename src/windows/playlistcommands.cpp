@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlistcommands.h"
 
+#include "databasecorrelation.h"
 #include "dialogs.h"
 #include "excludelike.h"
 #include "filecorrelation.h"
@@ -419,8 +420,8 @@ void PlaylistCommands::dragPlaylist(QTreeWidgetItem *dragged, QTreeWidgetItem *t
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
             return;
-        const PlaylistCorrelation::MergeResult merged
-            = PlaylistCorrelation::mergePlaylists(into, from, 1);
+        const PlaylistCorrelation::MergeResult merged = PlaylistCorrelation::mergePlaylists(
+            into, from, DataBaseCorrelation::pathSeparator(), 1);
         if (merged.saved) {
             main->showMessage(tr("已成功将“%1”中的音乐追加到“%2”歌单中！")
                                   .arg(fileNameOf(from), fileNameOf(into)));
@@ -468,7 +469,8 @@ bool PlaylistCommands::movePlaylist(QTreeWidgetItem *item, QTreeWidgetItem *targ
         return false;
     }
     QString error;
-    const std::optional<bool> written = PlaylistCorrelation::movePlaylists(oldPath, folder, &error);
+    const std::optional<bool> written = PlaylistCorrelation::movePlaylists(
+        oldPath, folder, DataBaseCorrelation::pathSeparator(), &error);
     if (written && !*written) {
         // The old playlist stays where it was: nothing is deleted.
         Dialogs::warning(main, tr("移动播放列表"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlistrename.h"
 
+#include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
 #include "folderanalysis.h"
@@ -107,7 +108,8 @@ void PlaylistRename::onOK()
     }
 
     QString error;
-    switch (PlaylistOrganiser::convertPlaylist(path, target, extension, &error)) {
+    switch (PlaylistOrganiser::convertPlaylist(path, target, extension,
+                                               DataBaseCorrelation::pathSeparator(), &error)) {
     case PlaylistOrganiser::ConvertResult::NoTemplate:
         Dialogs::warning(
             this, tr("播放列表转换"),

@@ -90,9 +90,13 @@ void PlaylistWindow::renderInto(const QString &baseFolder)
     m_renderTimer.stop();
     m_renderNotice = false;
     m_renderAfterReading = false;
+    const PlaylistWriting writing = playlistWriting();
+    // A playlist whose entries name no separator follows the settings.
+    const QChar separator
+        = writing.separator.isNull() ? DataBaseCorrelation::pathSeparator() : writing.separator;
     const QString text = PlaylistCorrelation::createPlaylistContent(
-        getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(),
-        playlistWriting(), renderReader());
+        getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(), writing,
+        separator, renderReader());
     plainTextEdit->setPlainText(text);
 }
 

@@ -720,7 +720,7 @@ QString RepairPlaylist::newPlaylistText(bool *ok) const
     }
     return PlaylistCorrelation::createPlaylistContent(
         treeMusics(), templ.text, playlistFolder(), PlaylistCorrelation::getPlaylistName(playlist),
-        templ.writing);
+        templ.writing, DataBaseCorrelation::pathSeparator());
 }
 
 void RepairPlaylist::savePlaylist()

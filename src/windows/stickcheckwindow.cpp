@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stickcheckwindow.h"
 
+#include "databasecorrelation.h"
 #include "dialogs.h"
 #include "filecorrelation.h"
 #include "formloader.h"
@@ -302,7 +303,8 @@ void StickCheckWindow::onFix(const QString &rule)
     {
         ProgressWindow progress(tr("正在修复..."), 1, n, this);
         progress.show();
-        outcome = StickFix::apply(m_report, profile, { rule }, progressOf(&progress));
+        outcome = StickFix::apply(m_report, profile, { rule }, DataBaseCorrelation::pathSeparator(),
+                                  progressOf(&progress));
         progress.closeWindow();
     }
     // The drive tree shows the playlists under their new names.

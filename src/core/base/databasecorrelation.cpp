@@ -329,6 +329,12 @@ QString DataBaseCorrelation::getSetting(const TextSetting &key)
     return getDatabSetup(QString::fromUtf8(key.name), QString::fromUtf8(key.def)).toString();
 }
 
+QChar DataBaseCorrelation::pathSeparator()
+{
+    return getSetting(Setting::PathSeparator) == QLatin1String("/") ? QLatin1Char('/')
+                                                                    : QLatin1Char('\\');
+}
+
 void DataBaseCorrelation::setSetting(const IntSetting &key, int value)
 {
     updateDbSetup(QString::fromUtf8(key.name), QString::number(value));

@@ -46,6 +46,9 @@ public:
     static QString getSetting(const TextSetting &key);
     static void setSetting(const IntSetting &key, int value);
     static void setSetting(const TextSetting &key, const QString &value);
+    // The separator new playlists write relative paths with: '/' when the
+    // PathSeparator setting says so, else '\\'.
+    static QChar pathSeparator();
 
     // Creates the `setup` and `format` tables when missing. False when the
     // database cannot be opened or written: settings will not be saved.

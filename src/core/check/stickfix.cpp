@@ -374,14 +374,16 @@ bool StickFix::fixId3Version(const QString &music, QString *error)
 }
 
 bool StickFix::fixPlaylist(const QString &playlist, const CheckProfile &profile,
-                           const QString &convertTo, QString *newPath, QString *error)
+                           const QString &convertTo, QChar separator, QString *newPath,
+                           QString *error)
 {
     QString path = playlist;
     if (!convertTo.isEmpty()) {
         const QFileInfo info(playlist);
         const QString target = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
             + QLatin1Char('.') + convertTo;
-        const auto result = PlaylistOrganiser::convertPlaylist(playlist, target, convertTo);
+        const auto result
+            = PlaylistOrganiser::convertPlaylist(playlist, target, convertTo, separator);
         if (result != PlaylistOrganiser::ConvertResult::Ok) {
             if (error)
                 *error = result == PlaylistOrganiser::ConvertResult::TargetExists
@@ -465,7 +467,7 @@ QString StickFix::shortenedName(const QString &name, const CheckProfile &profile
 }
 
 FixOutcome StickFix::apply(const CheckReport &report, const CheckProfile &profile,
-                           const QStringList &rules, const CheckProgress &progress)
+                           const QStringList &rules, QChar separator, const CheckProgress &progress)
 {
     FixOutcome outcome;
     const QString root = report.root;
@@ -530,7 +532,7 @@ FixOutcome StickFix::apply(const CheckReport &report, const CheckProfile &profil
                     && rules.contains(StickCheck::STR_RULE_PLAYLIST_FORMAT))
                     convertTo = profile.playlistFormats.first();
                 QString newPath;
-                ok = fixPlaylist(p.path, profile, convertTo, &newPath, &error);
+                ok = fixPlaylist(p.path, profile, convertTo, separator, &newPath, &error);
                 playlistsDone.insert(p.path);
                 if (ok && QDir::cleanPath(newPath) != QDir::cleanPath(p.path))
                     outcome.movedPlaylists.append({ p.path, newPath });

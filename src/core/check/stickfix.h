@@ -32,8 +32,11 @@ class StickFix
 public:
     // Applies the fixes of `rules` to the problems of `report`. The report's
     // root bounds the playlists that are rewritten after renames.
+    // `separator` ('\\' or '/') is the one a playlist written anew takes
+    // for its relative entries when the profile names none.
     static FixOutcome apply(const CheckReport &report, const CheckProfile &profile,
-                            const QStringList &rules, const CheckProgress &progress = {});
+                            const QStringList &rules, QChar separator,
+                            const CheckProgress &progress = {});
 
     // Rewrites the folder's directory so its entries come in name order
     // (folders first): on a FAT drive the player then plays them in that
@@ -49,8 +52,10 @@ public:
     // Rewrites a playlist in place with the profile's separator and
     // encoding; with `convertTo` it becomes a playlist of that format beside
     // the old one, which is then removed. `newPath` is where it ends up.
+    // `separator` as for apply().
     static bool fixPlaylist(const QString &playlist, const CheckProfile &profile,
-                            const QString &convertTo, QString *newPath, QString *error);
+                            const QString &convertTo, QChar separator, QString *newPath,
+                            QString *error);
     // A name that fits the profile's limits: the extension kept, the rest
     // cut; empty when no such name exists.
     static QString shortenedName(const QString &name, const CheckProfile &profile);

@@ -498,8 +498,9 @@ PlaylistWriting PlaylistCorrelation::writingOf(const QString &file)
     return format->writingOf(format->entries(playlistText(file)));
 }
 
-PlaylistCorrelation::MergeResult
-PlaylistCorrelation::mergePlaylists(const QString &original, const QString &append, int save)
+PlaylistCorrelation::MergeResult PlaylistCorrelation::mergePlaylists(const QString &original,
+                                                                     const QString &append,
+                                                                     QChar separator, int save)
 {
     MergeResult result;
     const PlaylistMusics target = getMusicsListFromPlaylist(original, 1, 0);
@@ -511,7 +512,7 @@ PlaylistCorrelation::mergePlaylists(const QString &original, const QString &appe
     const QStringList musics = target.entries + added.entries;
     const PlaylistTemplate templ = rewriteTemplate(original);
     result.text = createPlaylistContent(musics, templ.text, PlaylistPaths::folderOf(original),
-                                        getPlaylistName(original), templ.writing);
+                                        getPlaylistName(original), templ.writing, separator);
     if (save == 1) {
         result.saved = FileCorrelation::saveTextFile(PlaylistPaths::nativeOf(original), result.text,
                                                      QString(), &result.error);
@@ -522,7 +523,7 @@ PlaylistCorrelation::mergePlaylists(const QString &original, const QString &appe
 }
 
 std::optional<bool> PlaylistCorrelation::movePlaylists(const QString &playlist, const QString &path,
-                                                       QString *error)
+                                                       QChar separator, QString *error)
 {
     const QString source = PlaylistPaths::nativeOf(playlist);
     const QString sourceFolder = PlaylistPaths::folderOf(playlist);
@@ -543,7 +544,7 @@ std::optional<bool> PlaylistCorrelation::movePlaylists(const QString &playlist, 
     if (templ.text.isEmpty() && !read.entries.isEmpty())
         templ = rewriteTemplate(playlist);
     const QString text = createPlaylistContent(read.entries, templ.text, path,
-                                               getPlaylistName(playlist), templ.writing);
+                                               getPlaylistName(playlist), templ.writing, separator);
     if (!FileCorrelation::saveTextFile(target, text, QString(), error)) {
         qWarning().noquote() << "movePlaylists: could not write" << target;
         return false;

@@ -66,25 +66,32 @@ public:
 
     // Appends the entries of `append` to `original`, keeping the target's
     // format and fixed text. save 1 also writes the text over the target.
-    static MergeResult mergePlaylists(const QString &original, const QString &append, int save = 0);
+    // `separator` is the one relative paths take when the target's entries
+    // show none (see createPlaylistContent).
+    static MergeResult mergePlaylists(const QString &original, const QString &append,
+                                      QChar separator, int save = 0);
     // Writes the playlist into the folder `path` with its relative entries
     // recomputed. No value when `path` is the playlist's own folder (nothing
     // is written), else whether writing succeeded; `error` receives the
-    // reason of a failure. The old file stays.
+    // reason of a failure. The old file stays. `separator` as for
+    // mergePlaylists.
     static std::optional<bool> movePlaylists(const QString &playlist, const QString &path,
-                                             QString *error = nullptr);
+                                             QChar separator, QString *error = nullptr);
 
     // Renders `templ` for the musics: `path` is the base folder of relative
-    // paths, `name` the playlist name. An empty `reader` reads tags with
-    // readMusicFacts. Each music's tags are read at most once per render.
+    // paths, `name` the playlist name, `separator` ('\\' or '/') the
+    // separator relative paths ("[!Path2]") are written with. An empty
+    // `reader` reads tags with readMusicFacts. Each music's tags are read at
+    // most once per render.
     static QString createPlaylistContent(const QStringList &musics, const QString &templ,
-                                         const QString &path, const QString &name,
+                                         const QString &path, const QString &name, QChar separator,
                                          const MusicFactsReader &reader = MusicFactsReader());
     // The same with the writing rules of the playlist being written (its
-    // separator; XML escaping, which an XML template always gets).
+    // separator; XML escaping, which an XML template always gets). A writing
+    // that names no separator (a new playlist) takes `separator`.
     static QString createPlaylistContent(const QStringList &musics, const QString &templ,
                                          const QString &path, const QString &name,
-                                         const PlaylistWriting &writing,
+                                         const PlaylistWriting &writing, QChar separator,
                                          const MusicFactsReader &reader = MusicFactsReader());
     // Derives a template from an existing playlist file so that a rewritten
     // file keeps its format and fixed text. Empty for an empty file.

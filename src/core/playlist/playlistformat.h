@@ -24,7 +24,7 @@ struct PlaylistEntry
 struct PlaylistWriting
 {
     // Separator of relative paths ("[!Path2]"); a null character leaves it
-    // to the PathSeparator setting, which governs new playlists.
+    // to the separator the caller gives for new playlists.
     QChar separator;
     // Values put into the text are XML-escaped.
     bool xml = false;

@@ -3,7 +3,6 @@
 // of musics. Deriving a template from a playlist is each format's work.
 #include "playlistcorrelation.h"
 
-#include "databasecorrelation.h"
 #include "filecorrelation.h"
 #include "playlistconstant.h"
 #include "playlistformat.h"
@@ -174,14 +173,14 @@ QString PlaylistCorrelation::decimalText(double value)
 
 QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, const QString &templ,
                                                    const QString &path, const QString &name,
-                                                   const MusicFactsReader &reader)
+                                                   QChar separator, const MusicFactsReader &reader)
 {
-    return createPlaylistContent(musics, templ, path, name, PlaylistWriting(), reader);
+    return createPlaylistContent(musics, templ, path, name, PlaylistWriting(), separator, reader);
 }
 
 QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, const QString &templ,
                                                    const QString &path, const QString &name,
-                                                   const PlaylistWriting &writing,
+                                                   const PlaylistWriting &writing, QChar separator,
                                                    const MusicFactsReader &reader)
 {
     // The loop block runs from the first start marker (or the start) to just
@@ -193,11 +192,10 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
     const qsizetype end = over < 0 ? templ.size() : over + PC::STR_LOOP_OVER.size();
     QString block = templ.mid(start, end - start);
     // Relative paths are written with the separator of the playlist being
-    // rewritten; a new playlist takes backslashes unless the user chose
-    // slashes for players that only read those.
-    const bool slashes = writing.separator.isNull()
-        ? DataBaseCorrelation::getSetting(Setting::PathSeparator) == QLatin1String("/")
-        : writing.separator == QLatin1Char('/');
+    // rewritten; a new playlist takes the one the caller gives (backslashes
+    // unless the user chose slashes for players that only read those).
+    const bool slashes
+        = (writing.separator.isNull() ? separator : writing.separator) == QLatin1Char('/');
     // Text put into XML must stay XML: every value is escaped.
     const bool xml = writing.xml || PlaylistFormat::isXmlTemplate(templ);
     const auto text

@@ -290,7 +290,7 @@ bool PlaylistOrganiser::isPlainFileName(const QString &name)
 PlaylistOrganiser::ConvertResult PlaylistOrganiser::convertPlaylist(const QString &playlist,
                                                                     const QString &target,
                                                                     const QString &extension,
-                                                                    QString *error)
+                                                                    QChar separator, QString *error)
 {
     if (exists(target))
         return ConvertResult::TargetExists;
@@ -307,7 +307,7 @@ PlaylistOrganiser::ConvertResult PlaylistOrganiser::convertPlaylist(const QStrin
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString name = dot < 0 ? fileName : fileName.left(dot);
     const QString text = PlaylistCorrelation::createPlaylistContent(
-        musics, templ, PlaylistPaths::folderOf(target), name);
+        musics, templ, PlaylistPaths::folderOf(target), name, separator);
     if (!FileCorrelation::saveTextFile(FileCorrelation::nativePath(target), text, QString(),
                                        error)) {
         qWarning().noquote() << "convert: could not write" << target;

@@ -31,10 +31,12 @@ public:
     // Writes the entries of `playlist` through the stored template of
     // `extension` to `target`, relative entries against the target's folder
     // and the target's name without extension as the playlist name. The
-    // playlist itself is not changed. `error` receives the reason when
+    // playlist itself is not changed. `separator` ('\\' or '/') is the one
+    // relative entries are written with. `error` receives the reason when
     // writing fails.
     static ConvertResult convertPlaylist(const QString &playlist, const QString &target,
-                                         const QString &extension, QString *error = nullptr);
+                                         const QString &extension, QChar separator,
+                                         QString *error = nullptr);
     // A name the user typed for a file in a folder: not empty, no folder
     // separators, not "." or "..".
     static bool isPlainFileName(const QString &name);
