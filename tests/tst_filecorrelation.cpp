@@ -15,12 +15,16 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // The mount table of a machine with two sticks, one with a space in its name.
 const QStringList kMounts
     = { QStringLiteral("/"), QStringLiteral("/media/usb"), QStringLiteral("/media/usb2/"),
-        QStringLiteral("/mnt/My Stick"), QStringLiteral("/home") };
+        QStringLiteral("/mnt/My Stick"), QStringLiteral("/home"),
+        // A single file mounted over another (a bind mount): a volume of its own.
+        QStringLiteral("/media/usb/lists/bound.mp3") };
 
 } // namespace
 
@@ -191,6 +195,18 @@ private Q_SLOTS:
         QTest::newRow("windows path against posix base") << "E:\\a.mp3"
                                                          << "/media/usb/lists"
                                                          << "E:\\a.mp3";
+        QTest::newRow("posix file that is a mount point") << "/media/usb/lists/bound.mp3"
+                                                          << "/media/usb/lists"
+                                                          << "/media/usb/lists/bound.mp3";
+        QTest::newRow("posix beside the mounted file") << "/media/usb/lists/free.mp3"
+                                                       << "/media/usb/lists"
+                                                       << "free.mp3";
+        QTest::newRow("posix name with a colon") << "/media/usb/lists/a:b.mp3"
+                                                 << "/media/usb/lists"
+                                                 << "a:\\b.mp3";
+        QTest::newRow("posix ancestor of the base") << "/media/usb/a.mp3"
+                                                    << "/media/usb/lists/pop"
+                                                    << "..\\..\\a.mp3";
     }
     void relativePath()
     {
@@ -198,6 +214,17 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, expected);
         QCOMPARE(FileCorrelation::getRelativePath(path, base), expected);
+        // The batch form gives the same, also after other files of the same
+        // folder (whose volume root it keeps) and of other folders.
+        const FileCorrelation::RelativePaths batch(base);
+        const QString folder = path.left(
+            std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+        for (const QString &other :
+             { folder + QStringLiteral("other.mp3"), QStringLiteral("/media/usb2/x/y.mp3"),
+               QStringLiteral("/media/usb/lists/bound.mp3"), QStringLiteral("E:\\x\\y.mp3") })
+            QCOMPARE(batch.of(other), FileCorrelation::getRelativePath(other, base));
+        QCOMPARE(batch.of(path), expected);
+        QCOMPARE(batch.of(path), expected);
     }
 
     void fullPath_data()

@@ -147,11 +147,15 @@ QString FileCorrelation::standardPathSeparator(const QString &path, int mode)
     static const QRegularExpression bareColon(QStringLiteral("(?<=\\w):(?=[^\\\\/^])"),
                                               QRegularExpression::UseUnicodePropertiesOption);
     QString result = path;
+    // Only a colon can take a separator: most paths have none.
+    const bool colon = path.contains(QLatin1Char(':'));
     if (mode == 1) {
-        result.replace(bareColon, QStringLiteral(":\\"));
+        if (colon)
+            result.replace(bareColon, QStringLiteral(":\\"));
         result.replace(kSlash, kBackslash);
     } else {
-        result.replace(bareColon, QStringLiteral(":/"));
+        if (colon)
+            result.replace(bareColon, QStringLiteral(":/"));
         result.replace(kBackslash, kSlash);
     }
     return result;
@@ -193,17 +197,51 @@ bool FileCorrelation::isDrivePath(const QString &path)
     return driveOnly.match(p).hasMatch();
 }
 
-QString FileCorrelation::getRelativePath(const QString &path, const QString &base)
+namespace {
+
+// What a relative path needs of its base, worked out once for many paths.
+struct RelativeBase
 {
-    const bool posixPath = isPosixFullPath(path);
-    const bool posixBase = isPosixFullPath(base);
-    if (posixPath && (!posixBase || VolumeRoots::rootOf(path) != VolumeRoots::rootOf(base)))
+    QString base;
+    bool posix = false;
+    QString root; // the volume root of a POSIX base
+    QString backslashed; // the base in backslash form
+    DriveSplit split; // the base at its drive
+};
+
+RelativeBase relativeBase(const QString &base, const QString &root)
+{
+    RelativeBase b;
+    b.base = base;
+    b.posix = FileCorrelation::isPosixFullPath(base);
+    b.backslashed = FileCorrelation::standardPathSeparator(base, 1);
+    if (b.posix) {
+        b.root = root;
+        const QString s = slashed(base);
+        b.split = { root, s.mid(root == QLatin1String("/") ? 1 : root.size() + 1) };
+    } else {
+        b.split = splitForCompose(b.backslashed);
+    }
+    return b;
+}
+
+// getRelativePath against a prepared base; `rootOf` gives the volume root of
+// a POSIX path.
+template<typename RootOf>
+QString relativeTo(const QString &path, const RelativeBase &base, const RootOf &rootOf)
+{
+    const bool posixPath = FileCorrelation::isPosixFullPath(path);
+    const bool posixBase = base.posix;
+    QString pathRoot;
+    if (posixPath && posixBase)
+        pathRoot = rootOf(path);
+    if (posixPath && (!posixBase || pathRoot != base.root))
         return slashed(path); // another volume: the full path, natively
     if (posixBase && !posixPath)
-        return standardPathSeparator(path, 1);
+        return FileCorrelation::standardPathSeparator(path, 1);
 
-    const QString p = standardPathSeparator(path, 1);
-    const QString b = standardPathSeparator(base, 1);
+    const QString p = FileCorrelation::standardPathSeparator(path, 1);
+    const QString &b = base.backslashed;
     if (p.isEmpty() || b.isEmpty() || p.at(0).toLower() != b.at(0).toLower())
         return p;
 
@@ -215,8 +253,14 @@ QString FileCorrelation::getRelativePath(const QString &path, const QString &bas
         return rest;
     }
 
-    const DriveSplit ps = posixPath ? splitPosix(path) : splitForCompose(p);
-    const DriveSplit bs = posixBase ? splitPosix(base) : splitForCompose(b);
+    DriveSplit ps;
+    if (posixPath) {
+        const QString s = slashed(path);
+        ps = { pathRoot, s.mid(pathRoot == QLatin1String("/") ? 1 : pathRoot.size() + 1) };
+    } else {
+        ps = splitForCompose(p);
+    }
+    const DriveSplit &bs = base.split;
     // Two different UNC shares (or a drive against none) have no relative path.
     if (ps.drive.compare(bs.drive, Qt::CaseInsensitive) != 0)
         return p;
@@ -236,6 +280,35 @@ QString FileCorrelation::getRelativePath(const QString &path, const QString &bas
     for (qsizetype i = pos; i < pc.size(); ++i)
         parts.append(pc.at(i));
     return parts.join(kBackslash);
+}
+
+} // namespace
+
+QString FileCorrelation::getRelativePath(const QString &path, const QString &base)
+{
+    const bool posixBase = isPosixFullPath(base);
+    const RelativeBase b
+        = relativeBase(base, posixBase ? VolumeRoots::rootOf(slashed(base)) : QString());
+    return relativeTo(path, b, [](const QString &p) { return VolumeRoots::rootOf(p); });
+}
+
+struct FileCorrelation::RelativePaths::Data
+{
+    VolumeRoots::Snapshot roots;
+    RelativeBase base;
+};
+
+FileCorrelation::RelativePaths::RelativePaths(const QString &base)
+    : d(std::make_unique<Data>())
+{
+    d->base = relativeBase(base, isPosixFullPath(base) ? d->roots.rootOf(base) : QString());
+}
+
+FileCorrelation::RelativePaths::~RelativePaths() = default;
+
+QString FileCorrelation::RelativePaths::of(const QString &path) const
+{
+    return relativeTo(path, d->base, [this](const QString &p) { return d->roots.rootOf(p); });
 }
 
 QString FileCorrelation::getFullPath(const QString &path, const QString &base)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 // Paths, file facts, text files, temporary files and number prefixes.
 //
 // Playlists refer to their music by full paths (with a drive) or by paths
@@ -59,6 +61,23 @@ public:
     // `path` relative to the folder `base`, in backslash form; the path itself
     // when it lies on another drive or volume or is already relative.
     static QString getRelativePath(const QString &path, const QString &base);
+    // getRelativePath of many paths against one base (a playlist's musics):
+    // the base and the volume roots of the moment are worked out once, the
+    // root of a folder once for all the files in it. Each answer is the one
+    // getRelativePath gives. For one thread at a time.
+    class RelativePaths
+    {
+    public:
+        explicit RelativePaths(const QString &base);
+        ~RelativePaths();
+        RelativePaths(const RelativePaths &) = delete;
+        RelativePaths &operator=(const RelativePaths &) = delete;
+        QString of(const QString &path) const;
+
+    private:
+        struct Data;
+        std::unique_ptr<Data> d;
+    };
     // `path` made full against the folder `base` (backslash form; slash form
     // when the base is a POSIX path).
     static QString getFullPath(const QString &path, const QString &base);

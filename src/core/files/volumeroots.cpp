@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 struct State
@@ -76,6 +78,49 @@ void VolumeRoots::setProvider(Provider provider)
     QMutexLocker lock(&s.mutex);
     s.provider = std::move(provider);
     s.hasCache = false;
+}
+
+VolumeRoots::Snapshot::Snapshot()
+{
+    for (QString root : mountPoints()) {
+        root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        root = withoutTrailingSlash(root);
+        if (root.startsWith(QLatin1Char('/')) && root.size() > 1 && !m_rootSet.contains(root)) {
+            m_rootSet.insert(root);
+            m_roots.append(root);
+        }
+    }
+    std::stable_sort(m_roots.begin(), m_roots.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+}
+
+QString VolumeRoots::Snapshot::rootOfFolder(const QString &folder) const
+{
+    for (const QString &root : m_roots) {
+        if (folder.startsWith(root)
+            && (folder.size() == root.size() || folder.at(root.size()) == QLatin1Char('/')))
+            return root;
+    }
+    return QStringLiteral("/");
+}
+
+QString VolumeRoots::Snapshot::rootOf(const QString &path) const
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The root of "F/name" is the path itself when it is a mount point,
+    // else the root of its folder F: every other folder prefix of the path
+    // is F or a folder prefix of F.
+    const qsizetype cut = p.lastIndexOf(QLatin1Char('/'));
+    if (cut < 0 || cut == p.size() - 1)
+        return rootOfFolder(p);
+    if (m_rootSet.contains(p))
+        return p;
+    const QString folder = p.left(cut);
+    auto it = m_folders.constFind(folder);
+    if (it == m_folders.constEnd())
+        it = m_folders.insert(folder, rootOfFolder(folder));
+    return *it;
 }
 
 QString VolumeRoots::rootOf(const QString &path)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,4 +44,22 @@ public:
 
     // The default provider's parser for one mountinfo text.
     static QStringList parseMountInfo(const QByteArray &mountInfo);
+
+    // The mount points of one moment, for the roots of many paths (a
+    // playlist's musics): each answer is the one rootOf() gives for the same
+    // mount points, and the root of a folder is worked out once for all the
+    // files in it. For one thread at a time.
+    class Snapshot
+    {
+    public:
+        Snapshot();
+        QString rootOf(const QString &path) const;
+
+    private:
+        QString rootOfFolder(const QString &folder) const;
+        // Slash form without trailing "/", longest first; "/" left out.
+        QStringList m_roots;
+        QSet<QString> m_rootSet;
+        mutable QHash<QString, QString> m_folders;
+    };
 };
