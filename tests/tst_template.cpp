@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -26,6 +28,10 @@ MusicFacts exampleFacts(const QString &path)
         f = { true, QStringLiteral("A"), QString(), QStringLiteral("Singer"), 200.5, {}, {}, {} };
     else if (path == kB)
         f = { true, QStringLiteral("B"), QString(), QStringLiteral("Other"), 100.25, {}, {}, {} };
+    else if (path.endsWith(QLatin1String("index.mp3")))
+        f = { true, QStringLiteral("Index"), QString(), QString(), 1.0, {}, {}, {} };
+    else if (path.endsWith(QLatin1String("bracket.mp3")))
+        f = { true, QStringLiteral("[x] [!"), QString(), QString(), 1.0, {}, {}, {} };
     else if (path.endsWith(QLatin1String("title.mp3")))
         f = {
             true, QStringLiteral("Best of [!Index]"), QStringLiteral("Alb"), QString(), 3.0, {}, {},
@@ -117,6 +123,21 @@ private Q_SLOTS:
             << QStringList { QStringLiteral("E:\\lists\\[!Index] [!Title].mp3") }
             << QStringLiteral("[!Index] [!Title].mp3|E:\\lists\\[!Index] [!Title].mp3|[!Index] "
                               "[!Title].mp3|1");
+        // Replacement runs tag after tag on the growing text: a tag may form
+        // across a value and the text beside it.
+        QTest::newRow("tag formed around a value")
+            << QStringLiteral("[![!Title]] [!Index]")
+            << QStringList { QStringLiteral("E:\\index.mp3") } << QStringLiteral("1 1");
+        QTest::newRow("tag formed only if the block uses it")
+            << QStringLiteral("[![!Title]]") << QStringList { QStringLiteral("E:\\index.mp3") }
+            << QStringLiteral("[!Index]");
+        QTest::newRow("tag closed by the text after a value")
+            << QStringLiteral("[!Title]Index] [!Index]")
+            << QStringList { QStringLiteral("E:\\bracket.mp3") } << QStringLiteral("[x] 1 1");
+        QTest::newRow("bracket in a value, none in the block")
+            << QStringLiteral("[!Title]|[!Index]|[!Count]")
+            << QStringList { QStringLiteral("E:\\bracket.mp3"), kA }
+            << QStringLiteral("[x] [!|1|2\nA|2|2");
         QTest::newRow("playlist name everywhere")
             << QStringLiteral("<[!Playlist]>{{---[!Playlist]---}}</[!Playlist]>")
             << QStringList { kA } << QStringLiteral("<Mix>Mix</Mix>");
@@ -246,6 +267,102 @@ private Q_SLOTS:
         QCOMPARE(text,
                  PlaylistCorrelation::createPlaylistContent(musics, templ, kBase, QString(),
                                                             QChar(u'\\'), exampleFacts));
+    }
+
+    // A long list is rendered in parts on several threads: every item in
+    // its place with its number and one line feed between items, the total
+    // length summed in list order, each music read once and on the calling
+    // thread only.
+    void longListInParts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one part") << 100;
+        QTest::newRow("parts") << 40001;
+    }
+    void longListInParts()
+    {
+        QFETCH(int, count);
+        QStringList musics;
+        for (int i = 0; i < count; ++i)
+            musics << (i % 1000 == 999
+                           ? kA
+                           : QStringLiteral("E:\\lists\\d%1\\%2.mp3").arg(i % 7).arg(i));
+        QHash<QString, int> reads;
+        bool otherThread = false;
+        QThread *caller = QThread::currentThread();
+        const MusicFactsReader reader = [&](const QString &path) {
+            ++reads[path];
+            otherThread = otherThread || QThread::currentThread() != caller;
+            MusicFacts f;
+            f.readable = true;
+            const QString name = path.section(QLatin1Char('\\'), -1);
+            // Some titles hold a bracket, which takes the tag-by-tag way.
+            f.title = name.startsWith(QLatin1Char('5')) ? QStringLiteral("[") + name : name;
+            f.length = double(path.size()) / 3.0;
+            return f;
+        };
+        const QString templ = QStringLiteral(
+            "#[!Count] [!Length]\n{{---[!Index]:[!Path2]:[!Title]---}}\nend [!Lenght]");
+        const QString text = PlaylistCorrelation::createPlaylistContent(
+            musics, templ, kBase, QStringLiteral("Mix"), QChar(u'/'), reader);
+        QVERIFY(!otherThread);
+        QCOMPARE(reads.size(), musics.size() - musics.count(kA) + (musics.contains(kA) ? 1 : 0));
+        for (auto it = reads.cbegin(); it != reads.cend(); ++it)
+            QCOMPARE(it.value(), 1);
+        double total = 0.0;
+        QStringList lines;
+        for (int i = 0; i < count; ++i) {
+            const MusicFacts f = reader(musics.at(i));
+            total += f.length;
+            lines << QStringLiteral("%1:%2:%3")
+                         .arg(i + 1)
+                         .arg(FileCorrelation::getRelativePath(musics.at(i), kBase)
+                                  .replace(QLatin1Char('\\'), QLatin1Char('/')),
+                              f.title);
+        }
+        const QString totalText = PlaylistCorrelation::decimalText(total);
+        const QString expected = QStringLiteral("#%1 %2\n").arg(count).arg(totalText)
+            + lines.join(QLatin1Char('\n')) + QStringLiteral("\nend ") + totalText;
+        if (text != expected) {
+            const QStringList got = text.split(QLatin1Char('\n'));
+            const QStringList want = expected.split(QLatin1Char('\n'));
+            QCOMPARE(got.size(), want.size());
+            for (qsizetype i = 0; i < got.size(); ++i)
+                QCOMPARE(got.at(i), want.at(i));
+        }
+    }
+
+    // A caller that keeps its rows' tags gives them by position: each
+    // position is asked once, in order, and only when the template shows tags.
+    void factsByPosition_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("titles") << QStringLiteral("[!Index].[!Title]") << true
+                                << QStringLiteral("1.A\n2.B\n3.A");
+        QTest::newRow("total only") << QStringLiteral("[!Length]{{---[!FileName]---}}") << true
+                                    << QStringLiteral("501.25a.mp3\nb.mp3\na.mp3");
+        QTest::newRow("paths only") << QStringLiteral("[!Path2]") << false
+                                    << QStringLiteral("music\\a.mp3\n..\\b.mp3\nmusic\\a.mp3");
+    }
+    void factsByPosition()
+    {
+        QFETCH(QString, templ);
+        QFETCH(bool, asked);
+        QFETCH(QString, expected);
+        const QStringList musics { kA, kB, kA };
+        QList<qsizetype> positions;
+        MusicFacts held;
+        const MusicFactsAt at = [&](qsizetype i) -> const MusicFacts & {
+            positions << i;
+            held = exampleFacts(musics.at(i));
+            return held;
+        };
+        QCOMPARE(PlaylistCorrelation::createPlaylistContent(musics, templ, kBase, QString(),
+                                                            PlaylistWriting(), QChar(u'\\'), at),
+                 expected);
+        QCOMPARE(positions, asked ? (QList<qsizetype> { 0, 1, 2 }) : QList<qsizetype>());
     }
 
     void decimals_data()

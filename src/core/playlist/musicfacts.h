@@ -32,6 +32,10 @@ struct MusicFacts
 };
 
 using MusicFactsReader = std::function<MusicFacts(const QString &path)>;
+// The facts of the music at a position of a list, for a caller that keeps
+// them beside its list (the editor's rows): no look-up by path. The answer
+// needs to stay valid only until the next call.
+using MusicFactsAt = std::function<const MusicFacts &(qsizetype index)>;
 
 // Reads the facts of one music with one open of the file.
 MusicFacts readMusicFacts(const QString &path);

@@ -93,6 +93,13 @@ public:
                                          const QString &path, const QString &name,
                                          const PlaylistWriting &writing, QChar separator,
                                          const MusicFactsReader &reader = MusicFactsReader());
+    // The same with the facts of the music at each position given by
+    // `factsAt`, asked once per position in list order (and only when the
+    // template shows tags): the caller sees that each music is read once.
+    static QString createPlaylistContent(const QStringList &musics, const QString &templ,
+                                         const QString &path, const QString &name,
+                                         const PlaylistWriting &writing, QChar separator,
+                                         const MusicFactsAt &factsAt);
     // Derives a template from an existing playlist file so that a rewritten
     // file keeps its format and fixed text. Empty for an empty file.
     static QString createTemporaryTemplate(const QString &file,

@@ -4,6 +4,7 @@
 #include "playlistcorrelation.h"
 
 #include "filecorrelation.h"
+#include "parallel.h"
 #include "playlistconstant.h"
 #include "playlistformat.h"
 #include "playlistpaths.h"
@@ -11,13 +12,21 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
 using PC = PlaylistConstant;
+
+// Lists from twice this many musics are rendered in parts on threads.
+constexpr qsizetype kItemsPerThread = 8192;
+constexpr int kMaxRenderThreads = 4;
 
 enum Tag {
     FileName,
@@ -139,12 +148,68 @@ QString markDurationFields(const QString &block)
 
 // Whole seconds, truncated as the player shows them; "0" for a music that
 // cannot be read.
-QString wholeSeconds(const MusicFacts &facts)
+QString wholeSeconds(bool readable, double length)
 {
-    if (!facts.readable || !std::isfinite(facts.length) || facts.length <= 0.0
-        || facts.length >= 9.0e15)
+    if (!readable || !std::isfinite(length) || length <= 0.0 || length >= 9.0e15)
         return QStringLiteral("0");
-    return QString::number(qint64(std::trunc(facts.length)));
+    return QString::number(qint64(std::trunc(length)));
+}
+
+// One stretch of a loop block: literal text, or a tag to be replaced.
+struct Segment
+{
+    qsizetype from = 0;
+    qsizetype length = 0;
+    int tag = -1; // -1 for literal text, DurationField for a duration field
+};
+
+// The pseudo tag of a duration field in the compiled block.
+constexpr int DurationField = TagCount;
+
+// The loop block as literal text and tags, when the text outside its tags
+// holds no "[". Rendering a music is then one pass over the segments, with
+// the same result as the tag-by-tag replacement as long as no value that
+// joins the text holds a "[": a tag can then neither form across a value
+// and its neighbours nor stand inside a value (tags never overlap, since
+// none holds a "[" after its first character). No value otherwise.
+std::optional<QList<Segment>> compileBlock(const QString &block,
+                                           const std::array<bool, TagCount> &used)
+{
+    QList<Segment> tags;
+    for (int t = 0; t < TagCount; ++t) {
+        if (!used[t])
+            continue;
+        for (const QString &spelling : allSpellings()[t]) {
+            for (qsizetype at = block.indexOf(spelling); at >= 0;
+                 at = block.indexOf(spelling, at + spelling.size()))
+                tags.append({ at, spelling.size(), t });
+        }
+    }
+    const QString &marker = durationMarker();
+    for (qsizetype at = block.indexOf(marker); at >= 0;
+         at = block.indexOf(marker, at + marker.size()))
+        tags.append({ at, marker.size(), DurationField });
+    std::sort(tags.begin(), tags.end(),
+              [](const Segment &a, const Segment &b) { return a.from < b.from; });
+    QList<Segment> out;
+    qsizetype from = 0;
+    const auto literal = [&](qsizetype to) {
+        if (to <= from)
+            return true;
+        if (QStringView(block).mid(from, to - from).contains(QLatin1Char('[')))
+            return false;
+        out.append({ from, to - from, -1 });
+        return true;
+    };
+    for (const Segment &tag : std::as_const(tags)) {
+        if (!literal(tag.from))
+            return std::nullopt;
+        out.append(tag);
+        from = tag.from + tag.length;
+    }
+    if (!literal(block.size()))
+        return std::nullopt;
+    return out;
 }
 
 // The fixed parts outside the loop block know only the list as a whole.
@@ -183,6 +248,26 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
                                                    const PlaylistWriting &writing, QChar separator,
                                                    const MusicFactsReader &reader)
 {
+    // Each music's tags are read once per render, however often it stands
+    // in the list.
+    QHash<QString, MusicFacts> cache;
+    const MusicFactsAt factsAt = [&](qsizetype i) -> const MusicFacts & {
+        const QString &music = musics.at(i);
+        if (cache.isEmpty())
+            cache.reserve(musics.size());
+        auto it = cache.constFind(music);
+        if (it == cache.constEnd())
+            it = cache.insert(music, reader ? reader(music) : readMusicFacts(music));
+        return it.value();
+    };
+    return createPlaylistContent(musics, templ, path, name, writing, separator, factsAt);
+}
+
+QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, const QString &templ,
+                                                   const QString &path, const QString &name,
+                                                   const PlaylistWriting &writing, QChar separator,
+                                                   const MusicFactsAt &factsAt)
+{
     // The loop block runs from the first start marker (or the start) to just
     // after the first end marker at or after it (or the end).
     qsizetype start = templ.indexOf(PC::STR_LOOP_BEGIN);
@@ -218,80 +303,161 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
 
     const int count = int(musics.size());
     const QString countText = QString::number(count);
-    QHash<QString, MusicFacts> factsCache;
+    const QString shownName = text(name);
+    const std::optional<QList<Segment>> compiled = compileBlock(block, used);
+
+    // The tags of each music, asked in list order on this thread (the
+    // caller's reader belongs to it); the total length in the same order.
+    struct Tags
+    {
+        QString title;
+        QString album;
+        QString artist;
+        double length = 0.0;
+        bool readable = false;
+    };
+    std::vector<Tags> tags(needFacts ? size_t(count) : 0);
     double total = 0.0;
-    QString loop;
-    for (int i = 0; i < count; ++i) {
-        const QString &music = musics.at(i);
-        MusicFacts facts;
-        if (needFacts) {
-            auto it = factsCache.constFind(music);
-            if (it == factsCache.constEnd())
-                it = factsCache.insert(music, reader ? reader(music) : readMusicFacts(music));
-            facts = it.value();
-            if (facts.readable)
-                total += facts.length;
+    if (needFacts) {
+        for (int i = 0; i < count; ++i) {
+            const MusicFacts &f = factsAt(i);
+            Tags &t = tags[size_t(i)];
+            if (used[Title])
+                t.title = f.title;
+            if (used[Album])
+                t.album = f.album;
+            if (used[Artist])
+                t.artist = f.artist;
+            t.length = f.length;
+            t.readable = f.readable;
+            if (f.readable)
+                total += f.length;
         }
-        QList<Piece> pieces { { block, false } };
-        for (int t = 0; t < TagCount; ++t) {
-            if (!used[t])
+    }
+
+    // The items of musics [from, to), joined with line feeds.
+    const auto renderItems = [&](int from, int to, QString &out) {
+        // The base of relative paths and the volume roots, once per part.
+        std::optional<FileCorrelation::RelativePaths> relative;
+        if (used[Path2])
+            relative.emplace(path);
+        if (compiled)
+            out.reserve(qsizetype(to - from) * (block.size() + 48));
+        static const Tags noTags;
+        std::array<QString, TagCount + 1> values;
+        for (int i = from; i < to; ++i) {
+            const QString &music = musics.at(i);
+            const Tags &facts = needFacts ? tags[size_t(i)] : noTags;
+            for (int t = 0; t < TagCount; ++t) {
+                if (!used[t])
+                    continue;
+                QString value;
+                switch (t) {
+                case FileName:
+                    value = PlaylistPaths::baseName(music);
+                    break;
+                case ExtName:
+                    value = PlaylistPaths::lowerExtension(music);
+                    break;
+                case Path:
+                    value = music;
+                    break;
+                case Path2:
+                    value = relative->of(music);
+                    if (slashes)
+                        value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                    break;
+                case Title:
+                    value = facts.title;
+                    break;
+                case Album:
+                    value = facts.album;
+                    break;
+                case Artist:
+                    value = facts.artist;
+                    break;
+                case Length:
+                    value = facts.readable ? decimalText(facts.length) : QStringLiteral("0");
+                    if (durationFields)
+                        values[DurationField] = wholeSeconds(facts.readable, facts.length);
+                    break;
+                case Size:
+                    value = QString::number(PlaylistPaths::fileSize(music));
+                    break;
+                case Index:
+                    value = QString::number(i + 1);
+                    break;
+                case Playlist:
+                    value = name;
+                    break;
+                case Count:
+                    value = countText;
+                    break;
+                }
+                values[size_t(t)] = t == Playlist ? shownName : text(value);
+            }
+            if (i > from)
+                out += QLatin1Char('\n');
+            // Values from Title on join the text; path values never do. A
+            // value that could make up a duration field takes the slow way too.
+            bool plain = compiled.has_value();
+            for (int t = Path2 + 1; t < TagCount && plain; ++t) {
+                const QString &v = values[size_t(t)];
+                plain = !used[t]
+                    || (!v.contains(QLatin1Char('['))
+                        && (!durationFields
+                            || (!v.contains(durationMarker().at(0))
+                                && !v.contains(durationMarker().at(1)))));
+            }
+            if (plain) {
+                for (const Segment &seg : *compiled) {
+                    if (seg.tag < 0)
+                        out += QStringView(block).mid(seg.from, seg.length);
+                    else
+                        out += values[size_t(seg.tag)];
+                }
                 continue;
-            QString value;
-            switch (t) {
-            case FileName:
-                value = PlaylistPaths::baseName(music);
-                break;
-            case ExtName:
-                value = PlaylistPaths::lowerExtension(music);
-                break;
-            case Path:
-                value = music;
-                break;
-            case Path2:
-                value = FileCorrelation::getRelativePath(music, path);
-                if (slashes)
-                    value.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                break;
-            case Title:
-                value = facts.title;
-                break;
-            case Album:
-                value = facts.album;
-                break;
-            case Artist:
-                value = facts.artist;
-                break;
-            case Length:
-                value = facts.readable ? decimalText(facts.length) : QStringLiteral("0");
-                if (durationFields) {
-                    const QString whole = wholeSeconds(facts);
+            }
+            QList<Piece> pieces { { block, false } };
+            for (int t = 0; t < TagCount; ++t) {
+                if (!used[t])
+                    continue;
+                if (t == Length && durationFields) {
                     for (Piece &p : pieces) {
                         if (!p.frozen)
-                            p.text.replace(durationMarker(), whole);
+                            p.text.replace(durationMarker(), values[DurationField]);
                     }
                 }
-                break;
-            case Size:
-                value = QString::number(PlaylistPaths::fileSize(music));
-                break;
-            case Index:
-                value = QString::number(i + 1);
-                break;
-            case Playlist:
-                value = name;
-                break;
-            case Count:
-                value = countText;
-                break;
+                replaceInPieces(pieces, t, values[size_t(t)]);
             }
-            replaceInPieces(pieces, t, text(value));
+            for (const Piece &p : pieces)
+                out += p.text;
         }
-        if (i > 0)
-            loop += QLatin1Char('\n');
-        for (const Piece &p : pieces)
-            loop += p.text;
+    };
+    // A long list is rendered in parts on a few threads.
+    const int parts = std::min(kMaxRenderThreads, Parallel::partsFor(count, kItemsPerThread));
+    QString loop;
+    if (parts <= 1) {
+        renderItems(0, count, loop);
+    } else {
+        std::vector<QString> chunks(static_cast<size_t>(parts));
+        const int slice = (count + parts - 1) / parts;
+        Parallel::run(parts, [&](int part) {
+            const int from = std::min(count, part * slice);
+            renderItems(from, std::min(count, from + slice), chunks[size_t(part)]);
+        });
+        qsizetype size = parts;
+        for (const QString &c : chunks)
+            size += c.size();
+        loop.reserve(size);
+        for (int part = 0; part < parts; ++part) {
+            if (part * slice >= count)
+                break;
+            if (part > 0)
+                loop += QLatin1Char('\n');
+            loop += chunks[size_t(part)];
+        }
     }
-    const QString shownName = text(name);
     return (start > 0 ? renderFixed(before, shownName, count, total) : QString()) + loop
         + (end < templ.size() ? renderFixed(after, shownName, count, total) : QString());
 }
