@@ -4,10 +4,14 @@
 #include "editorrows.h"
 #include "testenv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QtTest>
 
+#include <memory>
 #include <vector>
 
 using Rows = QList<int>;
@@ -309,6 +313,114 @@ private slots:
         QCOMPARE(missing.size, qint64(0));
         QVERIFY(EditorRows::text(missing, EditorRows::Size).isEmpty());
         QCOMPARE(missing.typeText(), QStringLiteral("FLAC"));
+    }
+
+    // The facts of a row are those the file system reports through Qt's own
+    // file information (times to the millisecond), links followed; what is
+    // no regular file counts as missing.
+    void rowFromDiskAgreesWithFileInfo_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file") << "file";
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("dangling link") << "dangling";
+    }
+    void rowFromDiskAgreesWithFileInfo()
+    {
+        QFETCH(QString, kind);
+        TestEnv env;
+        const QString file = env.writeFile(QStringLiteral("music/a.mp3"), QByteArray(777, 'x'));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::fromMSecsSinceEpoch(1234567890123),
+                                  QFileDevice::FileModificationTime));
+        }
+        QString path = file;
+        if (kind == QLatin1String("link")) {
+            path = env.file(QStringLiteral("music/link.mp3"));
+            QVERIFY(QFile::link(file, path));
+        } else if (kind == QLatin1String("folder")) {
+            path = env.file(QStringLiteral("music/folder.mp3"));
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("dangling")) {
+            path = env.file(QStringLiteral("music/dangling.mp3"));
+            QVERIFY(QFile::link(env.file(QStringLiteral("music/gone.mp3")), path));
+        }
+        const EditorRow row = EditorRows::fromDisk(path);
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            QCOMPARE(row.status, EditorRow::INT_STATUS_MISSING);
+            QCOMPARE(row.size, qint64(0));
+            QCOMPARE(row.modified, 0.0);
+            return;
+        }
+        QCOMPARE(row.status, EditorRow::INT_STATUS_OK);
+        QCOMPARE(row.size, info.size());
+        QCOMPARE(row.modified, double(info.lastModified().toMSecsSinceEpoch()) / 1000.0);
+        QCOMPARE(row.modified, 1234567890.123);
+        QDateTime created = info.birthTime();
+        if (!created.isValid())
+            created = info.metadataChangeTime();
+        QCOMPARE(row.created, double(created.toMSecsSinceEpoch()) / 1000.0);
+    }
+
+    // The date columns show the local day of each moment, also right at
+    // the changes to and from summer time and in zones whose offset is no
+    // whole hour. Each zone is looked at in a thread of its own: the day
+    // texts keep what they looked up for a few seconds, per thread.
+    void dayTextsInTimeZones_data()
+    {
+        QTest::addColumn<QString>("zone");
+        for (const char *zone : { "Europe/Berlin", "America/New_York", "Asia/Kathmandu",
+                                  "Australia/Lord_Howe", "Pacific/Chatham", "UTC" })
+            QTest::newRow(zone) << QString::fromLatin1(zone);
+    }
+    void dayTextsInTimeZones()
+    {
+        QFETCH(QString, zone);
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + zone))
+            QSKIP("the time zone database is not installed");
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", zone.toLatin1());
+        // Every quarter of an hour through the days around both changes of
+        // 2026 in the northern and the southern half of the world, and a
+        // few moments far apart.
+        QList<qint64> moments;
+        for (const char *day : { "2026-03-27T00:00:00Z", "2026-04-03T12:00:00Z",
+                                 "2026-09-25T00:00:00Z", "2026-10-23T00:00:00Z" }) {
+            const qint64 from
+                = QDateTime::fromString(QString::fromLatin1(day), Qt::ISODate).toMSecsSinceEpoch();
+            for (qint64 t = from; t < from + 4 * 86400000LL; t += 7 * 60 * 1000 + 1)
+                moments << t;
+        }
+        moments << 1000 << 86399999 << 1234567890123 << 4102444800000;
+        QStringList got;
+        QStringList expected;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            for (qint64 ms : std::as_const(moments)) {
+                EditorRow row;
+                row.created = double(ms) / 1000.0;
+                got << EditorRows::text(row, EditorRows::Created);
+                expected << QDateTime::fromMSecsSinceEpoch(qint64(row.created * 1000.0))
+                                .toLocalTime()
+                                .toString(QStringLiteral("yyyy-MM-dd"));
+            }
+        }));
+        worker->start();
+        worker->wait();
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        QCOMPARE(got.size(), moments.size());
+        for (qsizetype i = 0; i < moments.size(); ++i) {
+            if (got.at(i) != expected.at(i))
+                QFAIL(qPrintable(QStringLiteral("%1 ms: %2, expected %3")
+                                     .arg(moments.at(i))
+                                     .arg(got.at(i), expected.at(i))));
+        }
     }
 };
 

@@ -3,11 +3,14 @@
 
 #include "filecorrelation.h"
 #include "listcorrelation.h"
+#include "regularfile.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -18,18 +21,56 @@ int nameStart(const QString &path)
         + 1;
 }
 
-double stampOf(const QDateTime &when)
+qint64 floorDiv(qint64 a, qint64 b)
 {
-    return when.isValid() ? double(when.toMSecsSinceEpoch()) / 1000.0 : 0.0;
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
 
+// The local day of a moment, as "yyyy-MM-dd". A table of many rows asks it
+// twice per row, and a conversion to local time costs far more than the
+// rest of a row: the offset from UTC is looked up once per quarter of an
+// hour (a time zone changes its offset at most once in one; a quarter in
+// which it changes is converted moment by moment) and the text once per
+// day. What was looked up is forgotten after a few seconds, so a change of
+// the system's time zone is soon followed.
 QString dayText(double seconds)
 {
     if (seconds <= 0.0)
         return QString();
-    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0))
-        .toLocalTime()
-        .toString(QStringLiteral("yyyy-MM-dd"));
+    const qint64 ms = qint64(seconds * 1000.0);
+    constexpr qint64 quarter = 15 * 60 * 1000;
+    constexpr qint64 day = 24 * 60 * 60 * 1000;
+    constexpr int unsteady = std::numeric_limits<int>::min();
+    struct Cache
+    {
+        QHash<qint64, int> offsets; // quarter -> seconds east of UTC, or unsteady
+        QHash<qint64, QString> days; // Julian day -> text
+        QElapsedTimer age;
+    };
+    thread_local Cache cache;
+    if (!cache.age.isValid() || cache.age.elapsed() > 5000 || cache.offsets.size() > 4096
+        || cache.days.size() > 4096) {
+        cache.offsets.clear();
+        cache.days.clear();
+        cache.age.start();
+    }
+    const qint64 q = floorDiv(ms, quarter);
+    auto it = cache.offsets.constFind(q);
+    if (it == cache.offsets.constEnd()) {
+        const int first = QDateTime::fromMSecsSinceEpoch(q * quarter).offsetFromUtc();
+        const int last = QDateTime::fromMSecsSinceEpoch(q * quarter + quarter - 1).offsetFromUtc();
+        it = cache.offsets.insert(q, first == last ? first : unsteady);
+    }
+    QDate date;
+    if (*it == unsteady)
+        date = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date();
+    else
+        date = QDate::fromJulianDay(floorDiv(ms + qint64(*it) * 1000, day) + 2440588);
+    const qint64 julian = date.toJulianDay();
+    auto text = cache.days.constFind(julian);
+    if (text == cache.days.constEnd())
+        text = cache.days.insert(julian, date.toString(QStringLiteral("yyyy-MM-dd")));
+    return *text;
 }
 
 QList<int> identity(int n)
@@ -59,19 +100,16 @@ EditorRow EditorRows::fromDisk(const QString &path)
     EditorRow row;
     row.path = path;
     row.diskName = path.mid(nameStart(path));
-    const QFileInfo info(FileCorrelation::nativePath(path));
-    if (!info.isFile()) {
+    RegularFileFacts disk;
+    if (!regularFileFacts(FileCorrelation::nativePath(path), &disk)) {
         row.status = EditorRow::INT_STATUS_MISSING;
         return row;
     }
-    row.size = info.size();
+    row.size = disk.size;
     // Creation: the birth time where the file system keeps one, else the
     // status change time (as FileCorrelation::getFileTime).
-    QDateTime created = info.birthTime();
-    if (!created.isValid())
-        created = info.metadataChangeTime();
-    row.created = stampOf(created);
-    row.modified = stampOf(info.lastModified());
+    row.created = double(disk.createdMs) / 1000.0;
+    row.modified = double(disk.modifiedMs) / 1000.0;
     return row;
 }
 
