@@ -146,7 +146,9 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
         totalKey += ms;
     }
     {
-        // Where a render's time goes: the template engine, then the panel.
+        // Where a render's time goes: the template engine, and what filling
+        // the code panel costs once it is shown (a hidden panel of a large
+        // playlist is filled only then).
         const QStringList musics = w.getMusicsFromTable();
         const MusicFactsReader known = [](const QString &) {
             MusicFacts f;
@@ -158,13 +160,15 @@ void benchCommands(PlaylistWindow &w, const char *label, double sortTarget, doub
         };
         clock.start();
         const QString text = PlaylistCorrelation::createPlaylistContent(
-            musics, w.textBrowser->toPlainText(), w.path, QStringLiteral("x"), known);
+            musics, w.textBrowser->toPlainText(), w.path, QStringLiteral("x"),
+            DataBaseCorrelation::pathSeparator(), known);
         const qint64 engineMs = clock.elapsed();
         clock.start();
         w.plainTextEdit->setPlainText(text);
         const qint64 panelMs = clock.elapsed();
-        std::printf("  (render parts: template engine %lld ms, code panel %lld ms)\n",
-                    static_cast<long long>(engineMs), static_cast<long long>(panelMs));
+        std::printf(
+            "  (render parts: template engine %lld ms; filling a shown code panel %lld ms)\n",
+            static_cast<long long>(engineMs), static_cast<long long>(panelMs));
     }
     std::printf(
         "%s: keystroke re-render after the delay, warm: mean %.1f ms, worst %lld ms; target <= "

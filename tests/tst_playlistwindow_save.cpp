@@ -21,7 +21,9 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -582,6 +584,88 @@ private Q_SLOTS:
             (c == QLatin1Char('t') ? w.toolButton_template : w.toolButton_code)->click();
         QCOMPARE(w.isCodePanelShown(), code);
         QCOMPARE(w.isTemplatePanelShown(), templ);
+    }
+
+    // What a plain-text panel gives back of a text is what saving writes,
+    // whether the panel was filled or not.
+    void panelTextIsWhatThePanelGivesBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("a.mp3\nb.mp3");
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n");
+        QTest::newRow("lone CR") << QStringLiteral("a\rb\r");
+        QTest::newRow("CR CR LF") << QStringLiteral("a\r\r\nb");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c");
+        QTest::newRow("no-break space") << QStringLiteral("Song\u00A0Live.mp3");
+        QTest::newRow("tab and others stay") << QStringLiteral("a\tb\u3000c\u200Bd");
+        QTest::newRow("empty") << QString();
+    }
+    void panelTextIsWhatThePanelGivesBack()
+    {
+        QFETCH(QString, text);
+        QPlainTextEdit panel;
+        panel.setPlainText(text);
+        QCOMPARE(PlaylistWindow::panelText(text), panel.toPlainText());
+    }
+
+    // A large playlist's hidden code panel gets its text only when it is
+    // shown (filling it costs more than the rendering): saving meanwhile
+    // writes the whole rendering, and showing the panel by its button or by
+    // dragging the splitter open puts the same text there.
+    void hiddenCodePanelOfALargeList_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("button") << false;
+        QTest::newRow("splitter dragged") << true;
+    }
+    void hiddenCodePanelOfALargeList()
+    {
+        QFETCH(bool, drag);
+        TestEnv env;
+        prepare();
+        QDir().mkpath(env.file(QStringLiteral("lists")));
+        QStringList files;
+        QStringList lines;
+        for (int i = 0; i < PlaylistWindow::INT_MIN_ROWS_FILL_WHEN_SHOWN; ++i) {
+            files << env.writeFile(QStringLiteral("music/%1\u00A0song.mp3").arg(i), "x");
+            lines << QStringLiteral("%1 %2 song.mp3").arg(i + 1).arg(i);
+        }
+        const QString expected = lines.join(QLatin1Char('\n'));
+        PlaylistWindow w(nullptr, env.file(QStringLiteral("lists")), 0);
+        w.resize(1000, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setAddPosition(2);
+        QCOMPARE(w.addMusicToTable(files), PlaylistWindow::INT_MIN_ROWS_FILL_WHEN_SHOWN);
+        w.textBrowser->setPlainText(QStringLiteral("[!Index] [!FileName]"));
+        QTRY_VERIFY(!w.isRenderPending());
+        QVERIFY(!w.isCodePanelShown());
+        QVERIFY(w.plainTextEdit->document()->isEmpty());
+        QCOMPARE(w.codeText(), expected);
+
+        Dialogs::answer(env.file(QStringLiteral("lists/big.m3u")));
+        QCOMPARE(w.onSavePlaylist(0), std::optional<bool>(true));
+        QCOMPARE(readBytes(env.file(QStringLiteral("lists/big.m3u"))),
+                 QString(expected).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
+        QVERIFY(w.plainTextEdit->document()->isEmpty());
+
+        if (drag) {
+            QSplitterHandle *handle = w.splitter_main->handle(1);
+            QVERIFY(handle);
+            const QPoint from = handle->rect().center();
+            const QPoint by = w.splitter_main->orientation() == Qt::Vertical ? QPoint(0, -200)
+                                                                             : QPoint(-200, 0);
+            QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(handle, from + by / 2);
+            QTest::mouseMove(handle, from + by);
+            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from + by);
+        } else {
+            w.toolButton_code->click();
+        }
+        QVERIFY(w.isCodePanelShown());
+        QCOMPARE(w.plainTextEdit->toPlainText(), expected);
+        QCOMPARE(w.codeText(), expected);
+        w.isSaveTip = false;
     }
 
     void settingsShowPanelsAtOpen()

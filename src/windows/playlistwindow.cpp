@@ -357,6 +357,11 @@ void PlaylistWindow::bindingSignal()
             [this] { show_hiddeTemplatePanel(); });
     connect(toolButton_create, &QToolButton::clicked, this, &PlaylistWindow::updatePlaylistContent);
     connect(textBrowser, &QTextEdit::textChanged, this, &PlaylistWindow::onTextChanged);
+    // The panel area dragged open by hand shows the text too.
+    connect(splitter_main, &QSplitter::splitterMoved, this, [this] {
+        if (isCodePanelShown())
+            fillCodePanel();
+    });
     connect(radioButton_push, &QRadioButton::clicked, this, &PlaylistWindow::onMoveModeClicked);
     connect(radioButton_drag, &QRadioButton::clicked, this, &PlaylistWindow::onMoveModeClicked);
 }
@@ -605,7 +610,7 @@ void PlaylistWindow::openPlaylist()
     const int count = addMusicToTable(musics.entries);
     addPosition = saved;
     m_fileEncoding = FileCorrelation::detectFileCode(playlist);
-    plainTextEdit->setPlainText(FileCorrelation::readTextFile(playlist, m_fileEncoding));
+    setCodeText(FileCorrelation::readTextFile(playlist, m_fileEncoding));
     rememberFile();
     putTemplate(PlaylistCorrelation::createTemporaryTemplate(playlist, renderReader()));
     // The panel shows the file as read until the render (after the delay,

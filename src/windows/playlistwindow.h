@@ -77,6 +77,9 @@ public:
     static constexpr int INT_RENDER_DELAY_MS = 150;
     // From this many rows, renders wait until background reading is done.
     static constexpr int INT_MIN_ROWS_RENDER_AFTER_READING = 5000;
+    // From this many rows, a hidden code panel gets its text when it is
+    // shown, not at every render: filling it costs more than the render.
+    static constexpr int INT_MIN_ROWS_FILL_WHEN_SHOWN = 5000;
     // Rows made between two looks at the progress window while adding.
     static constexpr int INT_ROWS_PER_BLOCK = 2048;
     // Rows removed in more runs than this are first brought together.
@@ -145,6 +148,12 @@ public:
     QString getPlaylistTemplate(const QString &extension);
     bool isCodePanelShown() const;
     bool isTemplatePanelShown() const;
+    // The code panel's text, which saving writes: what the panel shows, or
+    // would show once filled.
+    QString codeText() const;
+    // The text as a plain-text panel gives it back (line breaks as line
+    // feeds, no-break spaces as spaces).
+    static QString panelText(const QString &text);
 
     // ---- list commands ----
     void deleteMusics(int index, int event = 0);
@@ -300,9 +309,17 @@ private:
     QString playlistName() const;
     // Renders the table's musics into the code panel against `baseFolder`.
     void renderInto(const QString &baseFolder);
+    // Puts a text into the code panel; a hidden panel of a large playlist
+    // keeps it until it is shown.
+    void setCodeText(const QString &text);
+    void fillCodePanel();
+    QString m_codeText;
+    bool m_codeFilled = true;
     // The template engine's tag reader: the tags the rows already hold,
     // else the tag cache (which remembers them for later renders).
     MusicFactsReader renderReader();
+    // The same by row: a row whose tags were read answers without a look-up.
+    MusicFactsAt renderFactsAt();
     // A render after the delay, when automatic update is on; `notice` shows
     // the render's status notice when it runs.
     void scheduleRender(bool notice);

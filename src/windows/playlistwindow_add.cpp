@@ -352,10 +352,18 @@ int PlaylistWindow::addMusicToTable(const QStringList &musics)
         const quint32 firstId = m_rows.insert(first, std::move(records));
         if (added > 0)
             table_musicList->model()->insertRows(first, added);
-        for (int i = 0; i < added; ++i) {
-            const int row = m_rows.rowOfId(firstId + quint32(i));
-            putRowItems(row, m_rows.at(row));
+        {
+            // One change signal for the new rows, not one per cell.
+            const QSignalBlocker quiet(table_musicList->model());
+            for (int i = 0; i < added; ++i) {
+                const int row = m_rows.rowOfId(firstId + quint32(i));
+                putRowItems(row, m_rows.at(row));
+            }
         }
+        if (added > 0)
+            emit table_musicList->model()->dataChanged(
+                table_musicList->model()->index(first, 0),
+                table_musicList->model()->index(first + added - 1, INT_COLUMN_COUNT - 1));
         table_musicList->setUpdatesEnabled(true);
         table_musicList->setSortingEnabled(sorting);
     }

@@ -18,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStorageInfo>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
 
 MusicFactsReader PlaylistWindow::renderReader()
 {
@@ -37,6 +40,19 @@ MusicFactsReader PlaylistWindow::renderReader()
         // opened again at every render.
         m_rows.setFacts(music, f, false);
         return f;
+    };
+}
+
+MusicFactsAt PlaylistWindow::renderFactsAt()
+{
+    syncRowOrder();
+    return [this, byPath = renderReader(),
+            held = MusicFacts()](qsizetype i) mutable -> const MusicFacts & {
+        const EditorRow &row = m_rows.at(int(i));
+        if (row.factsRead)
+            return row.facts;
+        held = byPath(row.path);
+        return held;
     };
 }
 
@@ -96,8 +112,67 @@ void PlaylistWindow::renderInto(const QString &baseFolder)
         = writing.separator.isNull() ? DataBaseCorrelation::pathSeparator() : writing.separator;
     const QString text = PlaylistCorrelation::createPlaylistContent(
         getMusicsFromTable(), textBrowser->toPlainText(), baseFolder, playlistName(), writing,
-        separator, renderReader());
-    plainTextEdit->setPlainText(text);
+        separator, renderFactsAt());
+    setCodeText(text);
+}
+
+void PlaylistWindow::setCodeText(const QString &text)
+{
+    if (isCodePanelShown() || table_musicList->rowCount() < INT_MIN_ROWS_FILL_WHEN_SHOWN) {
+        m_codeText.clear();
+        m_codeFilled = true;
+        plainTextEdit->setPlainText(text);
+        return;
+    }
+    if (m_codeFilled && !plainTextEdit->document()->isEmpty())
+        plainTextEdit->clear();
+    m_codeText = text;
+    m_codeFilled = false;
+}
+
+void PlaylistWindow::fillCodePanel()
+{
+    if (m_codeFilled)
+        return;
+    m_codeFilled = true;
+    plainTextEdit->setPlainText(m_codeText);
+    m_codeText.clear();
+}
+
+QString PlaylistWindow::codeText() const
+{
+    return m_codeFilled ? plainTextEdit->toPlainText() : panelText(m_codeText);
+}
+
+QString PlaylistWindow::panelText(const QString &text)
+{
+    // What a plain-text document makes of a text: "\r\n", "\r" and the
+    // Unicode line and paragraph separators end a line, and a no-break
+    // space reads back as a space.
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0x00A0 || u == 0xFDD0
+            || u == 0xFDD1;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1Char('\n');
+        } else if (u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) {
+            out += QLatin1Char('\n');
+        } else if (u == 0x00A0) {
+            out += QLatin1Char(' ');
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
 }
 
 void PlaylistWindow::updatePlaylistContent()
@@ -224,7 +299,7 @@ std::optional<bool> PlaylistWindow::onSavePlaylist(int saveAs)
     const QString encoding
         = saveAs ? chosen : FileCorrelation::resaveEncoding(m_fileEncoding, chosen);
     QString error;
-    if (!FileCorrelation::saveTextFile(playlist, plainTextEdit->toPlainText(), encoding, &error)) {
+    if (!FileCorrelation::saveTextFile(playlist, codeText(), encoding, &error)) {
         // The reason tells text the encoding cannot hold apart from a full
         // or read-only drive; the file on disk is unchanged either way.
         showMessage(tr("播放列表保存失败！！！"));
@@ -311,6 +386,7 @@ void PlaylistWindow::show_hiddeCodePanel(std::optional<int> panelMode)
         return;
     if (show) {
         splitter_main->setSizes(main_sizes);
+        fillCodePanel();
     } else {
         main_sizes = splitter_main->sizes();
         splitter_main->setSizes({ main_sizes.value(0) + main_sizes.value(1), 0 });
