@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,18 +25,32 @@ qint64 msecsOf(const struct statx_timestamp &t)
 
 bool regularFileFacts(const QString &nativePath, RegularFileFacts *facts)
 {
+    if (nativePath.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(nativePath);
     // One statx call: QFileInfo would give the times as local date-times,
     // whose time-zone conversion costs far more than the call itself.
     struct statx st;
-    if (nativePath.isEmpty()
-        || ::statx(AT_FDCWD, QFile::encodeName(nativePath).constData(), 0,
-                   STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME, &st)
-            != 0
-        || !S_ISREG(st.stx_mode))
+    if (::statx(AT_FDCWD, name.constData(), 0,
+                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME, &st)
+        == 0) {
+        if (!S_ISREG(st.stx_mode))
+            return false;
+        facts->size = qint64(st.stx_size);
+        const qint64 born = (st.stx_mask & STATX_BTIME) ? msecsOf(st.stx_btime) : 0;
+        facts->createdMs = born != 0 ? born : msecsOf(st.stx_ctime);
+        facts->modifiedMs = msecsOf(st.stx_mtime);
+        return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR)
         return false;
-    facts->size = qint64(st.stx_size);
-    const qint64 born = (st.stx_mask & STATX_BTIME) ? msecsOf(st.stx_btime) : 0;
-    facts->createdMs = born != 0 ? born : msecsOf(st.stx_ctime);
-    facts->modifiedMs = msecsOf(st.stx_mtime);
+    // Where statx is refused (an old kernel, a sandbox that filters it),
+    // stat still answers, without a birth time.
+    struct stat plain;
+    if (::stat(name.constData(), &plain) != 0 || !S_ISREG(plain.st_mode))
+        return false;
+    facts->size = qint64(plain.st_size);
+    facts->createdMs = qint64(plain.st_ctim.tv_sec) * 1000 + plain.st_ctim.tv_nsec / 1000000;
+    facts->modifiedMs = qint64(plain.st_mtim.tv_sec) * 1000 + plain.st_mtim.tv_nsec / 1000000;
     return true;
 }
