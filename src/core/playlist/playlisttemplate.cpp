@@ -295,6 +295,8 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
     std::array<bool, TagCount> used {};
     for (int t = 0; t < TagCount; ++t)
         used[t] = holdsTag(block, t);
+    // The decimal length is worked out only where the block shows it.
+    const bool lengthShown = used[Length];
     used[Length] = used[Length] || durationFields;
     // Tags are read only when something shows them; the total length is
     // then the same as when every music is read.
@@ -377,7 +379,8 @@ QString PlaylistCorrelation::createPlaylistContent(const QStringList &musics, co
                     value = facts.artist;
                     break;
                 case Length:
-                    value = facts.readable ? decimalText(facts.length) : QStringLiteral("0");
+                    if (lengthShown)
+                        value = facts.readable ? decimalText(facts.length) : QStringLiteral("0");
                     if (durationFields)
                         values[DurationField] = wholeSeconds(facts.readable, facts.length);
                     break;
