@@ -26,7 +26,7 @@ using PC = PlaylistConstant;
 
 // Lists from twice this many musics are rendered in parts on threads.
 constexpr qsizetype kItemsPerThread = 8192;
-constexpr int kMaxRenderThreads = 4;
+constexpr int kMaxRenderThreads = 8;
 
 enum Tag {
     FileName,
