@@ -87,6 +87,7 @@ bool saveThrough(MusicWriteStream &stream, const QString &path, QString *why,
 {
     if (!checkWritable(path, why))
         return false;
+    stream.knownWritable();
     const bool ok = save();
     return finishSave(stream, ok, path, why);
 }

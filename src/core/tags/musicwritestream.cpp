@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -20,6 +22,7 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -73,34 +76,86 @@ bool replaceFile(const QString &source, const QString &target, QString *why)
 #endif
 }
 
-// Gives the new file the old one's permission bits and, where this process
-// may, its owner and group.
+#ifdef Q_OS_WIN
+// Gives the new file the old one's permission bits.
 void keepModeAndOwner(QFile &file, const QString &original)
 {
     file.setPermissions(QFile::permissions(original));
-#ifndef Q_OS_WIN
-    struct stat st;
-    if (::stat(QFile::encodeName(original).constData(), &st) == 0) {
-        if (::fchown(file.handle(), st.st_uid, st.st_gid) != 0
-            && ::fchown(file.handle(), uid_t(-1), st.st_gid) != 0) {
-            // Not the owner and not privileged: the copy keeps our own ids.
-        }
-        ::fchmod(file.handle(), st.st_mode & 07777);
-    }
-#endif
 }
+#else
+// Gives the new file the old one's permission bits (`st`, taken when the
+// save began) and, where this process may, its owner and group.
+void keepModeAndOwner(int fd, const struct stat &st)
+{
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, uid_t(-1), st.st_gid) != 0) {
+        // Not the owner and not privileged: the copy keeps our own ids.
+    }
+    // After the owner: a change of owner clears the set-user-ID bit.
+    ::fchmod(fd, st.st_mode & 07777);
+}
+#endif
 
 // Removes temporary copies of `fileName` that an interrupted save left.
+// Only a save that was stopped from outside (a kill, a power loss) leaves
+// one, and such a copy is older than this process, so each folder is
+// listed once per process, at its first save; later saves in the folder
+// remove the copies of their own file found then. Listing the folder at
+// every save made a batch in a folder of n files cost n listings of n
+// names.
 void removeLeftovers(const QDir &dir, const QString &fileName)
 {
+    static std::mutex lock;
+    // Folder -> hidden copies of its files found at its first save.
+    static std::map<QString, QStringList> found;
     QString stem = fileName;
     while (QFile::encodeName(stem).size() > 200)
         stem.chop(1);
-    const QStringList names
-        = dir.entryList({ QStringLiteral(".") + stem + QStringLiteral(".cantorel-tag-*") },
-                        QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
+    const QString prefix = QStringLiteral(".") + stem + QStringLiteral(".cantorel-tag-");
+    QStringList doomed;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const QString folder = dir.absolutePath();
+        auto it = found.find(folder);
+        if (it == found.end()) {
+            it = found
+                     .emplace(folder,
+                              dir.entryList({ QStringLiteral(".*.cantorel-tag-*") },
+                                            QDir::Files | QDir::Hidden | QDir::System))
+                     .first;
+        }
+        QStringList &names = it->second;
+        for (auto n = names.begin(); n != names.end();) {
+            if (n->startsWith(prefix)) {
+                doomed << *n;
+                n = names.erase(n);
+            } else {
+                ++n;
+            }
+        }
+    }
+    for (const QString &name : std::as_const(doomed))
         QFile::remove(dir.filePath(name));
+}
+
+// The bytes free for this process on the volume of `folder` (-1 when
+// unknown), and whether it is mounted read-only.
+qint64 freeSpace(const QString &folder, bool *readOnly)
+{
+#ifdef Q_OS_WIN
+    QStorageInfo volume(folder);
+    *readOnly = volume.isReadOnly();
+    return volume.isValid() ? volume.bytesAvailable() : -1;
+#else
+    // One statvfs instead of QStorageInfo, which reads the whole mount
+    // table (twice, with its refresh) and looks for the volume's label.
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) {
+        *readOnly = false;
+        return -1;
+    }
+    *readOnly = (fs.f_flag & ST_RDONLY) != 0;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+#endif
 }
 
 } // namespace
@@ -428,23 +483,39 @@ bool MusicWriteStream::commitInPlace(qint64 first, qint64 last)
 
 bool MusicWriteStream::commitByCopy()
 {
+#ifdef Q_OS_WIN
     // The real file behind a symbolic link is the one replaced.
     const QString target = QFileInfo(m_path).canonicalFilePath();
     if (target.isEmpty())
         return fail(tr("文件已不存在"));
+#else
+    // The real file behind a symbolic link is the one replaced. One lstat
+    // tells whether the path is a link and gives the mode and owner the new
+    // file keeps; only a link is resolved (which reads every folder of the
+    // path). A folder of the path that is a link needs nothing: the rename
+    // happens in the folder the path leads to.
+    struct stat st;
+    if (::lstat(m_name.constData(), &st) != 0)
+        return fail(tr("文件已不存在"));
+    QString target = m_path;
+    if (S_ISLNK(st.st_mode)) {
+        target = QFileInfo(m_path).canonicalFilePath();
+        if (target.isEmpty() || ::stat(QFile::encodeName(target).constData(), &st) != 0)
+            return fail(tr("文件已不存在"));
+    }
+#endif
     const QFileInfo info(target);
     const QDir dir = info.absoluteDir();
     removeLeftovers(dir, info.fileName());
 
-    QStorageInfo volume(dir.absolutePath());
-    volume.refresh();
-    const qint64 available = volume.bytesAvailable();
-    if (volume.isValid() && available >= 0 && available < m_length + FREE_SPACE_MARGIN) {
+    bool readOnlyVolume = false;
+    const qint64 available = freeSpace(dir.absolutePath(), &readOnlyVolume);
+    if (available >= 0 && available < m_length + FREE_SPACE_MARGIN) {
         return fail(tr("磁盘空间不足：保存需要 %1 字节的空间，只有 %2 字节可用")
                         .arg(m_length + FREE_SPACE_MARGIN)
                         .arg(available));
     }
-    if (volume.isReadOnly())
+    if (readOnlyVolume)
         return fail(tr("磁盘只读"));
 
     QFile temp;
@@ -501,7 +572,11 @@ bool MusicWriteStream::commitByCopy()
         }
     }
     source.close();
+#ifdef Q_OS_WIN
     keepModeAndOwner(temp, target);
+#else
+    keepModeAndOwner(temp.handle(), st);
+#endif
     if (!syncFile(temp))
         return abandon(tr("写入文件失败：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     temp.close();

@@ -51,6 +51,9 @@ public:
     void removeBlock(unsigned long start = 0, unsigned long length = 0) override;
     // True when the file cannot be written by this process.
     bool readOnly() const override;
+    // Tells the stream that the caller has just found the file writable, so
+    // that readOnly() need not ask the system again before this save.
+    void knownWritable() { m_writable = 1; }
     bool isOpen() const override;
     void seek(long offset, Position p = Beginning) override;
     void clear() override;
