@@ -379,6 +379,101 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // A save by copy through symbolic links replaces the real file and
+    // leaves every link as it was: a link to the file, a link to that link,
+    // and a link to the folder that holds the file.
+    void copyThroughLinks_data()
+    {
+        QTest::addColumn<QString>("via");
+        QTest::newRow("link to the file") << QStringLiteral("file-link.flac");
+        QTest::newRow("link to a link") << QStringLiteral("link-link.flac");
+        QTest::newRow("link to the folder") << QStringLiteral("folder-link/x.flac");
+    }
+    void copyThroughLinks()
+    {
+        QFETCH(QString, via);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        const QString music = dir.filePath(QStringLiteral("real/x.flac"));
+        QVERIFY(QFile::copy(made(QStringLiteral("flac.flac")), music));
+        QVERIFY(QFile::setPermissions(
+            music, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QStringList links
+            = { QStringLiteral("file-link.flac"), QStringLiteral("link-link.flac"),
+                QStringLiteral("folder-link") };
+        QVERIFY(QFile::link(music, dir.filePath(links.at(0))));
+        QVERIFY(QFile::link(dir.filePath(links.at(0)), dir.filePath(links.at(1))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(links.at(2))));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(music).constData(), &before), 0);
+
+        const QString grown(30000, QLatin1Char('l'));
+        musicInfo info(dir.filePath(via));
+        const MusicObject m = info.openMusic(1);
+        QVERIFY(m);
+        info.writeMusic_title(m, grown);
+        QVERIFY2(info.saveMusicInfo(m), qPrintable(info.saveError()));
+
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(music).constData(), &after), 0);
+        QVERIFY2(after.st_ino != before.st_ino, "the save did not write a copy");
+        QCOMPARE(int(after.st_mode & 0777), 0644);
+        QCOMPARE(mutagenTitle(music), QStringLiteral("30000:") + grown.left(20));
+        QCOMPARE(QFileInfo(dir.filePath(links.at(0))).symLinkTarget(), music);
+        QCOMPARE(QFileInfo(dir.filePath(links.at(1))).symLinkTarget(), dir.filePath(links.at(0)));
+        QVERIFY(QFileInfo(dir.filePath(links.at(2))).isSymLink());
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { QStringLiteral("x.flac") });
+    }
+
+    // What interrupted saves left beside a file (hidden partial copies) goes
+    // with that file's next save by copy, also when an earlier save in this
+    // process already looked at the folder; another file's leftovers and
+    // other hidden files stay.
+    void leftoversGoWithTheirFile()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.flac"));
+        const QString b = dir.filePath(QStringLiteral("b.flac"));
+        QVERIFY(QFile::copy(made(QStringLiteral("flac.flac")), a));
+        QVERIFY(QFile::copy(made(QStringLiteral("flac.flac")), b));
+        QFile::setPermissions(a, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(b, QFile::ReadOwner | QFile::WriteOwner);
+        const QStringList others
+            = { QStringLiteral(".other"), QStringLiteral(".a.flac.flac.cantorel-tag-c0ffee") };
+        for (const QString &name : QStringList { QStringLiteral(".a.flac.cantorel-tag-1a2b3c"),
+                                                 QStringLiteral(".a.flac.cantorel-tag-4d5e"),
+                                                 QStringLiteral(".b.flac.cantorel-tag-777") }
+                 + others) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("partial");
+        }
+        const auto grow = [&](const QString &path) {
+            musicInfo info(path);
+            const MusicObject m = info.openMusic(1);
+            if (!m)
+                return false;
+            info.writeMusic_title(m, QString(30000, QLatin1Char('t')));
+            return info.saveMusicInfo(m);
+        };
+        const auto files = [&] {
+            QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            names.sort();
+            return names;
+        };
+        QVERIFY(grow(a));
+        QStringList want = QStringList { QStringLiteral(".b.flac.cantorel-tag-777"),
+                                         QStringLiteral("a.flac"), QStringLiteral("b.flac") }
+            + others;
+        want.sort();
+        QCOMPARE(files(), want);
+        QVERIFY(grow(b));
+        want.removeOne(QStringLiteral(".b.flac.cantorel-tag-777"));
+        QCOMPARE(files(), want);
+        QCOMPARE(mutagenTitle(b), QStringLiteral("30000:") + QString(20, QLatin1Char('t')));
+    }
+
     // kill -9 at several points of a long write that grows the tag of a
     // ~200 MB file: each time the file is the old or the new one, byte for
     // byte, and an independent reader (flac -t, mutagen) accepts it. The
