@@ -17,8 +17,8 @@
 //   file beside it with the old file's mode, fsyncs it and renames it over
 //   the old file.
 //
-// The target is judged against the durable loop. Times are the best of
-// three interleaved runs each.
+// The target is judged against the durable loop. The three loops take
+// turns in blocks of 50 files; times are the best of three runs each.
 #include "benchsupport.h"
 #include "tagtoolcorrelation.h"
 
@@ -49,6 +49,7 @@ namespace {
 
 const int kFiles = 1000;
 const int kRuns = 3;
+const int kBlock = 50;
 
 TagLib::String tl(const QString &s)
 {
@@ -69,16 +70,17 @@ TagToolOptions benchOptions()
     return o;
 }
 
-qint64 runTool(const QStringList &files, int *written)
+// Files [from, to) through the tool; adds the files written to *written.
+qint64 runTool(const QStringList &files, int from, int to, int *written)
 {
     const TagToolOptions o = benchOptions();
     const QRegularExpression re = TagToolCorrelation::findRegex(o);
     QElapsedTimer t;
     t.start();
     int n = 0;
-    for (const QString &path : files)
-        n += TagToolCorrelation::handleMusicInfo(path, o, re) ? 1 : 0;
-    *written = n;
+    for (int i = from; i < to; ++i)
+        n += TagToolCorrelation::handleMusicInfo(files.at(i), o, re) ? 1 : 0;
+    *written += n;
     return t.nsecsElapsed();
 }
 
@@ -183,19 +185,20 @@ bool saveByCopy(const QString &path, const Values &v)
     return true;
 }
 
-// The bare loop; with `byCopy` empty every file is saved by TagLib in
-// place, else file i is saved by a synced copy where byCopy[i] is true.
-qint64 runTagLib(const QStringList &files, const Values &v, const std::vector<bool> &byCopy,
-                 int *written)
+// The bare loop over files [from, to); with `byCopy` empty every file is
+// saved by TagLib in place, else file i is saved by a synced copy where
+// byCopy[i] is true. Adds the files written to *written.
+qint64 runTagLib(const QStringList &files, int from, int to, const Values &v,
+                 const std::vector<bool> &byCopy, int *written)
 {
     QElapsedTimer t;
     t.start();
     int n = 0;
-    for (int i = 0; i < files.size(); ++i) {
+    for (int i = from; i < to; ++i) {
         const bool copy = !byCopy.empty() && byCopy[std::size_t(i)];
         n += (copy ? saveByCopy(files.at(i), v) : saveInPlace(files.at(i), v)) ? 1 : 0;
     }
-    *written = n;
+    *written += n;
     return t.nsecsElapsed();
 }
 
@@ -263,7 +266,7 @@ int main(int argc, char **argv)
         for (const QString &path : std::as_const(probe))
             before.push_back(inodeOf(path));
         int wrote = 0;
-        runTool(probe, &wrote);
+        runTool(probe, 0, kFiles, &wrote);
         if (wrote != kFiles) {
             std::fprintf(stderr, "bench_tagtool: the tool wrote %d of %d files\n", wrote, kFiles);
             return 1;
@@ -283,10 +286,26 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench_tagtool: cannot copy the fixtures\n");
             return 1;
         }
+        // The three loops take turns in blocks of files, each block in
+        // another order, so that a change in the machine's load (the time
+        // of an fsync varies with it) falls on all three alike.
         int wroteTool = 0, wrotePlain = 0, wroteDurable = 0;
-        const qint64 plain = runTagLib(plainFiles, values, {}, &wrotePlain);
-        const qint64 durable = runTagLib(durableFiles, values, byCopy, &wroteDurable);
-        const qint64 tool = runTool(toolFiles, &wroteTool);
+        qint64 plain = 0, durable = 0, tool = 0;
+        for (int from = 0, block = 0; from < kFiles; from += kBlock, ++block) {
+            const int to = std::min(kFiles, from + kBlock);
+            for (int turn = 0; turn < 3; ++turn) {
+                switch ((block + turn) % 3) {
+                case 0:
+                    plain += runTagLib(plainFiles, from, to, values, {}, &wrotePlain);
+                    break;
+                case 1:
+                    durable += runTagLib(durableFiles, from, to, values, byCopy, &wroteDurable);
+                    break;
+                default:
+                    tool += runTool(toolFiles, from, to, &wroteTool);
+                }
+            }
+        }
         if (wroteTool != kFiles || wrotePlain != kFiles || wroteDurable != kFiles) {
             std::fprintf(stderr, "bench_tagtool: wrote %d, %d and %d of %d files\n", wroteTool,
                          wrotePlain, wroteDurable, kFiles);
