@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QStorageInfo>
 
@@ -14,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -104,7 +105,7 @@ void keepModeAndOwner(int fd, const struct stat &st)
 // names.
 void removeLeftovers(const QDir &dir, const QString &fileName)
 {
-    static std::mutex lock;
+    static QMutex lock;
     // Folder -> hidden copies of its files found at its first save.
     static std::map<QString, QStringList> found;
     QString stem = fileName;
@@ -113,7 +114,7 @@ void removeLeftovers(const QDir &dir, const QString &fileName)
     const QString prefix = QStringLiteral(".") + stem + QStringLiteral(".cantorel-tag-");
     QStringList doomed;
     {
-        const std::lock_guard<std::mutex> guard(lock);
+        const QMutexLocker guard(&lock);
         const QString folder = dir.absolutePath();
         auto it = found.find(folder);
         if (it == found.end()) {
