@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,8 +22,16 @@ class Matcher
 public:
     double ratio(const QString &first, const QString &second)
     {
-        toCodePoints(first, a);
-        toCodePoints(second, b);
+        toCodePoints(first, ownA);
+        toCodePoints(second, ownB);
+        return ratio(std::u32string_view(ownA.data(), ownA.size()),
+                     std::u32string_view(ownB.data(), ownB.size()));
+    }
+
+    double ratio(std::u32string_view first, std::u32string_view second)
+    {
+        a = first;
+        b = second;
         const size_t total = a.size() + b.size();
         if (total == 0)
             return 1.0;
@@ -74,10 +83,12 @@ private:
         out.resize(count);
     }
 
-    // Distinct elements of b are numbered ("groups"). Characters of the
-    // Basic Multilingual Plane index the table `direct`, others are hashed
-    // into `table`. Entries belong to the current pair only when their stamp
-    // says so: nothing is cleared between pairs.
+    // Distinct elements of b are numbered ("groups"). They are hashed into
+    // `table`; for a long second text the characters of the Basic
+    // Multilingual Plane index the table `direct` instead (it is large, so a
+    // thread makes it only when it meets such a text). Entries belong to the
+    // current pair only when their stamp says so: nothing is cleared between
+    // pairs.
     int hashedGroup(char32_t c) const
     {
         for (size_t s = hash(c) & slotMask;; s = (s + 1) & slotMask) {
@@ -104,6 +115,9 @@ private:
         return slot.group;
     }
 
+    // Second texts from this length on use the direct table.
+    static constexpr int directFrom = 1024;
+
     // For every element of b its positions in ascending order, as a chain:
     // groupFirst[g], then nextSame[j]. Elements that are "popular" (more than
     // 1% + 1 of a second text of 200 or more) are left out, so they never
@@ -112,11 +126,12 @@ private:
     {
         const int lb = int(b.size());
         const int la = int(a.size());
+        const bool useDirect = lb >= directFrom;
         size_t capacity = 64;
         while (capacity < size_t(lb) * 4)
             capacity *= 2;
-        if (direct.empty())
-            direct.resize(0x10000);
+        if (useDirect && direct.empty())
+            direct.resize(0x10000); // stamps 0: older than any pair
         if (table.size() < capacity) {
             table.assign(capacity, Slot());
             std::fill(direct.begin(), direct.end(), DirectSlot());
@@ -144,7 +159,15 @@ private:
             std::fill(cells[1].begin(), cells[1].end(), 0);
             row = 0;
         }
+        if (useDirect)
+            indexWith<true>(la, lb);
+        else
+            indexWith<false>(la, lb);
+    }
 
+    template<bool UseDirect>
+    void indexWith(int la, int lb)
+    {
         const char32_t *bs = b.data();
         int *next = nextSame.data();
         int *first = groupFirst.data();
@@ -155,7 +178,7 @@ private:
         for (int j = lb - 1; j >= 0; --j) {
             const char32_t c = bs[j];
             int g;
-            if (c < 0x10000) {
+            if (UseDirect && c < 0x10000) {
                 DirectSlot &slot = directSlots[c];
                 if (slot.stamp != stampNow) {
                     slot.stamp = stampNow;
@@ -189,7 +212,7 @@ private:
         for (int i = 0; i < la; ++i) {
             const char32_t c = as[i];
             int g;
-            if (c < 0x10000) {
+            if (UseDirect && c < 0x10000) {
                 const DirectSlot &slot = directSlots[c];
                 g = slot.stamp == stampNow ? slot.group : -1;
             } else {
@@ -363,7 +386,8 @@ private:
         int alo, ahi, blo, bhi;
     };
 
-    std::vector<char32_t> a, b;
+    std::vector<char32_t> ownA, ownB; // the code points of texts given as QString
+    std::u32string_view a, b; // the pair being matched
     std::vector<DirectSlot> direct;
     std::vector<Slot> table;
     size_t slotMask = 0;
@@ -383,10 +407,23 @@ private:
 
 } // namespace
 
-double StringCorrelation::getTextSimilarity(const QString &a, const QString &b)
+namespace {
+// One matcher per thread: its buffers serve every pair the thread matches.
+Matcher &threadMatcher()
 {
     thread_local Matcher matcher;
-    return matcher.ratio(a, b);
+    return matcher;
+}
+} // namespace
+
+double StringCorrelation::getTextSimilarity(const QString &a, const QString &b)
+{
+    return threadMatcher().ratio(a, b);
+}
+
+double StringCorrelation::getTextSimilarity(std::u32string_view a, std::u32string_view b)
+{
+    return threadMatcher().ratio(a, b);
 }
 
 void StringCorrelation::setMatchListLimitForTests(qsizetype matches)

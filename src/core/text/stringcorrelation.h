@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 // Text handling that is not tied to files: similarity and leading numbers.
 // Stateless; every operation may be called from any thread.
 class StringCorrelation
@@ -13,6 +15,9 @@ public:
     // its automatic junk rule for a second text of 200 or more characters
     // included. Two empty texts give 1.0.
     static double getTextSimilarity(const QString &a, const QString &b);
+    // The same ratio over texts given as code points (a QString's surrogate
+    // pairs already joined), for callers that decode text themselves.
+    static double getTextSimilarity(std::u32string_view a, std::u32string_view b);
     // Pairs with more matching positions than this are searched without a
     // list of them (less memory, more time); -1 restores the default. Lets
     // tests run both ways of searching on small texts.
