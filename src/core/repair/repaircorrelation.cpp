@@ -15,8 +15,44 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
+
+namespace {
+
+// Code points counted into 64 buckets, each count at most 255. Summing the
+// smaller count of each bucket over two texts never gives less than the
+// number of code points they have in common, so it bounds the ratio from
+// above at the cost of a few dozen instructions.
+struct Histogram
+{
+    std::array<uint8_t, 64> counts {};
+    bool usable = true; // false when a bucket overflowed: no bound then
+
+    static size_t bucketOf(char32_t c) { return size_t((uint32_t(c) * 2654435761u) >> 26); }
+
+    void add(char32_t c)
+    {
+        uint8_t &n = counts[bucketOf(c)];
+        if (n == 255)
+            usable = false;
+        else
+            ++n;
+    }
+
+    // At least the number of code points the two texts share.
+    int commonAtLeast(const Histogram &other) const
+    {
+        int n = 0;
+        for (size_t k = 0; k < counts.size(); ++k)
+            n += std::min(counts[k], other.counts[k]);
+        return n;
+    }
+};
+
+} // namespace
 
 // The distinct file names of a listing with what the ratio bounds need:
 // files of the same name share one similarity per entry.
@@ -26,6 +62,7 @@ struct MusicListing::Names
     {
         QString text;
         std::vector<char32_t> sorted; // code points, ascending
+        Histogram histogram;
     };
     std::vector<Name> names;
     QHash<QString, int> index;
@@ -40,6 +77,8 @@ struct MusicListing::Names
         const QList<uint> codes = text.toUcs4();
         n.sorted.assign(codes.cbegin(), codes.cend());
         std::sort(n.sorted.begin(), n.sorted.end());
+        for (const char32_t c : n.sorted)
+            n.histogram.add(c);
         names.push_back(std::move(n));
         const int i = int(names.size()) - 1;
         index.insert(text, i);
@@ -181,6 +220,9 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
     const QList<uint> entryCodes = entryName.toUcs4();
     std::vector<char32_t> entrySorted(entryCodes.cbegin(), entryCodes.cend());
     std::sort(entrySorted.begin(), entrySorted.end());
+    Histogram entryHistogram;
+    for (const char32_t c : entrySorted)
+        entryHistogram.add(c);
     const double threshold = double(percent) / 100.0;
 
     // Per distinct name: not yet known, below the threshold, or the ratio.
@@ -200,9 +242,14 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
             // The same expression the ratio itself uses, with a count that is
             // never smaller than the real one, so a bound below the threshold
             // proves the ratio is below it too.
+            // Cheapest first: the shorter length, the bucket counts, the
+            // exact count of shared code points.
             if (total > 0
                 && (2.0 * double(std::min(entrySorted.size(), name.sorted.size())) / total
                         < threshold
+                    || (entryHistogram.usable && name.histogram.usable
+                        && 2.0 * double(entryHistogram.commonAtLeast(name.histogram)) / total
+                            < threshold)
                     || 2.0 * double(commonCount(entrySorted, name.sorted)) / total < threshold)) {
                 r = below;
             } else {
