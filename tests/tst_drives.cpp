@@ -369,6 +369,16 @@ private Q_SLOTS:
                 { QStringLiteral("/mnt/share"), QStringLiteral("//server/music") },
                 { QStringLiteral("/mnt/ssh"), QStringLiteral("u@host:") } };
         QCOMPARE(SystemCorrelation::getNetmapDrives(), network);
+        // Path resolution's roots, read without labels, are the same drives.
+        QStringList roots = SystemBackend::instance().volumeRoots();
+        roots.sort();
+        QStringList names;
+        for (const DriveRecord &d : expected)
+            names << d.drive;
+        for (const NetmapRecord &n : network)
+            names << n.drive;
+        names.sort();
+        QCOMPARE(roots, names);
 
         QCOMPARE(SystemCorrelation::getVolumeFromPath(QStringLiteral("/media/u/B/Pop/a.mp3")),
                  QStringLiteral("NEW"));

@@ -40,6 +40,16 @@ void SystemBackend::setSources(const SystemSources &sources)
     currentSources() = sources;
 }
 
+QStringList SystemBackend::volumeRoots()
+{
+    QStringList roots;
+    for (const DriveRecord &d : drives())
+        roots << d.drive;
+    for (const NetmapRecord &n : netmaps())
+        roots << n.drive;
+    return roots;
+}
+
 VolumeFacts SystemBackend::volumeFacts(const QString &)
 {
     return {};

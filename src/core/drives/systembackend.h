@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -83,6 +84,10 @@ public:
     // Drives in drive-name order; network mappings are not among them.
     virtual QList<DriveRecord> drives() = 0;
     virtual QList<NetmapRecord> netmaps() = 0;
+    // The names of the drives and network mappings together, for resolving
+    // paths against their volumes; a backend may give them without reading
+    // labels (which path resolution never uses).
+    virtual QStringList volumeRoots();
     virtual bool isAdmin() = 0;
     // The label of the volume at `root`; empty when it cannot be read.
     virtual QString volumeLabel(const QString &root) = 0;

@@ -457,6 +457,18 @@ public:
         return records;
     }
 
+    // The mount points drives() and netmaps() give, without probing any
+    // device for its label.
+    QStringList volumeRoots() override
+    {
+        QStringList roots;
+        for (const MountEntry &e : visibleMounts()) {
+            if (kindOf(e) != Kind::None)
+                roots << e.mountPoint;
+        }
+        return roots;
+    }
+
     bool isAdmin() override { return ::geteuid() == 0; }
 
     QString volumeLabel(const QString &root) override

@@ -99,12 +99,7 @@ void SystemCorrelation::installVolumeRootProvider()
     VolumeRoots::setProvider([] {
         QMutexLocker lock(&cache.mutex);
         if (cache.fresh.hasExpired()) {
-            QStringList roots;
-            for (const DriveRecord &d : getSystemDrives())
-                roots << d.drive;
-            for (const NetmapRecord &n : getNetmapDrives())
-                roots << n.drive;
-            cache.roots = roots;
+            cache.roots = SystemBackend::instance().volumeRoots();
             cache.fresh.setRemainingTime(1000);
         }
         return cache.roots;
