@@ -4,10 +4,16 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -39,11 +45,140 @@ public:
             return 0.0;
         if (a == b)
             return 1.0;
+        if (a.size() <= shortLength && b.size() <= shortLength)
+            return 2.0 * double(shortMatchingCharacters()) / double(total);
         indexSecond();
         return 2.0 * double(matchingCharacters()) / double(total);
     }
 
 private:
+    // Texts up to this length (most file names) are matched by
+    // shortMatchingCharacters: positions in b fit one 64-bit word, and
+    // such a second text is too short for the junk rule.
+    static constexpr size_t shortLength = 64;
+
+    // The same blocks as matchingCharacters finds, for two short texts.
+    // Every match (i, j) is listed with the length of the run of matches
+    // ending there; a range's longest block is the best of its matches with
+    // that run cut at the range's start, the first one in a, then b, among
+    // equal ones. Without junk a block found so cannot be extended.
+    int shortMatchingCharacters()
+    {
+        const int la = int(a.size());
+        const int lb = int(b.size());
+        uint64_t rows[shortLength];
+        positionsInSecond(a.data(), la, b.data(), lb, rows);
+
+        ShortMatch *list = shortList.data();
+        uint8_t(*runs)[shortLength] = shortRuns;
+        int firsts[shortLength + 1];
+        int m = 0;
+        int best = -1, bestSize = 0;
+        for (int i = 0; i < la; ++i) {
+            firsts[i] = m;
+            const uint64_t above = i > 0 ? rows[i - 1] << 1 : 0;
+            for (uint64_t bits = rows[i]; bits != 0; bits &= bits - 1) {
+                const int j = countTrailingZeros(bits);
+                const int k = (above >> j) & 1 ? runs[i - 1][j - 1] + 1 : 1;
+                runs[i][j] = uint8_t(k);
+                list[m] = ShortMatch { uint8_t(i), uint8_t(j), uint8_t(k) };
+                if (k > bestSize) {
+                    bestSize = k;
+                    best = m;
+                }
+                ++m;
+            }
+        }
+        firsts[la] = m;
+        if (bestSize == 0)
+            return 0;
+
+        Range pending[2 * shortLength + 2];
+        int count = 0;
+        int matched = 0;
+        Range r { 0, la, 0, lb };
+        Match found { list[best].i - bestSize + 1, list[best].j - bestSize + 1, bestSize };
+        for (;;) {
+            if (found.size > 0) {
+                matched += found.size;
+                if (r.alo < found.i && r.blo < found.j)
+                    pending[count++] = { r.alo, found.i, r.blo, found.j };
+                if (found.i + found.size < r.ahi && found.j + found.size < r.bhi)
+                    pending[count++]
+                        = { found.i + found.size, r.ahi, found.j + found.size, r.bhi };
+            }
+            if (count == 0)
+                return matched;
+            r = pending[--count];
+            const ShortMatch *last = list + firsts[r.ahi];
+            const ShortMatch *bestMatch = nullptr;
+            int size = 0;
+            for (const ShortMatch *p = list + firsts[r.alo]; p < last; ++p) {
+                // j < blo gives k <= 0, which never wins.
+                int k = std::min(int(p->length), std::min(p->i - r.alo, p->j - r.blo) + 1);
+                k = p->j < r.bhi ? k : 0;
+                const bool better = k > size;
+                bestMatch = better ? p : bestMatch;
+                size = better ? k : size;
+            }
+            found = bestMatch ? Match { bestMatch->i - size + 1, bestMatch->j - size + 1, size }
+                              : Match { 0, 0, 0 };
+        }
+    }
+
+    // rows[i]: the positions of b that hold a[i], for texts of at most
+    // shortLength characters. Four characters of b are compared at once
+    // where the processor has the instructions for it.
+    static void positionsInSecond(const char32_t *as, int la, const char32_t *bs, int lb,
+                                  uint64_t *rows)
+    {
+        const uint64_t inB = lb == 64 ? ~uint64_t(0) : (uint64_t(1) << lb) - 1;
+#if defined(__SSE2__)
+        constexpr int lanes = 4;
+        uint32_t padded[shortLength + lanes] = {};
+        std::copy(bs, bs + lb, padded);
+        const int blocks = (lb + lanes - 1) / lanes;
+        __m128i quads[shortLength / lanes];
+        for (int k = 0; k < blocks; ++k)
+            quads[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(padded + lanes * k));
+        for (int i = 0; i < la; ++i) {
+            const __m128i c = _mm_set1_epi32(int(as[i]));
+            uint64_t found = 0;
+            for (int k = 0; k < blocks; ++k) {
+                const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(quads[k], c)));
+                found |= uint64_t(equal) << (lanes * k);
+            }
+            rows[i] = found & inB; // the padding matches nothing
+        }
+#else
+        for (int i = 0; i < la; ++i) {
+            uint64_t found = 0;
+            for (int j = 0; j < lb; ++j)
+                found |= uint64_t(bs[j] == as[i]) << j;
+            rows[i] = found & inB;
+        }
+#endif
+    }
+
+    static int countTrailingZeros(uint64_t bits)
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        return __builtin_ctzll(bits);
+#else
+        int n = 0;
+        while (!(bits & 1)) {
+            bits >>= 1;
+            ++n;
+        }
+        return n;
+#endif
+    }
+
+    struct ShortMatch
+    {
+        uint8_t i, j, length;
+    };
+
     struct Slot
     {
         uint32_t stamp = 0;
@@ -89,11 +224,13 @@ private:
     // thread makes it only when it meets such a text). Entries belong to the
     // current pair only when their stamp says so: nothing is cleared between
     // pairs.
-    int hashedGroup(char32_t c) const
+    // Both take the table as locals: stores into the chains below could
+    // otherwise alias the members and make them be read again and again.
+    static int hashedGroup(const Slot *table, size_t mask, uint32_t stamp, char32_t c)
     {
-        for (size_t s = hash(c) & slotMask;; s = (s + 1) & slotMask) {
+        for (size_t s = hash(c) & mask;; s = (s + 1) & mask) {
             const Slot &slot = table[s];
-            if (slot.stamp != pairStamp)
+            if (slot.stamp != stamp)
                 return -1;
             if (slot.key == c)
                 return slot.group;
@@ -101,14 +238,14 @@ private:
     }
 
     // The group of `c`, a new one (numbered `next`) when b has not had it yet.
-    int hashedGroupFor(char32_t c, int next)
+    static int hashedGroupFor(Slot *table, size_t mask, uint32_t stamp, char32_t c, int next)
     {
-        size_t s = hash(c) & slotMask;
-        while (table[s].stamp == pairStamp && table[s].key != c)
-            s = (s + 1) & slotMask;
+        size_t s = hash(c) & mask;
+        while (table[s].stamp == stamp && table[s].key != c)
+            s = (s + 1) & mask;
         Slot &slot = table[s];
-        if (slot.stamp != pairStamp) {
-            slot.stamp = pairStamp;
+        if (slot.stamp != stamp) {
+            slot.stamp = stamp;
             slot.key = c;
             slot.group = next;
         }
@@ -173,6 +310,8 @@ private:
         int *first = groupFirst.data();
         int *count = groupCount.data();
         DirectSlot *directSlots = direct.data();
+        Slot *hashed = table.data();
+        const size_t mask = slotMask;
         const uint32_t stampNow = pairStamp;
         int groups = 0;
         for (int j = lb - 1; j >= 0; --j) {
@@ -186,7 +325,7 @@ private:
                 }
                 g = slot.group;
             } else {
-                g = hashedGroupFor(c, groups);
+                g = hashedGroupFor(hashed, mask, stampNow, c, groups);
             }
             if (g == groups) {
                 first[g] = -1;
@@ -216,7 +355,7 @@ private:
                 const DirectSlot &slot = directSlots[c];
                 g = slot.stamp == stampNow ? slot.group : -1;
             } else {
-                g = hashedGroup(c);
+                g = hashedGroup(hashed, mask, stampNow, c);
             }
             starts[i] = g >= 0 ? first[g] : -1;
             total += g >= 0 ? size_t(count[g]) : 0;
@@ -224,7 +363,10 @@ private:
         matches = total;
     }
 
-    static size_t hash(char32_t c) { return size_t((uint32_t(c) * 2654435761u) >> 12); }
+    static size_t hash(char32_t c)
+    {
+        return size_t((uint32_t(c) * 2654435761u) >> 12);
+    }
 
     struct Match
     {
@@ -401,6 +543,8 @@ private:
     std::vector<MatchCell> matchList;
     std::vector<int> matchFirst; // index of the first match of each row
     std::vector<Range> queue;
+    std::array<ShortMatch, shortLength * shortLength> shortList {};
+    uint8_t shortRuns[shortLength][shortLength] {};
     uint64_t row = 0;
     size_t matches = 0; // pairs (i, j) with a[i] == b[j], b[j] not popular
 };
@@ -409,10 +553,15 @@ private:
 
 namespace {
 // One matcher per thread: its buffers serve every pair the thread matches.
+// It lives on the heap: a thread that never matches pays nothing for it, and
+// the compiler sees a plain object rather than a thread-local one whose
+// address it would work out again inside the loops.
 Matcher &threadMatcher()
 {
-    thread_local Matcher matcher;
-    return matcher;
+    thread_local std::unique_ptr<Matcher> matcher;
+    if (!matcher)
+        matcher = std::make_unique<Matcher>();
+    return *matcher;
 }
 } // namespace
 
