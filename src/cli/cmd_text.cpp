@@ -12,94 +12,307 @@
 #include <QRegularExpression>
 #include <QUtf8StringView>
 
+#include <QThread>
+
 #include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
 
-// The ratios of the lines of `pending` that end at `lineEnds` (the first
-// begins at 0), worked out on every core; `output` gets them in the order of
-// the lines. Returns the index of the first line without a tab (its ratio
-// and those after it are left out), or -1.
-qsizetype ratiosOfLines(const QByteArray &pending, const std::vector<qsizetype> &lineEnds,
-                        QByteArray &output)
+// The code points of `size` bytes when they are well-formed UTF-8 that does
+// not begin with a byte order mark: exactly what QString::fromUtf8 and the
+// matcher's reading of that QString give. They are written into `out`
+// (grown when too small, never shrunk) and their number returned; -1 for
+// anything else, and such a text takes the QString way, which replaces
+// malformed sequences and drops the mark.
+qsizetype codePointsOfUtf8(const char *bytes, qsizetype size, std::vector<char32_t> &out)
 {
-    const qsizetype lines = qsizetype(lineEnds.size());
-    // Enough lines per thread that starting one is worth it.
-    const int threads = Parallel::partsFor(lines, 2000);
-    std::vector<QByteArray> parts(static_cast<size_t>(threads));
-    std::vector<qsizetype> failedAt(size_t(threads), -1);
-    Parallel::run(threads, [&](int part) {
-        const qsizetype first = lines * part / threads;
-        const qsizetype last = lines * (part + 1) / threads;
-        QByteArray &out = parts[size_t(part)];
-        out.reserve((last - first) * 20);
-        for (qsizetype k = first; k < last; ++k) {
-            const qsizetype begin = k == 0 ? 0 : lineEnds[size_t(k - 1)] + 1;
-            QByteArrayView line(pending.constData() + begin, lineEnds[size_t(k)] - begin);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            const qsizetype tab = line.indexOf('\t');
-            if (tab < 0) {
-                failedAt[size_t(part)] = k;
-                return;
-            }
-            const double ratio = StringCorrelation::getTextSimilarity(
-                QString::fromUtf8(line.first(tab)), QString::fromUtf8(line.sliced(tab + 1)));
-            out += cli::number(ratio).toLatin1();
-            out += '\n';
+    if (out.size() < size_t(size))
+        out.resize(size_t(size));
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes);
+    const unsigned char *const end = s + size;
+    char32_t *o = out.data();
+    while (s < end) {
+        // Runs of ASCII eight bytes at a time.
+        uint64_t word;
+        if (end - s >= 8 && (std::memcpy(&word, s, 8), (word & 0x8080808080808080u) == 0)) {
+            for (int k = 0; k < 8; ++k)
+                o[k] = s[k];
+            o += 8;
+            s += 8;
+            continue;
         }
-    });
-    for (int part = 0; part < threads; ++part) {
-        output += parts[size_t(part)];
-        if (failedAt[size_t(part)] >= 0)
-            return failedAt[size_t(part)];
+        const unsigned c = *s;
+        if (c < 0x80) {
+            *o++ = c;
+            ++s;
+        } else if (c < 0xC2) {
+            return -1;
+        } else if (c < 0xE0) {
+            if (end - s < 2 || (s[1] & 0xC0) != 0x80)
+                return -1;
+            *o++ = ((c & 0x1F) << 6) | (s[1] & 0x3F);
+            s += 2;
+        } else if (c < 0xF0) {
+            // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+            const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = c == 0xED ? 0x9F : 0xBF;
+            if (end - s < 3 || s[1] < low || s[1] > high || (s[2] & 0xC0) != 0x80)
+                return -1;
+            *o++ = ((c & 0x0F) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3F);
+            s += 3;
+        } else if (c < 0xF5) {
+            // No overlong forms (F0 80..8F) and nothing above U+10FFFF.
+            const unsigned low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned high = c == 0xF4 ? 0x8F : 0xBF;
+            if (end - s < 4 || s[1] < low || s[1] > high || (s[2] & 0xC0) != 0x80
+                || (s[3] & 0xC0) != 0x80)
+                return -1;
+            *o++ = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6)
+                | (s[3] & 0x3F);
+            s += 4;
+        } else {
+            return -1;
+        }
     }
-    return -1;
+    const qsizetype count = o - out.data();
+    return count > 0 && out.front() == 0xFEFF ? -1 : count;
 }
 
-// Batches run to millions of pairs: standard input is read in large blocks,
-// the lines of each block are shared out among all cores, and the ratios are
-// written in the order of the lines as each block is done, so memory stays
-// flat and a reader down the pipe gets results while the input still comes.
+// Appends the ratio as cli::number writes it. Ratios from 0.01 up to 1 are
+// written here from the shortest digits that read back as the same double
+// (the digits QString::number takes too; in that range its shortest form is
+// always the plain decimal one); any other value goes through cli::number.
+void appendRatio(QByteArray &out, double value)
+{
+    if (value == 0.0) {
+        out += '0';
+    } else if (value == 1.0) {
+        out += '1';
+    } else if (value >= 0.01 && value < 1.0) {
+        char digits[32];
+        const std::to_chars_result r
+            = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::scientific);
+        // d[.ddd]e-01 or d[.ddd]e-02
+        const char *e = std::find(digits, r.ptr, 'e');
+        out += "0.";
+        if (e[3] == '2')
+            out += '0';
+        out += digits[0];
+        if (digits[1] == '.')
+            out.append(digits + 2, e - digits - 2);
+    } else {
+        out += cli::number(value).toLatin1();
+    }
+    out += '\n';
+}
+
+// A block of whole lines of the input (only the input's last line may lack
+// its line feed) and what became of them.
+struct PairBlock
+{
+    QByteArray input;
+    QByteArray output; // one ratio per line
+    qsizetype lines = 0; // lines whose ratios are in `output`
+    bool failed = false; // the line after those has no tab
+};
+
+// The ratios of a block's lines, until a line without a tab.
+void ratiosOfBlock(PairBlock &block, std::vector<char32_t> &a, std::vector<char32_t> &b)
+{
+    block.output.resize(0);
+    block.lines = 0;
+    block.failed = false;
+    const char *p = block.input.constData();
+    const char *const end = p + block.input.size();
+    while (p < end) {
+        const auto *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *stop = lf ? lf : end;
+        if (stop > p && stop[-1] == '\r')
+            --stop;
+        const auto *tab = static_cast<const char *>(std::memchr(p, '\t', size_t(stop - p)));
+        if (!tab) {
+            block.failed = true;
+            return;
+        }
+        const qsizetype la = codePointsOfUtf8(p, tab - p, a);
+        const qsizetype lb = la < 0 ? -1 : codePointsOfUtf8(tab + 1, stop - tab - 1, b);
+        double ratio;
+        if (lb >= 0)
+            ratio = StringCorrelation::getTextSimilarity(std::u32string_view(a.data(), size_t(la)),
+                                                         std::u32string_view(b.data(), size_t(lb)));
+        else
+            ratio = StringCorrelation::getTextSimilarity(
+                QString::fromUtf8(p, tab - p), QString::fromUtf8(tab + 1, stop - tab - 1));
+        appendRatio(block.output, ratio);
+        ++block.lines;
+        p = lf ? lf + 1 : end;
+    }
+}
+
+// Batches run to millions of pairs. Standard input is read in blocks of
+// whole lines while worker threads, one per core, work out the blocks read
+// so far; the ratios are written block by block in the order of the lines
+// as soon as each is done. Memory stays flat (a bounded ring of blocks), and
+// a reader down the pipe gets results while the input still comes.
+class PairsRun
+{
+public:
+    int run()
+    {
+        if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return cli::fail(QStringLiteral("text similarity: standard input cannot be read"));
+        const int workers = std::max(1, QThread::idealThreadCount());
+        ring.resize(size_t(workers) * 4);
+        finished.assign(ring.size(), false);
+
+        // Input that fits in one block is worked out here, without threads.
+        readBlock(ring[0]);
+        if (atEnd) {
+            std::vector<char32_t> a, b;
+            ratiosOfBlock(ring[0], a, b);
+            return written(ring[0]);
+        }
+        published = 1;
+        std::vector<std::unique_ptr<Parallel::Thread>> threads;
+        for (int t = 0; t < workers; ++t) {
+            threads.push_back(std::make_unique<Parallel::Thread>([this] { work(); }));
+            threads.back()->start();
+        }
+        const int result = writeInOrder();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+        }
+        workAvailable.notify_all();
+        for (const auto &t : threads)
+            t->join();
+        return result;
+    }
+
+private:
+    static constexpr qsizetype blockBytes = 128 << 10;
+
+    PairBlock &slot(size_t block) { return ring[block % ring.size()]; }
+
+    // Whole lines into `block`: what the last read left after its last line
+    // feed, then more until a line feed or the end of the input.
+    void readBlock(PairBlock &block)
+    {
+        block.input.resize(0);
+        block.input.append(carry);
+        carry.resize(0);
+        for (;;) {
+            const qsizetype had = block.input.size();
+            block.input.resize(had + blockBytes);
+            const qint64 got = in.read(block.input.data() + had, blockBytes);
+            block.input.resize(had + qsizetype(std::max<qint64>(got, 0)));
+            if (got <= 0) {
+                atEnd = true;
+                return;
+            }
+            const qsizetype lastLf = block.input.lastIndexOf('\n');
+            if (lastLf >= had) {
+                carry.append(block.input.constData() + lastLf + 1, block.input.size() - lastLf - 1);
+                block.input.truncate(lastLf + 1);
+                return;
+            }
+        }
+    }
+
+    // Writes a finished block; Ok, or the failure naming its line without a tab.
+    int written(const PairBlock &block)
+    {
+        cli::outBytes(block.output);
+        if (block.failed)
+            return cli::fail(QStringLiteral("text similarity: line %1 has no tab")
+                                 .arg(linesBefore + block.lines + 1));
+        linesBefore += block.lines;
+        return cli::Ok;
+    }
+
+    // The main thread: reads ahead while there is room in the ring, and
+    // writes the blocks in order as they are done.
+    int writeInOrder()
+    {
+        size_t done = 0;
+        for (;;) {
+            for (;;) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (done == published || !finished[done % ring.size()])
+                        break;
+                }
+                if (const int code = written(slot(done)))
+                    return code;
+                ++done;
+            }
+            if (!atEnd && published - done < ring.size()) {
+                // That slot's last block is written: no worker holds it.
+                PairBlock &block = slot(published);
+                readBlock(block);
+                if (block.input.isEmpty())
+                    continue;
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    finished[published % ring.size()] = false;
+                    ++published;
+                }
+                workAvailable.notify_one();
+                continue;
+            }
+            if (done == published)
+                return cli::Ok;
+            std::unique_lock<std::mutex> lock(mutex);
+            blockDone.wait(lock, [&] { return finished[done % ring.size()]; });
+        }
+    }
+
+    void work()
+    {
+        std::vector<char32_t> a, b;
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            workAvailable.wait(lock, [&] { return closing || taken < published; });
+            if (taken >= published)
+                return;
+            const size_t block = taken++;
+            lock.unlock();
+            ratiosOfBlock(slot(block), a, b);
+            lock.lock();
+            finished[block % ring.size()] = true;
+            lock.unlock();
+            blockDone.notify_one();
+        }
+    }
+
+    QFile in;
+    QByteArray carry;
+    bool atEnd = false;
+    qint64 linesBefore = 0;
+    std::vector<PairBlock> ring;
+    // Guarded by `mutex`:
+    std::mutex mutex;
+    std::condition_variable workAvailable;
+    std::condition_variable blockDone;
+    std::vector<bool> finished;
+    size_t published = 0; // blocks read and handed to the workers
+    size_t taken = 0; // blocks a worker has begun
+    bool closing = false;
+};
+
 int similarityPairs()
 {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return cli::fail(QStringLiteral("text similarity: standard input cannot be read"));
-    QByteArray pending;
-    QByteArray output;
-    qint64 lineNumber = 0;
-    bool atEnd = false;
-    std::vector<qsizetype> lineEnds;
-    while (!atEnd) {
-        const QByteArray block = in.read(16 << 20);
-        atEnd = block.isEmpty();
-        pending += block;
-        lineEnds.clear();
-        for (qsizetype at = 0;;) {
-            const qsizetype end = pending.indexOf('\n', at);
-            if (end < 0) {
-                // The last line may lack its line feed.
-                if (atEnd && at < pending.size())
-                    lineEnds.push_back(pending.size());
-                break;
-            }
-            lineEnds.push_back(end);
-            at = end + 1;
-        }
-        const qsizetype failed = ratiosOfLines(pending, lineEnds, output);
-        cli::outBytes(output);
-        output.clear();
-        if (failed >= 0)
-            return cli::fail(
-                QStringLiteral("text similarity: line %1 has no tab").arg(lineNumber + failed + 1));
-        lineNumber += qsizetype(lineEnds.size());
-        const qsizetype from = lineEnds.empty() ? 0 : lineEnds.back() + 1;
-        pending.remove(0, qMin(from, pending.size()));
-    }
-    return cli::Ok;
+    PairsRun run;
+    return run.run();
 }
 
 int sortLines(bool desc)

@@ -104,8 +104,7 @@ private:
                 if (r.alo < found.i && r.blo < found.j)
                     pending[count++] = { r.alo, found.i, r.blo, found.j };
                 if (found.i + found.size < r.ahi && found.j + found.size < r.bhi)
-                    pending[count++]
-                        = { found.i + found.size, r.ahi, found.j + found.size, r.bhi };
+                    pending[count++] = { found.i + found.size, r.ahi, found.j + found.size, r.bhi };
             }
             if (count == 0)
                 return matched;
@@ -302,8 +301,7 @@ private:
             indexWith<false>(la, lb);
     }
 
-    template<bool UseDirect>
-    void indexWith(int la, int lb)
+    template<bool UseDirect> void indexWith(int la, int lb)
     {
         const char32_t *bs = b.data();
         int *next = nextSame.data();
