@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
+#include <map>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 const char *const PYTHON = "/usr/bin/python3";
@@ -113,6 +118,18 @@ QList<QPair<QString, QString>> generatedPairs()
         pairs.append({ a, b });
         pairs.append({ b, a });
     }
+    for (int k = 0; k < 400; ++k) { // near 64 characters, where the short way ends
+        const QList<char32_t> &alphabet = k % 3 == 0 ? latin : k % 3 == 1 ? chinese : wide;
+        const QString a = randomText(rng, alphabet, 58 + rng.bounded(12));
+        pairs.append({ a,
+                       rng.bounded(2) ? mutate(rng, a, alphabet)
+                                      : randomText(rng, alphabet, 58 + rng.bounded(12)) });
+    }
+    for (int k = 0; k < 20; ++k) { // long second texts, indexed directly
+        const QList<char32_t> &alphabet = k % 2 ? chinese : wide;
+        const QString a = randomText(rng, alphabet, rng.bounded(1000, 1300));
+        pairs.append({ rng.bounded(2) ? mutate(rng, a, alphabet) : a.left(rng.bounded(1, 80)), a });
+    }
     const QString allSame(300, QLatin1Char('a'));
     pairs.append({ allSame, allSame });
     pairs.append({ allSame, allSame + QLatin1Char('b') });
@@ -120,6 +137,101 @@ QList<QPair<QString, QString>> generatedPairs()
     pairs.append({ QStringLiteral("x"), QString() });
     return pairs;
 }
+
+// The code points of a text as Python sees them: surrogate pairs joined,
+// a lone surrogate a code point of its own.
+std::vector<char32_t> pythonCodePoints(const QString &text)
+{
+    std::vector<char32_t> out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out.push_back(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
+            ++i;
+        } else {
+            out.push_back(u);
+        }
+    }
+    return out;
+}
+
+// difflib.SequenceMatcher(None, a, b).ratio() written out as plainly as
+// difflib itself: b2j with the popular elements of a second text of 200 or
+// more left out, find_longest_match with a map of run lengths per row and
+// its extension over equal elements, the queue of get_matching_blocks.
+double plainRatio(const QString &first, const QString &second)
+{
+    const std::vector<char32_t> a = pythonCodePoints(first);
+    const std::vector<char32_t> b = pythonCodePoints(second);
+    const int la = int(a.size()), lb = int(b.size());
+    if (la + lb == 0)
+        return 1.0;
+    std::map<char32_t, std::vector<int>> b2j;
+    for (int j = 0; j < lb; ++j)
+        b2j[b[size_t(j)]].push_back(j);
+    if (lb >= 200) {
+        const size_t popular = size_t(lb / 100 + 1);
+        for (auto it = b2j.begin(); it != b2j.end();)
+            it = it->second.size() > popular ? b2j.erase(it) : std::next(it);
+    }
+    int matches = 0;
+    std::vector<std::array<int, 4>> queue { { 0, la, 0, lb } };
+    while (!queue.empty()) {
+        const auto [alo, ahi, blo, bhi] = queue.back();
+        queue.pop_back();
+        int besti = alo, bestj = blo, bestsize = 0;
+        std::map<int, int> j2len;
+        for (int i = alo; i < ahi; ++i) {
+            std::map<int, int> next;
+            const auto found = b2j.find(a[size_t(i)]);
+            if (found != b2j.end()) {
+                for (const int j : found->second) {
+                    if (j < blo)
+                        continue;
+                    if (j >= bhi)
+                        break;
+                    const auto previous = j2len.find(j - 1);
+                    const int k = next[j] = (previous == j2len.end() ? 0 : previous->second) + 1;
+                    if (k > bestsize) {
+                        besti = i - k + 1;
+                        bestj = j - k + 1;
+                        bestsize = k;
+                    }
+                }
+            }
+            j2len.swap(next);
+        }
+        while (besti > alo && bestj > blo && a[size_t(besti - 1)] == b[size_t(bestj - 1)]) {
+            --besti;
+            --bestj;
+            ++bestsize;
+        }
+        while (besti + bestsize < ahi && bestj + bestsize < bhi
+               && a[size_t(besti + bestsize)] == b[size_t(bestj + bestsize)])
+            ++bestsize;
+        if (bestsize == 0)
+            continue;
+        matches += bestsize;
+        if (alo < besti && blo < bestj)
+            queue.push_back({ alo, besti, blo, bestj });
+        if (besti + bestsize < ahi && bestj + bestsize < bhi)
+            queue.push_back({ besti + bestsize, ahi, bestj + bestsize, bhi });
+    }
+    return 2.0 * matches / double(la + lb);
+}
+
+// Every way the matcher can take: the short one for texts of up to 64
+// characters, and the general one with and without its list of matches.
+struct MatcherWay
+{
+    const char *name;
+    qsizetype listLimit;
+    bool shortTexts;
+};
+const MatcherWay WAYS[] = { { "usual", -1, true },
+                            { "general way", -1, false },
+                            { "general way without match list", 0, false } };
 
 } // namespace
 
@@ -152,6 +264,77 @@ private Q_SLOTS:
         QFETCH(QString, b);
         QFETCH(double, ratio);
         QCOMPARE(StringCorrelation::getTextSimilarity(a, b), ratio);
+    }
+
+    // Named cases against the plain reference, each way the matcher can
+    // take, both orders, and through both entry points (QString and code
+    // points).
+    void similarityAsPlainReference_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        const QString sixtyFour
+            = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz").repeated(2).left(64);
+        QTest::newRow("equal") << QStringLiteral("周杰伦 - 晴天.mp3")
+                               << QStringLiteral("周杰伦 - 晴天.mp3");
+        QTest::newRow("both empty") << QString() << QString();
+        QTest::newRow("first empty") << QString() << QStringLiteral("晴天");
+        QTest::newRow("second empty") << QStringLiteral("晴天") << QString();
+        QTest::newRow("chinese reordered")
+            << QStringLiteral("周杰伦 - 晴天") << QStringLiteral("晴天 - 周杰伦");
+        QTest::newRow("chinese and latin")
+            << QStringLiteral("01 王菲 - Love Story (Live)") << QStringLiteral("王菲-Love Stroy");
+        QTest::newRow("full-width and ideographic space")
+            << QStringLiteral("Ｌｏｖｅ　晴天") << QStringLiteral("Love 晴天");
+        QTest::newRow("non-BMP characters")
+            << QStringLiteral("😀𠀀a😁𠀁b") << QStringLiteral("𠀀a😀b😁");
+        QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QStringLiteral("ab")
+                + QChar(0xDC00) << QStringLiteral("ab") + QChar(0xD800) + QChar(0xFFFD);
+        QTest::newRow("one character repeated")
+            << QString(40, QLatin1Char('a')) << QString(50, QLatin1Char('a'));
+        QTest::newRow("64 and 64") << sixtyFour << QString(sixtyFour).replace(10, 3, "XYZ");
+        QTest::newRow("64 and 65") << sixtyFour << sixtyFour + QLatin1Char('0');
+        QTest::newRow("65 and 64") << QLatin1Char('z') + sixtyFour << sixtyFour;
+        QTest::newRow("1 and 64") << QStringLiteral("q") << sixtyFour;
+        QTest::newRow("64 of the same and one other") << QString(63, QLatin1Char('a'))
+                + QLatin1Char('b') << QLatin1Char('b') + QString(63, QLatin1Char('a'));
+        QTest::newRow("199 characters, no junk") << QStringLiteral("ab").repeated(100).left(199)
+                                                 << QStringLiteral("ba").repeated(100).left(199);
+        QTest::newRow("200 characters, popular ones are junk")
+            << QStringLiteral("abcab").repeated(40) << QStringLiteral("bcaba").repeated(40);
+        QTest::newRow("long chinese, direct table")
+            << QStringLiteral("晴天稻香七里香夜曲").repeated(130)
+            << QStringLiteral("稻香晴天七里香夜曲告白").repeated(120);
+        QTest::newRow("long non-BMP, direct table and hashed")
+            << QStringLiteral("😀𠀀中a").repeated(300) << QStringLiteral("中😀a𠀀b").repeated(260);
+        QTest::newRow("short against long")
+            << QStringLiteral("晴天") << QStringLiteral("晴").repeated(700) + QStringLiteral("天");
+    }
+    void similarityAsPlainReference()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        for (const auto &[first, second] : { qMakePair(a, b), qMakePair(b, a) }) {
+            const double expected = plainRatio(first, second);
+            const std::vector<char32_t> cf = pythonCodePoints(first);
+            const std::vector<char32_t> cs = pythonCodePoints(second);
+            for (const MatcherWay &way : WAYS) {
+                StringCorrelation::setMatchListLimitForTests(way.listLimit);
+                StringCorrelation::setShortTextsForTests(way.shortTexts);
+                const double got = StringCorrelation::getTextSimilarity(first, second);
+                const double gotFromCodePoints = StringCorrelation::getTextSimilarity(
+                    std::u32string_view(cf.data(), cf.size()),
+                    std::u32string_view(cs.data(), cs.size()));
+                StringCorrelation::setMatchListLimitForTests(-1);
+                StringCorrelation::setShortTextsForTests(true);
+                QVERIFY2(got == expected && gotFromCodePoints == expected,
+                         qPrintable(QStringLiteral("%1: %2 and %3, plain %4")
+                                        .arg(QLatin1String(way.name))
+                                        .arg(got, 0, 'g', 17)
+                                        .arg(gotFromCodePoints, 0, 'g', 17)
+                                        .arg(expected, 0, 'g', 17)));
+            }
+        }
     }
 
     void isSimilarUsesAtLeast_data()
@@ -203,10 +386,11 @@ private Q_SLOTS:
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
         const QList<QByteArray> ratios = python.readAllStandardOutput().trimmed().split('\n');
         QCOMPARE(ratios.size(), pairs.size());
-        // Both ways of searching: with the list of all matches (the usual
-        // one) and without (what a huge pair gets).
-        for (const qsizetype limit : { qsizetype(-1), qsizetype(0) }) {
-            StringCorrelation::setMatchListLimitForTests(limit);
+        // Every way of searching: the short one, the general one with the
+        // list of all matches and without it (what a huge pair gets).
+        for (const MatcherWay &way : WAYS) {
+            StringCorrelation::setMatchListLimitForTests(way.listLimit);
+            StringCorrelation::setShortTextsForTests(way.shortTexts);
             for (qsizetype k = 0; k < pairs.size(); ++k) {
                 bool ok = false;
                 const double expected = ratios.at(k).toDouble(&ok);
@@ -215,17 +399,19 @@ private Q_SLOTS:
                     = StringCorrelation::getTextSimilarity(pairs.at(k).first, pairs.at(k).second);
                 if (got != expected) {
                     StringCorrelation::setMatchListLimitForTests(-1);
-                    QFAIL(qPrintable(
-                        QStringLiteral("pair %1 (%2 | %3), list limit %6: %4, difflib %5")
-                            .arg(k)
-                            .arg(pairs.at(k).first.left(60), pairs.at(k).second.left(60))
-                            .arg(got, 0, 'g', 17)
-                            .arg(QString::fromLatin1(ratios.at(k)))
-                            .arg(limit)));
+                    StringCorrelation::setShortTextsForTests(true);
+                    QFAIL(
+                        qPrintable(QStringLiteral("pair %1 (%2 | %3), %6: %4, difflib %5")
+                                       .arg(k)
+                                       .arg(pairs.at(k).first.left(60), pairs.at(k).second.left(60))
+                                       .arg(got, 0, 'g', 17)
+                                       .arg(QString::fromLatin1(ratios.at(k)))
+                                       .arg(QLatin1String(way.name))));
                 }
             }
         }
         StringCorrelation::setMatchListLimitForTests(-1);
+        StringCorrelation::setShortTextsForTests(true);
     }
 
     void removePrefixesNumber_data()

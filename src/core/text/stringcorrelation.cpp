@@ -19,6 +19,7 @@ namespace {
 
 // Largest number of matches (about 12 bytes each) kept in a list per pair.
 std::atomic<size_t> matchListLimit { size_t(1) << 22 };
+std::atomic<bool> shortTexts { true };
 
 // Ratcliff/Obershelp matching with exactly the choices of Python's
 // difflib.SequenceMatcher (the reference the results are checked against),
@@ -45,7 +46,8 @@ public:
             return 0.0;
         if (a == b)
             return 1.0;
-        if (a.size() <= shortLength && b.size() <= shortLength)
+        if (a.size() <= shortLength && b.size() <= shortLength
+            && shortTexts.load(std::memory_order_relaxed))
             return 2.0 * double(shortMatchingCharacters()) / double(total);
         indexSecond();
         return 2.0 * double(matchingCharacters()) / double(total);
@@ -577,6 +579,11 @@ void StringCorrelation::setMatchListLimitForTests(qsizetype matches)
 {
     matchListLimit.store(matches < 0 ? size_t(1) << 22 : size_t(matches),
                          std::memory_order_relaxed);
+}
+
+void StringCorrelation::setShortTextsForTests(bool enabled)
+{
+    shortTexts.store(enabled, std::memory_order_relaxed);
 }
 
 bool StringCorrelation::isSimilar(const QString &a, const QString &b, double threshold)

@@ -22,6 +22,9 @@ public:
     // list of them (less memory, more time); -1 restores the default. Lets
     // tests run both ways of searching on small texts.
     static void setMatchListLimitForTests(qsizetype matches);
+    // Whether texts of up to 64 characters take their own quicker way
+    // (the default) or the general one; lets tests compare the two.
+    static void setShortTextsForTests(bool enabled);
     static bool isSimilar(const QString &a, const QString &b, double threshold = 0.8);
     // The text without a leading number and the spaces after it (only when
     // something other than a digit follows), trimmed: "01 Song" -> "Song".
