@@ -43,6 +43,63 @@ QString randomName(QRandomGenerator &rng)
     return s;
 }
 
+struct BytePair
+{
+    const char *name;
+    QByteArray a;
+    QByteArray b;
+};
+
+QList<BytePair> bytePairs()
+{
+    return {
+        { "ascii", "Love Story.mp3", "Love Stroy.mp3" },
+        { "chinese", "周杰伦 - 晴天", "晴天 周杰伦" },
+        { "four-byte characters",
+          "\xF0\x9F\x98\x80"
+          "a\xF0\xA0\x80\x80",
+          "a\xF0\x9F\x98\x80" },
+        { "invalid byte",
+          "ab\xFF"
+          "cd",
+          "abcd" },
+        { "truncated sequence at the end", "晴\xE5\xA4", "晴天" },
+        { "overlong form", "\xC0\xAFx", "/x" },
+        { "overlong three bytes", "\xE0\x80\xAFx", "\xEF\xBF\xBDx" },
+        { "encoded surrogate", "\xED\xA0\x80z", "z" },
+        { "above U+10FFFF", "\xF4\x90\x80\x80q", "q" },
+        { "byte order mark first",
+          "\xEF\xBB\xBF"
+          "abc",
+          "abc" },
+        { "byte order mark inside",
+          "a\xEF\xBB\xBF"
+          "bc",
+          "\xEF\xBB\xBF\xEF\xBB\xBF"
+          "abc" },
+        { "noncharacters", "\xEF\xBF\xBEx\xEF\xB7\x90", "x\xEF\xBF\xBF\xEF\xB7\x90" },
+        { "nul characters", QByteArray("a\0b", 3), QByteArray("\0ab", 3) },
+        { "both empty", QByteArray(), QByteArray() },
+        { "second empty", "abc", QByteArray() },
+        { "a tab in the second text", "a", "a\tb" },
+        { "ratio below 0.01", "x", QByteArray(250, 'y') + 'x' },
+        { "ratio below 0.0001", "x", QByteArray(30000, 'y') + 'x' },
+        { "ratio 2/3", "ab", "abxy" },
+        { "ratio 0.01", "a", QByteArray(198, 'b') + 'a' },
+    };
+}
+
+// The line `text similarity --pairs` writes for a pair: the ratio of the
+// texts QString::fromUtf8 makes of the bytes, as the single call writes it.
+QByteArray ratioLine(const QByteArray &a, const QByteArray &b)
+{
+    return QString::number(
+               StringCorrelation::getTextSimilarity(QString::fromUtf8(a), QString::fromUtf8(b)),
+               'g', QLocale::FloatingPointShortest)
+               .toLatin1()
+        + '\n';
+}
+
 bool touch(const QString &path)
 {
     QFile f(path);
@@ -96,6 +153,91 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.count('\n'), 31234);
         QVERIFY(r.err.contains("line 31235"));
+    }
+
+    // Texts as the bytes came: valid or not, with a byte order mark or a
+    // character U+FFFE, a line end of CR LF or none. Each ratio is the one
+    // of the texts QString::fromUtf8 makes of the bytes, written as the
+    // single call writes it (tiny ratios in the exponent form included).
+    void similarityPairsOfAnyBytes_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        for (const BytePair &p : bytePairs())
+            QTest::newRow(p.name) << p.a << p.b;
+    }
+    void similarityPairsOfAnyBytes()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        TestEnv env;
+        for (const QByteArray &end : { QByteArray("\n"), QByteArray("\r\n"), QByteArray() }) {
+            const TestEnv::CliResult r = env.cli(
+                { QStringLiteral("text"), QStringLiteral("similarity"), QStringLiteral("--pairs") },
+                a + '\t' + b + end);
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.err, QByteArray());
+            QCOMPARE(r.out, ratioLine(a, b));
+        }
+    }
+
+    // All of them together many times over, so that they fall on every
+    // thread and across the blocks the input is read in, and a line longer
+    // than such a block: still one ratio per line in the order of the lines.
+    void similarityPairsOfAnyBytesTogether()
+    {
+        const QList<BytePair> pairs = bytePairs();
+        QByteArray input;
+        QByteArray expected;
+        for (int round = 0; round < 2000; ++round) {
+            for (const BytePair &p : pairs) {
+                input += p.a + '\t' + p.b + (round % 2 ? "\r\n" : "\n");
+                expected += ratioLine(p.a, p.b);
+            }
+            if (round == 1000) {
+                const QByteArray longA = QByteArray("晴天 ").repeated(60000);
+                const QByteArray longB = QByteArray("晴 天").repeated(50000);
+                input += longA + '\t' + longB + '\n';
+                expected += ratioLine(longA, longB);
+            }
+        }
+        TestEnv env;
+        const TestEnv::CliResult r = env.cli(
+            { QStringLiteral("text"), QStringLiteral("similarity"), QStringLiteral("--pairs") },
+            input);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.count('\n'), expected.count('\n'));
+        QVERIFY(r.out == expected);
+    }
+
+    // A reader down the pipe gets the ratios of what was written so far
+    // while the input is still open; the rest follows once it is closed.
+    void similarityPairsStream()
+    {
+        TestEnv env;
+        QProcess p;
+        p.start(TestEnv::cliPath(),
+                { QStringLiteral("--db"), env.file(QStringLiteral("system.db")),
+                  QStringLiteral("text"), QStringLiteral("similarity"),
+                  QStringLiteral("--pairs") });
+        QVERIFY(p.waitForStarted(10000));
+        const QByteArray line("01 周杰伦 - 晴天.mp3\t周杰伦-晴天 (Live).flac\n");
+        const QByteArray ratio = ratioLine("01 周杰伦 - 晴天.mp3", "周杰伦-晴天 (Live).flac");
+        const int first = 40000; // well over the blocks the input is read in
+        p.write(line.repeated(first));
+        QVERIFY(p.waitForBytesWritten(60000));
+        QByteArray out;
+        while (out.isEmpty() && p.state() == QProcess::Running && p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        QVERIFY2(!out.isEmpty(), "no ratio came before the input was closed");
+        QVERIFY(out.size() < ratio.size() * (first + 1000));
+        p.write(line.repeated(1000));
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        out += p.readAllStandardOutput();
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(out.size(), ratio.size() * (first + 1000));
+        QVERIFY(out == ratio.repeated(first + 1000));
     }
 
     // Lines that are not valid UTF-8, or begin with a byte order mark, come

@@ -158,11 +158,12 @@ void ratiosOfBlock(PairBlock &block, std::vector<char32_t> &a, std::vector<char3
     }
 }
 
-// Batches run to millions of pairs. Standard input is read in blocks of
-// whole lines while worker threads, one per core, work out the blocks read
-// so far; the ratios are written block by block in the order of the lines
-// as soon as each is done. Memory stays flat (a bounded ring of blocks), and
-// a reader down the pipe gets results while the input still comes.
+// Batches run to millions of pairs. A reader thread takes standard input in
+// blocks of whole lines, worker threads (one per core) work out the blocks
+// read so far, and the main thread writes the ratios block by block in the
+// order of the lines as soon as each is done. Memory stays flat (a bounded
+// ring of blocks), and a reader down the pipe gets results while the input
+// still comes.
 class PairsRun
 {
 public:
@@ -183,16 +184,20 @@ public:
         }
         published = 1;
         std::vector<std::unique_ptr<Parallel::Thread>> threads;
-        for (int t = 0; t < workers; ++t) {
+        threads.push_back(std::make_unique<Parallel::Thread>([this] { read(); }));
+        for (int t = 0; t < workers; ++t)
             threads.push_back(std::make_unique<Parallel::Thread>([this] { work(); }));
-            threads.back()->start();
-        }
+        for (const auto &t : threads)
+            t->start();
         const int result = writeInOrder();
         {
             const std::lock_guard<std::mutex> lock(mutex);
             closing = true;
         }
         workAvailable.notify_all();
+        slotFree.notify_all();
+        // After a failure the reader may still wait for input to finish its
+        // block; the reason is on standard error already.
         for (const auto &t : threads)
             t->join();
         return result;
@@ -232,47 +237,59 @@ private:
     int written(const PairBlock &block)
     {
         cli::outBytes(block.output);
-        if (block.failed)
+        if (block.failed) {
+            std::fflush(stdout);
             return cli::fail(QStringLiteral("text similarity: line %1 has no tab")
                                  .arg(linesBefore + block.lines + 1));
+        }
         linesBefore += block.lines;
         return cli::Ok;
     }
 
-    // The main thread: reads ahead while there is room in the ring, and
-    // writes the blocks in order as they are done.
+    // The reader thread: blocks into the ring while a slot is free, that
+    // is while its last block is written.
+    void read()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!atEnd) {
+            slotFree.wait(lock, [&] { return closing || published - done < ring.size(); });
+            if (closing)
+                break;
+            const size_t next = published;
+            lock.unlock();
+            PairBlock &block = slot(next);
+            readBlock(block);
+            lock.lock();
+            if (!block.input.isEmpty()) {
+                finished[next % ring.size()] = false;
+                ++published;
+                workAvailable.notify_one();
+            }
+        }
+        readerDone = true;
+        lock.unlock();
+        blockDone.notify_one();
+    }
+
+    // The main thread: the blocks in order, each as soon as it is done.
     int writeInOrder()
     {
-        size_t done = 0;
         for (;;) {
-            for (;;) {
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    if (done == published || !finished[done % ring.size()])
-                        break;
-                }
-                if (const int code = written(slot(done)))
-                    return code;
-                ++done;
-            }
-            if (!atEnd && published - done < ring.size()) {
-                // That slot's last block is written: no worker holds it.
-                PairBlock &block = slot(published);
-                readBlock(block);
-                if (block.input.isEmpty())
-                    continue;
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    finished[published % ring.size()] = false;
-                    ++published;
-                }
-                workAvailable.notify_one();
-                continue;
-            }
+            std::unique_lock<std::mutex> lock(mutex);
+            blockDone.wait(lock, [&] {
+                return (done < published && finished[done % ring.size()])
+                    || (readerDone && done == published);
+            });
             if (done == published)
                 return cli::Ok;
-            std::unique_lock<std::mutex> lock(mutex);
-            blockDone.wait(lock, [&] { return finished[done % ring.size()]; });
+            lock.unlock();
+            const int code = written(slot(done));
+            if (code != cli::Ok)
+                return code;
+            lock.lock();
+            ++done;
+            lock.unlock();
+            slotFree.notify_one();
         }
     }
 
@@ -294,18 +311,25 @@ private:
         }
     }
 
+    // The reader's (the main thread's before the reader starts):
     QFile in;
     QByteArray carry;
     bool atEnd = false;
+    // The main thread's:
     qint64 linesBefore = 0;
+    // A block belongs to the reader until it is published, then to one
+    // worker until it is finished, then to the main thread until it is done.
     std::vector<PairBlock> ring;
     // Guarded by `mutex`:
     std::mutex mutex;
     std::condition_variable workAvailable;
     std::condition_variable blockDone;
+    std::condition_variable slotFree;
     std::vector<bool> finished;
     size_t published = 0; // blocks read and handed to the workers
     size_t taken = 0; // blocks a worker has begun
+    size_t done = 0; // blocks written
+    bool readerDone = false;
     bool closing = false;
 };
 
