@@ -296,8 +296,9 @@ private Q_SLOTS:
             QDir().mkpath(folder);
             QVERIFY(touch(folder + QLatin1Char('/') + randomName(rng) + QStringLiteral(".mp3")));
         }
+        // Enough entries that they are shared out among several threads.
         QStringList entries;
-        for (int k = 0; k < 40; ++k)
+        for (int k = 0; k < 240; ++k)
             entries << QStringLiteral("..\\gone\\") + randomName(rng) + QStringLiteral(".mp3");
         const MusicListing listing = MusicListing::listFolder(dir.path());
         for (const int percent : { 30, 70 }) {

@@ -14,7 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -237,6 +240,79 @@ private Q_SLOTS:
             QCOMPARE(found.first().similarity, 1.0);
             QCOMPARE(found.first().fullPath, dir.filePath(QStringLiteral("store/Song A.flac")));
         }
+    }
+
+    // The bounds that pass over most files never pass over a candidate: on
+    // names of every kind (Chinese, non-BMP, more than 255 of one character,
+    // near copies of the entries) the candidates are exactly those of every
+    // file compared in turn, at thresholds from low to exact.
+    void boundsKeepEveryCandidate_data()
+    {
+        QTest::addColumn<int>("percent");
+        for (const int percent : { 1, 20, 50, 70, 85, 100 })
+            QTest::newRow(qPrintable(QString::number(percent))) << percent;
+    }
+
+    void boundsKeepEveryCandidate()
+    {
+        QFETCH(int, percent);
+        QRandomGenerator rng(percent);
+        const QStringList parts { QStringLiteral("晴天"),  QStringLiteral("周杰伦"),
+                                  QStringLiteral("Love"),  QStringLiteral(" - "),
+                                  QStringLiteral("😀"),     QStringLiteral("𠀀"),
+                                  QStringLiteral("a"),     QStringLiteral("01"),
+                                  QStringLiteral("(Live)") };
+        const auto name = [&] {
+            QString n;
+            for (int k = rng.bounded(1, 7); k > 0; --k)
+                n += parts.at(rng.bounded(int(parts.size())));
+            return n;
+        };
+        QStringList entries;
+        for (int k = 0; k < 30; ++k)
+            entries << name();
+        entries << QString(300, QLatin1Char('a')) << QString(280, QLatin1Char('a')) + "b";
+        QTemporaryDir dir;
+        int made = 0;
+        const auto add = [&](const QString &n) {
+            if ((n + QStringLiteral(".mp3")).toUtf8().size() > 255)
+                return; // longer than a file name can be
+            touch(dir.filePath(QStringLiteral("d%1/").arg(made % 7) + n + QStringLiteral(".mp3")));
+            ++made;
+        };
+        for (int k = 0; k < 300; ++k)
+            add(name());
+        for (const QString &e : entries) {
+            add(e);
+            add(e.left(e.size() - 1) + QStringLiteral("x"));
+            add(e + e.left(3));
+        }
+        add(QString(250, QLatin1Char('a')));
+        add(QString(240, QLatin1Char('a')) + QStringLiteral("b"));
+
+        const MusicListing listing = MusicListing::listFolder(dir.path());
+        QVERIFY(listing.files().size() > 300); // (equal names in one folder are one file)
+        qsizetype total = 0;
+        for (const QString &e : entries) {
+            const QString entry = QStringLiteral("..\\gone\\") + e + QStringLiteral(".mp3");
+            QList<RepairCorrelation::Candidate> plain;
+            for (const MusicListing::File &f : listing.files()) {
+                const double r = StringCorrelation::getTextSimilarity(e, f.name);
+                if (r >= percent / 100.0)
+                    plain.append(
+                        { FileCorrelation::getRelativePath(f.path, dir.path()), f.path, r });
+            }
+            std::stable_sort(plain.begin(), plain.end(), [](const auto &x, const auto &y) {
+                return x.similarity > y.similarity;
+            });
+            const auto found
+                = RepairCorrelation::findMusic(listing, entry, dir.path(), percent, false);
+            QCOMPARE(candidatePaths(found), candidatePaths(plain));
+            for (qsizetype c = 0; c < found.size(); ++c)
+                QCOMPARE(found.at(c).similarity, plain.at(c).similarity);
+            total += found.size();
+        }
+        QVERIFY(total >= qsizetype(entries.size())); // each entry finds at least itself
     }
 
     void listingOfBadFolders_data()

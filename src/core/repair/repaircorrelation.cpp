@@ -275,7 +275,11 @@ RepairCorrelation::findMusics(const MusicListing &listing, const QStringList &en
     // The listing is only read; each entry is matched on one thread.
     std::vector<QList<Candidate>> lists(size_t(entries.size()));
     std::atomic<qsizetype> nextEntry { 0 };
-    Parallel::run(Parallel::partsFor(entries.size(), 1), [&](int) {
+    // A thread costs about as much to start as a few entries take to
+    // match against a small listing: threads for several entries each.
+    const qsizetype perThread
+        = std::max<qsizetype>(1, qsizetype(20000 / std::max<qsizetype>(1, listing.files().size())));
+    Parallel::run(Parallel::partsFor(entries.size(), perThread), [&](int) {
         for (qsizetype i; (i = nextEntry.fetch_add(1)) < entries.size();)
             lists[size_t(i)]
                 = findMusic(listing, entries.at(i), playlistFolder, percent, lockFormat);
