@@ -130,14 +130,23 @@ QString VolumeRoots::rootOf(const QString &path)
     QString best = QStringLiteral("/");
     const QStringList roots = mountPoints();
     for (const QString &raw : roots) {
-        QString root = raw;
-        root.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        root = withoutTrailingSlash(root);
+        // The roots are looked at in place: path resolution runs on many
+        // threads at once, and copies of the shared texts would make them
+        // all count references on the same memory.
+        QString normalized;
+        QStringView root(raw);
+        if (raw.contains(QLatin1Char('\\'))) {
+            normalized = raw;
+            normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            root = normalized;
+        }
+        while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+            root.chop(1);
         if (!root.startsWith(QLatin1Char('/')) || root.size() <= best.size())
             continue;
         if (p.startsWith(root)
             && (p.size() == root.size() || p.at(root.size()) == QLatin1Char('/')))
-            best = root;
+            best = root.toString();
     }
     return best;
 }
