@@ -41,35 +41,34 @@ qsizetype codePointsOfUtf8(const char *bytes, qsizetype size, std::vector<char32
     const unsigned char *const end = s + size;
     char32_t *o = out.data();
     while (s < end) {
-        // Runs of ASCII eight bytes at a time.
-        uint64_t word;
-        if (end - s >= 8 && (std::memcpy(&word, s, 8), (word & 0x8080808080808080u) == 0)) {
-            for (int k = 0; k < 8; ++k)
-                o[k] = s[k];
-            o += 8;
-            s += 8;
-            continue;
-        }
         const unsigned c = *s;
         if (c < 0x80) {
-            *o++ = c;
-            ++s;
-        } else if (c < 0xC2) {
-            return -1;
-        } else if (c < 0xE0) {
-            if (end - s < 2 || (s[1] & 0xC0) != 0x80)
-                return -1;
-            *o++ = ((c & 0x1F) << 6) | (s[1] & 0x3F);
-            s += 2;
-        } else if (c < 0xF0) {
-            // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
+            // Runs of ASCII eight bytes at a time.
+            uint64_t word;
+            if (end - s >= 8 && (std::memcpy(&word, s, 8), (word & 0x8080808080808080u) == 0)) {
+                for (int k = 0; k < 8; ++k)
+                    o[k] = s[k];
+                o += 8;
+                s += 8;
+            } else {
+                *o++ = c;
+                ++s;
+            }
+        } else if (c - 0xE0 < 0x10) {
+            // Three bytes (Chinese among them), tested first. No overlong
+            // forms (E0 80..9F) and no surrogates (ED A0..BF).
             const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
             const unsigned high = c == 0xED ? 0x9F : 0xBF;
             if (end - s < 3 || s[1] < low || s[1] > high || (s[2] & 0xC0) != 0x80)
                 return -1;
             *o++ = ((c & 0x0F) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3F);
             s += 3;
-        } else if (c < 0xF5) {
+        } else if (c - 0xC2 < 0x1E) {
+            if (end - s < 2 || (s[1] & 0xC0) != 0x80)
+                return -1;
+            *o++ = ((c & 0x1F) << 6) | (s[1] & 0x3F);
+            s += 2;
+        } else if (c - 0xF0 < 0x05) {
             // No overlong forms (F0 80..8F) and nothing above U+10FFFF.
             const unsigned low = c == 0xF0 ? 0x90 : 0x80;
             const unsigned high = c == 0xF4 ? 0x8F : 0xBF;
@@ -80,7 +79,7 @@ qsizetype codePointsOfUtf8(const char *bytes, qsizetype size, std::vector<char32
                 | (s[3] & 0x3F);
             s += 4;
         } else {
-            return -1;
+            return -1; // a continuation byte first, C0, C1 or F5 and above
         }
     }
     const qsizetype count = o - out.data();
