@@ -34,13 +34,17 @@ int runRepair(const QStringList &words)
     if (a.positional.size() != 1)
         return cli::usage(
             QStringLiteral("repair PLAYLIST [--start DIR] [--threshold PERCENT] [--lock-format]"));
-    int percent = DataBaseCorrelation::getSetting(Setting::Similarity);
+    // The setting is read only when no threshold is given: reading it
+    // opens the database.
+    int percent = 0;
     if (a.hasOption(QStringLiteral("--threshold"))) {
         bool ok = false;
         percent = a.option(QStringLiteral("--threshold")).toInt(&ok);
         if (!ok || percent < 0 || percent > 100)
             return cli::usage(
                 QStringLiteral("repair: --threshold takes a whole number from 0 to 100"));
+    } else {
+        percent = DataBaseCorrelation::getSetting(Setting::Similarity);
     }
     const QString given = a.positional.first();
     const QString playlist = absolute(given);
