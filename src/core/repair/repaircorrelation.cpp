@@ -161,7 +161,11 @@ MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &kee
                     subFolders.push_back({ item.info.absoluteFilePath(), canonical });
             } else if (item.info.isFile()) {
                 File f;
-                f.path = item.info.absoluteFilePath();
+                // The folder's path is absolute and clean, so joining it and
+                // the name gives what QFileInfo would, without its work.
+                f.path = folder.path.endsWith(QLatin1Char('/'))
+                    ? folder.path + item.name
+                    : folder.path + QLatin1Char('/') + item.name;
                 const auto [name, extension] = RepairCorrelation::splitName(item.name);
                 f.name = name;
                 f.extension = extension;
