@@ -489,6 +489,52 @@ private Q_SLOTS:
         QCOMPARE(none.at(0).toObject().value(QStringLiteral("candidates")).toArray().size(), 0);
     }
 
+    // The output is byte for byte what QJsonDocument writes for the same
+    // object, with names that need escaping and ratios of every kind.
+    void cliRepairJsonAsQJsonDocument()
+    {
+        TestEnv env;
+        QVERIFY(env.isValid());
+        const QStringList names { QStringLiteral("Song \"A\""), QStringLiteral("Song\\A"),
+                                  QStringLiteral("Song\tA"),    QStringLiteral("Song A"),
+                                  QStringLiteral("晴天 😀 A"),   QStringLiteral("Sóng Ab"),
+                                  QStringLiteral("Song A (2)"), QString(QChar(1)) + "Song A" };
+        for (const QString &n : names)
+            env.writeFile(QStringLiteral("store/") + n + QStringLiteral(".mp3"), "x");
+        env.writeFile(
+            QStringLiteral("lists/a.m3u"),
+            QStringLiteral("gone\\Song A.mp3\r\n晴天 😀.mp3\r\nnothing like it.mp3\r\n").toUtf8());
+        const QString playlist = env.file(QStringLiteral("lists/a.m3u"));
+        const auto r = env.cli({ QStringLiteral("repair"), playlist, QStringLiteral("--start"),
+                                 env.path(), QStringLiteral("--threshold"), QStringLiteral("40") });
+        QCOMPARE(r.exitCode, 0);
+
+        const QStringList entries { QStringLiteral("gone\\Song A.mp3"),
+                                    QStringLiteral("晴天 😀.mp3"),
+                                    QStringLiteral("nothing like it.mp3") };
+        const MusicListing listing = MusicListing::listFolder(env.path());
+        const auto found = RepairCorrelation::findMusics(
+            listing, entries, env.file(QStringLiteral("lists")), 40, false);
+        QJsonArray missing;
+        qsizetype total = 0;
+        for (qsizetype k = 0; k < entries.size(); ++k) {
+            QJsonArray candidates;
+            for (const auto &c : found.at(k)) {
+                candidates.append(QJsonObject { { QStringLiteral("path"), c.path },
+                                                { QStringLiteral("similarity"), c.similarity } });
+            }
+            total += candidates.size();
+            missing.append(QJsonObject { { QStringLiteral("position"), int(k) },
+                                         { QStringLiteral("entry"), entries.at(k) },
+                                         { QStringLiteral("candidates"), candidates } });
+        }
+        QVERIFY(total >= qsizetype(names.size()));
+        const QJsonObject root { { QStringLiteral("playlist"), playlist },
+                                 { QStringLiteral("entries"), 3 },
+                                 { QStringLiteral("missing"), missing } };
+        QCOMPARE(r.out, QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n');
+    }
+
     void cliRepairErrors_data()
     {
         QTest::addColumn<QStringList>("args");

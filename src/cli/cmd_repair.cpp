@@ -2,6 +2,7 @@
 // cantorel-cli repair PLAYLIST ... and cantorel-cli copy PLAYLIST TARGET ...
 #include "cli.h"
 
+#include "compactjson.h"
 #include "copycorrelation.h"
 #include "databasecorrelation.h"
 #include "filecorrelation.h"
@@ -11,8 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 
 namespace {
 
@@ -69,28 +68,36 @@ int runRepair(const QStringList &words)
         entries << musics.entries.value(position);
     const QList<QList<RepairCorrelation::Candidate>> found
         = RepairCorrelation::findMusics(listing, entries, folder, percent, lock);
-    QJsonArray missing;
+    // Written straight as text, byte for byte as QJsonDocument writes the
+    // same object (its keys in sorted order): a thousand candidates are
+    // quicker so than as QJsonObjects first.
+    QByteArray out;
+    out += "{\"entries\":";
+    CompactJson::appendInteger(out, musics.entries.size());
+    out += ",\"missing\":[";
     for (qsizetype k = 0; k < entries.size(); ++k) {
-        const int position = musics.missing.at(k);
-        const QString &entry = entries.at(k);
-        QJsonArray candidates;
+        if (k > 0)
+            out += ',';
+        out += "{\"candidates\":[";
+        bool first = true;
         for (const RepairCorrelation::Candidate &c : found.at(k)) {
-            QJsonObject o;
-            o.insert(QStringLiteral("path"), c.path);
-            o.insert(QStringLiteral("similarity"), c.similarity);
-            candidates.append(o);
+            out += first ? "{\"path\":" : ",{\"path\":";
+            first = false;
+            CompactJson::appendString(out, c.path);
+            out += ",\"similarity\":";
+            CompactJson::appendDouble(out, c.similarity);
+            out += '}';
         }
-        QJsonObject m;
-        m.insert(QStringLiteral("position"), position);
-        m.insert(QStringLiteral("entry"), entry);
-        m.insert(QStringLiteral("candidates"), candidates);
-        missing.append(m);
+        out += "],\"entry\":";
+        CompactJson::appendString(out, entries.at(k));
+        out += ",\"position\":";
+        CompactJson::appendInteger(out, musics.missing.at(k));
+        out += '}';
     }
-    QJsonObject root;
-    root.insert(QStringLiteral("playlist"), given);
-    root.insert(QStringLiteral("entries"), int(musics.entries.size()));
-    root.insert(QStringLiteral("missing"), missing);
-    cli::outJson(QJsonDocument(root));
+    out += "],\"playlist\":";
+    CompactJson::appendString(out, given);
+    out += "}\n";
+    cli::outBytes(out);
     return cli::Ok;
 }
 
