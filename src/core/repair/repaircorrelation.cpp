@@ -20,18 +20,22 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Code points counted into 64 buckets, each count at most 255. Summing the
+// Code points counted into 128 buckets, each count at most 255. Summing the
 // smaller count of each bucket over two texts never gives less than the
 // number of code points they have in common, so it bounds the ratio from
 // above at the cost of a few dozen instructions.
 struct Histogram
 {
-    std::array<uint8_t, 64> counts {};
+    std::array<uint8_t, 128> counts {};
     bool usable = true; // false when a bucket overflowed: no bound then
 
-    static size_t bucketOf(char32_t c) { return size_t((uint32_t(c) * 2654435761u) >> 26); }
+    static size_t bucketOf(char32_t c) { return size_t((uint32_t(c) * 2654435761u) >> 25); }
 
     void add(char32_t c)
     {
@@ -45,10 +49,22 @@ struct Histogram
     // At least the number of code points the two texts share.
     int commonAtLeast(const Histogram &other) const
     {
+#if defined(__SSE2__)
+        // Sixteen buckets at a time: their smaller counts, summed.
+        __m128i sum = _mm_setzero_si128();
+        for (size_t k = 0; k < counts.size(); k += 16) {
+            const __m128i mine = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&counts[k]));
+            const __m128i theirs
+                = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&other.counts[k]));
+            sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(mine, theirs), _mm_setzero_si128()));
+        }
+        return _mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sum, sum));
+#else
         int n = 0;
         for (size_t k = 0; k < counts.size(); ++k)
             n += std::min(counts[k], other.counts[k]);
         return n;
+#endif
     }
 };
 
