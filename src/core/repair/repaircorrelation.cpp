@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -252,6 +253,7 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
     std::vector<double> ratios(names.size(), unknown);
 
     QList<Candidate> found;
+    std::unique_ptr<FileCorrelation::RelativePaths> relative;
     for (const MusicListing::File &file : listing.files()) {
         if (lockFormat && file.extension != entryExtension)
             continue;
@@ -280,7 +282,10 @@ QList<RepairCorrelation::Candidate> RepairCorrelation::findMusic(const MusicList
         }
         if (r == below)
             continue;
-        found.append({ FileCorrelation::getRelativePath(file.path, playlistFolder), file.path, r });
+        // One base for all the candidates: its volume worked out once.
+        if (!relative)
+            relative = std::make_unique<FileCorrelation::RelativePaths>(playlistFolder);
+        found.append({ relative->of(file.path), file.path, r });
     }
     std::stable_sort(found.begin(), found.end(), [](const Candidate &a, const Candidate &b) {
         return a.similarity > b.similarity;
