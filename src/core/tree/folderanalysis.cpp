@@ -19,6 +19,10 @@
 #include <QSet>
 #include <QWaitCondition>
 
+#ifdef __SANITIZE_THREAD__
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -43,6 +47,22 @@ bool inList(QStringView ext, const QStringList &list)
             return true;
     }
     return false;
+}
+
+// Waits on `condition`, giving `mutex` up meanwhile. Qt's wait unlocks and
+// locks the mutex inside the Qt library, out of thread checkers' sight; the
+// checker is told of both, so it does not take the mutex for still held.
+void waitOn(QWaitCondition &condition, QMutex &mutex)
+{
+#ifdef __SANITIZE_THREAD__
+    __tsan_mutex_pre_unlock(&mutex, 0);
+    __tsan_mutex_post_unlock(&mutex, 0);
+#endif
+    condition.wait(&mutex);
+#ifdef __SANITIZE_THREAD__
+    __tsan_mutex_pre_lock(&mutex, 0);
+    __tsan_mutex_post_lock(&mutex, 0, 0);
+#endif
 }
 
 // A few threads that list folders while the analysis, which alone touches
@@ -91,7 +111,7 @@ public:
             ++m_finished;
         }
         while (m_finished < m_count)
-            m_done.wait(&m_mutex);
+            waitOn(m_done, m_mutex);
         m_job = nullptr;
     }
 
@@ -101,7 +121,7 @@ private:
         QMutexLocker lock(&m_mutex);
         for (;;) {
             while (!m_stop && !(m_job && m_next < m_count))
-                m_wake.wait(&m_mutex);
+                waitOn(m_wake, m_mutex);
             if (m_stop)
                 return;
             const std::function<void(size_t)> *job = m_job;
