@@ -9,15 +9,21 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,141 @@ void touch(const QString &path, const QByteArray &bytes = QByteArray("x"))
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// What a listing holds, for comparing two walks.
+struct WalkResult
+{
+    QStringList paths, names, extensions;
+    int unreadable = 0;
+    bool complete = true;
+    int asked = 0; // calls of keepGoing
+};
+
+WalkResult resultOf(const MusicListing &listing, int asked)
+{
+    WalkResult r;
+    for (const MusicListing::File &f : listing.files()) {
+        r.paths << f.path;
+        r.names << f.name;
+        r.extensions << f.extension;
+    }
+    r.unreadable = listing.unreadableFolders();
+    r.complete = listing.isComplete();
+    r.asked = asked;
+    return r;
+}
+
+// The walk as it was first written with QDirIterator and QFileInfo, kept as
+// the reference the listing must agree with entry for entry.
+WalkResult referenceWalk(const QString &start, const std::function<bool()> &keepGoing)
+{
+    WalkResult r;
+    const QString root = FileCorrelation::nativePath(start);
+    const QFileInfo rootInfo(root);
+    if (root.isEmpty() || !rootInfo.isDir()) {
+        ++r.unreadable;
+        return r;
+    }
+    struct Folder
+    {
+        QString path;
+        QString canonical;
+    };
+    std::vector<Folder> stack { { rootInfo.absoluteFilePath(), rootInfo.canonicalFilePath() } };
+    QSet<QString> entered;
+    int sinceCheck = 0;
+    const auto goOn = [&] {
+        if (!keepGoing || ++sinceCheck < 512)
+            return true;
+        sinceCheck = 0;
+        ++r.asked;
+        return keepGoing();
+    };
+    while (!stack.empty()) {
+        const Folder folder = stack.back();
+        stack.pop_back();
+        if (entered.contains(folder.canonical))
+            continue;
+        entered.insert(folder.canonical);
+        if (!QDir(folder.path).isReadable()) {
+            ++r.unreadable;
+            continue;
+        }
+        std::vector<std::pair<QString, QFileInfo>> items;
+        QDirIterator it(folder.path,
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            it.next();
+            items.push_back({ it.fileName(), it.fileInfo() });
+            if (!goOn()) {
+                r.complete = false;
+                return r;
+            }
+        }
+        std::sort(items.begin(), items.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<Folder> subFolders;
+        for (const auto &[name, info] : items) {
+            if (info.isDir()) {
+                const QString canonical = info.isSymLink()
+                    ? info.canonicalFilePath()
+                    : folder.canonical + QLatin1Char('/') + name;
+                if (!canonical.isEmpty() && !entered.contains(canonical))
+                    subFolders.push_back({ info.absoluteFilePath(), canonical });
+            } else if (info.isFile()) {
+                r.paths << (folder.path.endsWith(QLatin1Char('/'))
+                                ? folder.path + name
+                                : folder.path + QLatin1Char('/') + name);
+                const auto [stem, extension] = RepairCorrelation::splitName(name);
+                r.names << stem;
+                r.extensions << extension;
+            }
+        }
+        for (auto sub = subFolders.rbegin(); sub != subFolders.rend(); ++sub)
+            stack.push_back(*sub);
+    }
+    return r;
+}
+
+// A file or folder at a path given as raw bytes (not always UTF-8).
+bool makeRaw(const QByteArray &path, bool asFolder)
+{
+    if (asFolder)
+        return ::mkdir(path.constData(), 0755) == 0;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The tree both walks run on: plain, hidden, Chinese and non-UTF-8 names,
+// links to folders and to files, a link loop, a broken link and a pipe.
+void makeWalkTree(const QString &root, int bulk)
+{
+    touch(root + QStringLiteral("/a.mp3"));
+    touch(root + QStringLiteral("/.hidden.mp3"));
+    touch(root + QStringLiteral("/.hidden/inside.flac"));
+    touch(root + QStringLiteral("/B.MP3"));
+    touch(root + QStringLiteral("/noext"));
+    touch(root + QStringLiteral("/歌曲/月亮代表我的心.mp3"));
+    touch(root + QStringLiteral("/歌曲/深处/周杰伦 - 晴天.flac"));
+    touch(root + QStringLiteral("/sub/x.mp3"));
+    touch(root + QStringLiteral("/sub/deeper/y.ogg"));
+    touch(root + QStringLiteral("/zz/last.mp3"));
+    const QByteArray raw = QFile::encodeName(root);
+    QVERIFY(makeRaw(raw + "/caf\xe9.mp3", false));
+    QVERIFY(makeRaw(raw + "/\xb8\xe8\xc7\xfa", true)); // a GBK folder name
+    QVERIFY(makeRaw(raw + "/\xb8\xe8\xc7\xfa/in.mp3", false));
+    QVERIFY(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/alias")));
+    QVERIFY(QFile::link(QStringLiteral(".."), root + QStringLiteral("/sub/deeper/up")));
+    QVERIFY(QFile::link(root + QStringLiteral("/sub/x.mp3"), root + QStringLiteral("/link.mp3")));
+    QVERIFY(QFile::link(root + QStringLiteral("/gone"), root + QStringLiteral("/broken.mp3")));
+    QVERIFY(QFile::link(root + QStringLiteral("/歌曲/深处"), root + QStringLiteral("/zz/深")));
+    QCOMPARE(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe.mp3")).constData(), 0644), 0);
+    for (int i = 0; i < bulk; ++i)
+        touch(root + QStringLiteral("/bulk/f%1.mp3").arg(i));
 }
 
 QStringList candidatePaths(const QList<RepairCorrelation::Candidate> &list)
@@ -313,6 +454,115 @@ private Q_SLOTS:
             total += found.size();
         }
         QVERIFY(total >= qsizetype(entries.size())); // each entry finds at least itself
+    }
+
+    // The listing against the QDirIterator walk it replaced: the same files
+    // in the same order with byte-identical paths, the same unreadable
+    // count, keepGoing asked as often, on a tree of links, a loop, hidden,
+    // Chinese and non-UTF-8 names; a folder removed while the walk runs
+    // and one without read permission count as unreadable.
+    void listingMatchesReferenceWalk_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<int>("bulk");
+        QTest::newRow("links, loop, odd names") << QString() << 0;
+        QTest::newRow("asked every 512 entries") << QString() << 1500;
+        QTest::newRow("folder removed during the walk") << QStringLiteral("removed") << 1500;
+        QTest::newRow("folder without read permission") << QStringLiteral("locked") << 0;
+        QTest::newRow("stopped during the walk") << QStringLiteral("stop") << 1500;
+    }
+
+    void listingMatchesReferenceWalk()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(int, bulk);
+        if (trouble == QLatin1String("locked") && ::geteuid() == 0)
+            QSKIP("root reads every folder: no unreadable folder can be made");
+
+        WalkResult results[2];
+        for (int run = 0; run < 2; ++run) {
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            const QString root = dir.path();
+            makeWalkTree(root, bulk);
+            if (QTest::currentTestFailed())
+                return;
+            if (trouble == QLatin1String("locked")) {
+                touch(root + QStringLiteral("/sub/shut/hidden.mp3"));
+                QVERIFY(QFile::setPermissions(root + QStringLiteral("/sub/shut"),
+                                              QFileDevice::WriteOwner));
+            }
+            int asked = 0;
+            const std::function<bool()> keepGoing = [&] {
+                ++asked;
+                if (trouble == QLatin1String("removed"))
+                    QDir(root + QStringLiteral("/zz")).removeRecursively();
+                return trouble != QLatin1String("stop");
+            };
+            if (run == 0) {
+                results[0] = referenceWalk(root, keepGoing);
+            } else {
+                const MusicListing listing = MusicListing::listFolder(root, keepGoing);
+                results[1] = resultOf(listing, asked);
+            }
+            // Paths below the root, to compare the two runs' folders.
+            for (QString &path : results[run].paths)
+                path = path.mid(root.size());
+            // The non-UTF-8 names cannot be removed through text.
+            const QByteArray raw = QFile::encodeName(root);
+            ::unlink((raw + "/caf\xe9.mp3").constData());
+            ::unlink((raw + "/\xb8\xe8\xc7\xfa/in.mp3").constData());
+            ::rmdir((raw + "/\xb8\xe8\xc7\xfa").constData());
+            if (trouble == QLatin1String("locked"))
+                QFile::setPermissions(root + QStringLiteral("/sub/shut"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner);
+        }
+        const WalkResult &want = results[0];
+        const WalkResult &got = results[1];
+        QCOMPARE(got.paths, want.paths);
+        QCOMPARE(got.names, want.names);
+        QCOMPARE(got.extensions, want.extensions);
+        QCOMPARE(got.unreadable, want.unreadable);
+        QCOMPARE(got.complete, want.complete);
+        QCOMPARE(got.asked, want.asked);
+        // The fixture did what it is for.
+        QCOMPARE(got.complete, trouble != QLatin1String("stop"));
+        if (trouble == QLatin1String("stop"))
+            return;
+        const auto has = [&](const QString &tail) {
+            return std::any_of(got.paths.cbegin(), got.paths.cend(),
+                               [&](const QString &p) { return p.endsWith(tail); });
+        };
+        QVERIFY(has(QStringLiteral("/.hidden.mp3")));
+        QVERIFY(has(QStringLiteral("/.hidden/inside.flac")));
+        QVERIFY(has(QStringLiteral("/link.mp3")));
+        QVERIFY(has(QStringLiteral("/周杰伦 - 晴天.flac")));
+        // Names that are not UTF-8 give no path that reaches them.
+        QVERIFY(!has(QStringLiteral("/caf\ufffd.mp3")));
+        QVERIFY(!has(QStringLiteral("/in.mp3")));
+        QVERIFY(!has(QStringLiteral("/broken.mp3")));
+        QVERIFY(!has(QStringLiteral("/pipe.mp3")));
+        // sub is entered once, through "alias" or itself, and the loop
+        // back up from sub/deeper is not followed.
+        QCOMPARE(
+            std::count_if(got.paths.cbegin(), got.paths.cend(),
+                          [](const QString &p) { return p.endsWith(QLatin1String("/x.mp3")); }),
+            1);
+        QCOMPARE(
+            std::count_if(got.paths.cbegin(), got.paths.cend(),
+                          [](const QString &p) { return p.endsWith(QLatin1String("/y.ogg")); }),
+            1);
+        if (bulk > 0)
+            QVERIFY(got.asked >= bulk / 512);
+        if (trouble == QLatin1String("removed")) {
+            QVERIFY(!has(QStringLiteral("/zz/last.mp3")));
+            QVERIFY(got.unreadable >= 1);
+        }
+        if (trouble == QLatin1String("locked")) {
+            QVERIFY(!has(QStringLiteral("/sub/shut/hidden.mp3")));
+            QVERIFY(got.unreadable >= 1);
+        }
     }
 
     void listingOfBadFolders_data()

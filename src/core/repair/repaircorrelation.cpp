@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -18,11 +19,18 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if defined(Q_OS_UNIX)
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -112,6 +120,111 @@ MusicListing::~MusicListing() = default;
 MusicListing::MusicListing(MusicListing &&) noexcept = default;
 MusicListing &MusicListing::operator=(MusicListing &&) noexcept = default;
 
+namespace {
+
+// One entry of a folder being listed, classified as the walk needs it.
+struct ListedItem
+{
+    enum Kind { File, Folder, Other };
+    QString name;
+    Kind kind = Other;
+    bool link = false;
+};
+
+enum class ReadResult { Read, Unreadable, Stopped };
+
+// Reads the entries of one folder (hidden and system ones too, "." and ".."
+// left out), calling goOn after each; false from it stops the read.
+template<typename GoOn>
+ReadResult readFolder(const QString &path, std::vector<ListedItem> &items, GoOn &&goOn)
+{
+#if defined(Q_OS_UNIX)
+    // readdir gives each entry's kind; only a link, or an entry whose kind
+    // the file system does not tell, needs a stat, made relative to the open
+    // folder.
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return ReadResult::Unreadable;
+    const int fd = ::dirfd(dir);
+    while (const struct dirent *e = ::readdir(dir)) {
+        const char *n = e->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+            continue;
+        ListedItem item;
+        item.name = QFile::decodeName(n);
+        // A name that is not valid UTF-8 does not survive as text: the path
+        // made from it would name another file, so the entry is left out.
+        const bool ascii
+            = std::all_of(n, n + std::strlen(n), [](char c) { return (unsigned char)c < 0x80; });
+        if (!ascii && QFile::encodeName(item.name) != QByteArrayView(n)) {
+            items.push_back(std::move(item));
+            if (!goOn()) {
+                ::closedir(dir);
+                return ReadResult::Stopped;
+            }
+            continue;
+        }
+        const auto kindOf = [](mode_t mode) {
+            return S_ISDIR(mode) ? ListedItem::Folder
+                : S_ISREG(mode)  ? ListedItem::File
+                                 : ListedItem::Other;
+        };
+        struct stat st;
+        switch (e->d_type) {
+        case DT_DIR:
+            item.kind = ListedItem::Folder;
+            break;
+        case DT_REG:
+            item.kind = ListedItem::File;
+            break;
+        case DT_LNK:
+            item.link = true;
+            if (::fstatat(fd, n, &st, 0) == 0)
+                item.kind = kindOf(st.st_mode);
+            break;
+        case DT_UNKNOWN:
+            if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                item.link = S_ISLNK(st.st_mode);
+                if (!item.link)
+                    item.kind = kindOf(st.st_mode);
+                else if (::fstatat(fd, n, &st, 0) == 0)
+                    item.kind = kindOf(st.st_mode);
+            }
+            break;
+        default:
+            break;
+        }
+        items.push_back(std::move(item));
+        if (!goOn()) {
+            ::closedir(dir);
+            return ReadResult::Stopped;
+        }
+    }
+    ::closedir(dir);
+    return ReadResult::Read;
+#else
+    if (!QDir(path).isReadable())
+        return ReadResult::Unreadable;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        ListedItem item;
+        item.name = it.fileName();
+        item.link = info.isSymLink();
+        item.kind = info.isDir() ? ListedItem::Folder
+            : info.isFile() ? ListedItem::File
+                            : ListedItem::Other;
+        items.push_back(std::move(item));
+        if (!goOn())
+            return ReadResult::Stopped;
+    }
+    return ReadResult::Read;
+#endif
+}
+
+} // namespace
+
 MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &keepGoing)
 {
     MusicListing listing;
@@ -137,52 +250,44 @@ MusicListing MusicListing::listFolder(const QString &start, const KeepGoing &kee
         return keepGoing();
     };
 
+    std::vector<ListedItem> items;
     while (!stack.empty()) {
         const Folder folder = stack.back();
         stack.pop_back();
         if (entered.contains(folder.canonical))
             continue;
         entered.insert(folder.canonical);
-        if (!QDir(folder.path).isReadable()) {
+        items.clear();
+        const ReadResult read = readFolder(folder.path, items, goOn);
+        if (read == ReadResult::Unreadable) {
             ++listing.m_unreadable;
             continue;
         }
-        struct Item
-        {
-            QString name;
-            QFileInfo info;
-        };
-        std::vector<Item> items;
-        QDirIterator it(folder.path,
-                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            it.next();
-            items.push_back({ it.fileName(), it.fileInfo() });
-            if (!goOn()) {
-                listing.m_complete = false;
-                return listing;
-            }
+        if (read == ReadResult::Stopped) {
+            listing.m_complete = false;
+            return listing;
         }
         std::sort(items.begin(), items.end(),
-                  [](const Item &a, const Item &b) { return a.name < b.name; });
+                  [](const ListedItem &a, const ListedItem &b) { return a.name < b.name; });
 
+        // The folder's path is absolute and clean, so joining it and a name
+        // gives what QFileInfo would, without its work.
+        const QString prefix
+            = folder.path.endsWith(QLatin1Char('/')) ? folder.path : folder.path + QLatin1Char('/');
         std::vector<Folder> subFolders;
-        for (const Item &item : items) {
-            if (item.info.isDir()) {
+        for (const ListedItem &item : items) {
+            if (item.kind == ListedItem::Folder) {
+                const QString path = prefix + item.name;
                 // Only a link needs resolving; a plain folder's real path
                 // follows from its parent's.
-                const QString canonical = item.info.isSymLink()
-                    ? item.info.canonicalFilePath()
+                const QString canonical = item.link
+                    ? QFileInfo(path).canonicalFilePath()
                     : folder.canonical + QLatin1Char('/') + item.name;
                 if (!canonical.isEmpty() && !entered.contains(canonical))
-                    subFolders.push_back({ item.info.absoluteFilePath(), canonical });
-            } else if (item.info.isFile()) {
+                    subFolders.push_back({ path, canonical });
+            } else if (item.kind == ListedItem::File) {
                 File f;
-                // The folder's path is absolute and clean, so joining it and
-                // the name gives what QFileInfo would, without its work.
-                f.path = folder.path.endsWith(QLatin1Char('/'))
-                    ? folder.path + item.name
-                    : folder.path + QLatin1Char('/') + item.name;
+                f.path = prefix + item.name;
                 const auto [name, extension] = RepairCorrelation::splitName(item.name);
                 f.name = name;
                 f.extension = extension;
