@@ -194,12 +194,13 @@ int main(int argc, char **argv)
         return cli::Ok;
     }
     // A database named on the command line that cannot be used is an error,
-    // not an empty answer.
+    // not an empty answer. The check and the tables share one connection.
     if (dbGiven) {
-        const QString reason = DataBaseCorrelation::openError();
-        if (!reason.isEmpty())
+        QString reason;
+        if (!DataBaseCorrelation::createTables(QString(), &reason) && !reason.isEmpty())
             return cli::fail(QStringLiteral("--db: the database cannot be opened: ") + reason);
+    } else {
+        DataBaseCorrelation::createTables();
     }
-    DataBaseCorrelation::createTables();
     return it->run(rest);
 }

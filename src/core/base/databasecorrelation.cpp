@@ -347,6 +347,11 @@ void DataBaseCorrelation::setSetting(const TextSetting &key, const QString &valu
 
 bool DataBaseCorrelation::createTables(const QString &dbName)
 {
+    return createTables(dbName, nullptr);
+}
+
+bool DataBaseCorrelation::createTables(const QString &dbName, QString *openError)
+{
     const QString sql
         = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                          "name TEXT, value TEXT); "
@@ -356,7 +361,10 @@ bool DataBaseCorrelation::createTables(const QString &dbName)
     const QString path = databasePath(dbName);
     Connection db(path);
     if (!db.isOpen()) {
-        report(QStringLiteral("open ") + path, sql, db.error());
+        if (openError)
+            *openError = path + QStringLiteral(": ") + db.error();
+        else
+            report(QStringLiteral("open ") + path, sql, db.error());
         return false;
     }
     char *err = nullptr;

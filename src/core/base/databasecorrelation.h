@@ -53,6 +53,10 @@ public:
     // Creates the `setup` and `format` tables when missing. False when the
     // database cannot be opened or written: settings will not be saved.
     static bool createTables(const QString &dbName = QString());
+    // The same, on one connection with the check of openError(): when the
+    // file cannot be opened, the reason goes to `openError` (as openError()
+    // gives it) instead of being reported.
+    static bool createTables(const QString &dbName, QString *openError);
     // Why the database file cannot be opened at all (its folder is missing,
     // no right to it, a folder of that name); empty when it opens. A file
     // that opens but holds no database gives the readers' defaults instead.
