@@ -205,10 +205,8 @@ void ModifyLabel::modifyDiskLabel(QWidget *mainWindow, QTreeWidgetItem *item,
               // A drive letter keeps the form E:\(MUSIC); a mount point is
               // shown as the tree shows it, /media/u/STICK(MUSIC).
               QString drive = root;
-              if (FileCorrelation::isPosixFullPath(drive)) {
-                  while (drive.size() > 1 && drive.endsWith(QLatin1Char('/')))
-                      drive.chop(1);
-              }
+              if (FileCorrelation::isPosixFullPath(drive))
+                  drive = FileCorrelation::withoutTrailingSlashes(drive);
               target->setText(0, SystemCorrelation::getDriveShowText(drive, shown));
           });
     if (!dialog->formLoaded()) {

@@ -7,6 +7,7 @@
 
 #include "blockprobe.h"
 #include "fatvolume.h"
+#include "filecorrelation.h"
 #include "labelbytes.h"
 #include "systemcorrelation.h"
 #include "udisks2client.h"
@@ -281,14 +282,6 @@ QMap<QString, MountEntry> visibleMounts()
     return mounts;
 }
 
-QString stripRoot(const QString &root)
-{
-    QString r = root;
-    while (r.size() > 1 && r.endsWith(QLatin1Char('/')))
-        r.chop(1);
-    return r;
-}
-
 // The device and file system behind a volume root. A root that is not a
 // mount point but a device or image file is taken as that device itself.
 struct Target
@@ -328,7 +321,7 @@ QString familyOf(const QString &fsType)
 
 std::optional<Target> resolve(const QString &root, bool withService = false)
 {
-    const QString point = stripRoot(root);
+    const QString point = FileCorrelation::withoutTrailingSlashes(root);
     Target t;
     const QMap<QString, MountEntry> mounts = visibleMounts();
     const auto it = mounts.constFind(point);

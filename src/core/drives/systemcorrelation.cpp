@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "systemcorrelation.h"
 
+#include "filecorrelation.h"
 #include "labelbytes.h"
 #include "volumeroots.h"
 
@@ -165,9 +166,7 @@ int SystemCorrelation::indexOfDriveForPath(const QString &path, const QStringLis
     int best = -1;
     qsizetype bestLength = -1;
     for (int i = 0; i < drives.size(); ++i) {
-        QString d = drives.at(i);
-        while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
-            d.chop(1);
+        const QString d = FileCorrelation::withoutTrailingSlashes(drives.at(i));
         if (!d.startsWith(QLatin1Char('/')))
             continue;
         const bool holds = d == QLatin1String("/") ? p.startsWith(QLatin1Char('/'))

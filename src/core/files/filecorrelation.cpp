@@ -669,6 +669,13 @@ bool FileCorrelation::isPosixFullPath(const QString &path)
         && (path.size() == 1 || (path.at(1) != kSlash && path.at(1) != kBackslash));
 }
 
+QString FileCorrelation::withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(kSlash))
+        path.chop(1);
+    return path;
+}
+
 QString FileCorrelation::nativePath(const QString &path)
 {
     if (QDir::separator() == kSlash)

@@ -150,6 +150,8 @@ public:
 
     // A path starting with "/" not followed by "/" or "\".
     static bool isPosixFullPath(const QString &path);
+    // The path without the slashes at its end; "/" stays "/".
+    static QString withoutTrailingSlashes(QString path);
     // The form the file system takes: on Linux backslashes become slashes,
     // on Windows slashes become backslashes. Every file access uses it.
     static QString nativePath(const QString &path);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "volumeroots.h"
 
+#include "filecorrelation.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
@@ -45,13 +47,6 @@ QStringList readDefaultRoots()
     return roots;
 }
 
-QString withoutTrailingSlash(QString p)
-{
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    return p;
-}
-
 } // namespace
 
 QStringList VolumeRoots::mountPoints()
@@ -84,7 +79,7 @@ VolumeRoots::Snapshot::Snapshot()
 {
     for (QString root : mountPoints()) {
         root.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        root = withoutTrailingSlash(root);
+        root = FileCorrelation::withoutTrailingSlashes(root);
         if (root.startsWith(QLatin1Char('/')) && root.size() > 1 && !m_rootSet.contains(root)) {
             m_rootSet.insert(root);
             m_roots.append(root);
