@@ -4,6 +4,7 @@
 // Python around the loop alone and scaled; each side the best of three runs. The subset's ratios
 // must be identical. A plain C++ loop of the same algorithm (difflib's, written out with standard
 // containers and nothing more) runs on all the pairs too, and its ratios must be identical as well.
+#include "plaindifflib.h"
 #include "stringcorrelation.h"
 
 #include <QCoreApplication>
@@ -16,9 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -80,77 +79,6 @@ QString edited(QRandomGenerator &rng, QString name)
     return name;
 }
 
-// difflib.SequenceMatcher(None, a, b).ratio() written out plainly: b2j with
-// the popular elements of long texts removed, find_longest_match with a map
-// of run lengths per row, and the queue of ranges of get_matching_blocks.
-double plainRatio(const QString &first, const QString &second)
-{
-    const QList<uint> a = first.toUcs4();
-    const QList<uint> b = second.toUcs4();
-    const int la = int(a.size()), lb = int(b.size());
-    if (la + lb == 0)
-        return 1.0;
-    std::unordered_map<uint, std::vector<int>> b2j;
-    for (int j = 0; j < lb; ++j)
-        b2j[b[j]].push_back(j);
-    if (lb >= 200) {
-        const size_t ntest = size_t(lb / 100 + 1);
-        for (auto it = b2j.begin(); it != b2j.end();)
-            it = it->second.size() > ntest ? b2j.erase(it) : std::next(it);
-    }
-    const auto longest = [&](int alo, int ahi, int blo, int bhi, int &besti, int &bestj) {
-        besti = alo;
-        bestj = blo;
-        int bestsize = 0;
-        std::unordered_map<int, int> j2len;
-        for (int i = alo; i < ahi; ++i) {
-            std::unordered_map<int, int> next;
-            const auto found = b2j.find(a[i]);
-            if (found != b2j.end()) {
-                for (int j : found->second) {
-                    if (j < blo)
-                        continue;
-                    if (j >= bhi)
-                        break;
-                    const auto previous = j2len.find(j - 1);
-                    const int k = next[j] = (previous == j2len.end() ? 0 : previous->second) + 1;
-                    if (k > bestsize) {
-                        besti = i - k + 1;
-                        bestj = j - k + 1;
-                        bestsize = k;
-                    }
-                }
-            }
-            j2len.swap(next);
-        }
-        while (besti > alo && bestj > blo && a[besti - 1] == b[bestj - 1]) {
-            --besti;
-            --bestj;
-            ++bestsize;
-        }
-        while (besti + bestsize < ahi && bestj + bestsize < bhi
-               && a[besti + bestsize] == b[bestj + bestsize])
-            ++bestsize;
-        return bestsize;
-    };
-    int matches = 0;
-    std::vector<std::array<int, 4>> queue { { 0, la, 0, lb } };
-    while (!queue.empty()) {
-        const auto [alo, ahi, blo, bhi] = queue.back();
-        queue.pop_back();
-        int i = 0, j = 0;
-        const int k = longest(alo, ahi, blo, bhi, i, j);
-        if (k == 0)
-            continue;
-        matches += k;
-        if (alo < i && blo < j)
-            queue.push_back({ alo, i, blo, j });
-        if (i + k < ahi && j + k < bhi)
-            queue.push_back({ i + k, ahi, j + k, bhi });
-    }
-    return 2.0 * matches / double(la + lb);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -183,7 +111,8 @@ int main(int argc, char *argv[])
     QElapsedTimer plainTimer;
     plainTimer.start();
     for (int k = 0; k < PAIRS; ++k)
-        plainDiffering += plainRatio(pairs.at(k).first, pairs.at(k).second) != ours[size_t(k)];
+        plainDiffering
+            += PlainDifflib::plainRatio(pairs.at(k).first, pairs.at(k).second) != ours[size_t(k)];
     const double plainSeconds = plainTimer.nsecsElapsed() / 1e9;
     std::printf("plain C++ loop of the same algorithm: %d pairs in %.3f s, %d ratios differ\n",
                 PAIRS, plainSeconds, plainDiffering);
