@@ -418,6 +418,10 @@ private Q_SLOTS:
             p->stopMusic();
         QCOMPARE(p->playMode, state);
         const double before = p->position();
+        // While playing, the music goes on during the save: it may advance by
+        // the time the save took, but must neither restart nor jump.
+        QElapsedTimer saving;
+        saving.start();
 
         QPlainTextEdit *editor = child<QPlainTextEdit>(p, "plainTextEdit_lyrics");
         if (remove) {
@@ -448,9 +452,12 @@ private Q_SLOTS:
         }
         QVERIFY(p->mixer()->isPlaying());
         QCOMPARE(p->mixer()->isPaused(), state == 2);
-        QVERIFY2(qAbs(p->mixer()->decoderPosition() - before / 1000) < 0.5,
+        const double played = state == 1 ? double(saving.elapsed()) : 0.0;
+        const double decoded = p->mixer()->decoderPosition() * 1000 - before;
+        QVERIFY2(decoded > -500 && decoded < played + 500,
                  qPrintable(QString::number(p->mixer()->decoderPosition())));
-        QVERIFY(qAbs(p->position() - before) < 500);
+        const double shown = p->position() - before;
+        QVERIFY(shown > -500 && shown < played + 500);
         QVERIFY(qAbs(before - 83000) < 500);
     }
 
