@@ -265,7 +265,8 @@ private Q_SLOTS:
             = measured({ QStringLiteral("playlist"), QStringLiteral("count"), big });
         QCOMPARE(count.value(2), QStringLiteral("0"));
         QCOMPARE(count.value(0).trimmed(), QString::number(lines));
-        const qint64 countGrowth = (count.value(3).toLongLong() - base.value(3).toLongLong()) << 10;
+        const qint64 countGrowth
+            = (count.value(3).toLongLong() - base.value(3).toLongLong()) * 1024;
         // Reading the file whole would take it once as bytes and twice as text.
         // (AddressSanitizer keeps freed memory in quarantine, so its builds
         // cannot judge the peak.)
@@ -277,8 +278,8 @@ private Q_SLOTS:
         QVERIFY2(entries.value(1).contains(QLatin1String("too large")),
                  qPrintable(entries.value(1)));
         QVERIFY(entries.value(0).isEmpty());
-        const qint64 entriesGrowth = (entries.value(3).toLongLong() - base.value(3).toLongLong())
-            << 10;
+        const qint64 entriesGrowth
+            = (entries.value(3).toLongLong() - base.value(3).toLongLong()) * 1024;
         if (!kSanitized)
             QVERIFY2(entriesGrowth < size / 4, qPrintable(QString::number(entriesGrowth)));
         // Merging into it refuses too and leaves it as it was.
