@@ -206,7 +206,7 @@ int main(int argc, char **argv)
     {
         const auto t = timeInterleaved({ { "ours", cli({ "--version" }), "", "" },
                                          { "python", { g_python, "-c", "pass" }, "", "" } },
-                                       std::max(g_rounds, 10));
+                                       std::max(g_rounds, 40));
         line("--version vs python3 -c pass", "ours", t[0], "python3 -c pass", t[1], 0.5);
         absolute("--version", t[0], 10);
     }

@@ -2,15 +2,18 @@
 // cantorel-cli as a well-behaved command: a successful call writes nothing on
 // standard error (outside a desktop session too), and a command that handles
 // no image never loads Qt Gui, while one that does loads it and gets the
-// pictures right.
+// pictures right; likewise TagLib for commands that open no music file.
 #include "fixtures.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +130,63 @@ private Q_SLOTS:
         QVERIFY(!loaded(r.err, "libsystemd"));
         QVERIFY(!loaded(r.err, "libblkid"));
         QVERIFY(!loaded(r.err, "cantorel-drives"));
+    }
+
+    // TagLib (with the tags module) is loaded by the commands that open a
+    // music file, and only by them.
+    void tagLibOnlyForMusic_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("tagLib");
+        QTest::newRow("--version") << QStringList { "--version" } << QByteArray() << false;
+        QTest::newRow("text sort")
+            << QStringList { "text", "sort" } << QByteArray("b\na\n") << false;
+        QTest::newRow("analyse") << QStringList { "analyse", "@" } << QByteArray() << false;
+        QTest::newRow("tags read")
+            << QStringList { "tags", "read", "@mp3.mp3" } << QByteArray() << true;
+        QTest::newRow("lyrics read")
+            << QStringList { "lyrics", "read", "@flac.flac" } << QByteArray() << true;
+    }
+
+    void tagLibOnlyForMusic()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, tagLib);
+        TestEnv env;
+        const Run r = runCli(env, made(args), input, true);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(loaded(r.err, "libQt6Core"), "the loader log lists the libraries");
+        QCOMPARE(loaded(r.err, "libtag.so"), tagLib);
+        QCOMPARE(loaded(r.err, "cantorel-tags"), tagLib);
+    }
+
+    // A program copied without its tags module says so and fails the
+    // commands that open music, instead of reading every file as empty; the
+    // other commands work as before.
+    void missingTagsModuleFails()
+    {
+        TestEnv env;
+        const QString lone = env.path() + QStringLiteral("/lone/cantorel-cli");
+        QVERIFY(QDir().mkpath(QFileInfo(lone).path()));
+        QVERIFY(QFile::copy(TestEnv::cliPath(), lone));
+        const auto run = [&](const QStringList &args, const QByteArray &input) {
+            QProcess p;
+            p.start(lone, QStringList { QStringLiteral("--db"), env.file("system.db") } + args);
+            p.write(input);
+            p.closeWriteChannel();
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitCode(), p.readAllStandardError());
+        };
+        const auto tags = run({ QStringLiteral("tags"), QStringLiteral("read"),
+                                m_made.filePath(QStringLiteral("mp3.mp3")) },
+                              QByteArray());
+        QCOMPARE(tags.first, 1);
+        QVERIFY2(tags.second.contains("cantorel-tags"), tags.second.constData());
+        const auto sort = run({ QStringLiteral("text"), QStringLiteral("sort") }, "b\na\n");
+        QCOMPARE(sort.first, 0);
+        QCOMPARE(sort.second, QByteArray());
     }
 
     // Reading a label opens libblkid when it is needed, and only that: the

@@ -5,6 +5,7 @@
 #include "databasecorrelation.h"
 #include "mainconstant.h"
 #include "systemcorrelation.h"
+#include "tagformats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -202,5 +203,10 @@ int main(int argc, char **argv)
     } else {
         DataBaseCorrelation::createTables();
     }
-    return it->run(rest);
+    const int status = it->run(rest);
+    // Without the tags module every music file read as unreadable: that is
+    // a failure (the reason is on standard error already), not an answer.
+    if (TagFormats::unavailable())
+        return cli::Failed;
+    return status;
 }

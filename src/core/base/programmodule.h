@@ -3,9 +3,10 @@
 
 #include <QString>
 
-// The modules a program loads on demand (cantorel-images, cantorel-drives):
-// found beside the program (the build tree and a portable copy), else in the
-// installed library folder, and kept loaded for the rest of the process.
+// The modules a program loads on demand (cantorel-images, cantorel-drives,
+// cantorel-tags): found beside the program (the build tree and a portable
+// copy), else in the installed library folder, and kept loaded for the rest
+// of the process.
 namespace ProgramModule {
 // The entry point `symbol` of the module `name`; null when the module or the
 // symbol is missing, with the loader's reasons added to `errors`.

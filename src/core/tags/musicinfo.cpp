@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "musicinfo.h"
 
-#include "musicformats.h"
 #include "musicinfocache.h"
 #include "othermethods.h"
+#include "tagformats.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -42,7 +42,7 @@ MusicObject musicInfo::openMusic(int mode)
         if (!hasApeV2)
             qCDebug(tagBlocks).noquote() << "无 APEv2 信息" << path;
         if (hasApeV2 && !hasId3)
-            return MusicObject(MusicFormats::tagOnlyView(std::move(file)));
+            return MusicObject(TagFormats::operations()->tagOnlyView(std::move(file)));
         if (!hasApeV2 && !hasId3)
             return MusicObject();
     }

@@ -6,6 +6,7 @@
 
 #include "musicfile.h"
 #include "musicwritestream.h"
+#include "tagformats.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,13 @@ bool saveThrough(MusicWriteStream &stream, const QString &path, QString *why,
 // Whether the key in lower case starts with one of the (lower-case)
 // prefixes: how the lyrics keys of a format are found for removal.
 bool startsWithAny(const QString &key, const QStringList &prefixes);
+
+// What MusicFile::open gives: the format class of the extension, nullptr
+// for a file the tag library cannot parse or whose content is another
+// format than its name says.
+std::unique_ptr<MusicFile> open(const QString &path, const QString &extension);
+// open and tagOnlyView, as the core reaches them.
+const TagFormats::Operations *operations();
 
 // Each returns nullptr when the tag library cannot parse the file.
 std::unique_ptr<MusicFile> openId3(const QString &path, const TagKeyRow &row); // mp3, wav

@@ -100,7 +100,7 @@ bool MusicFile::removeLyrics()
     return false;
 }
 
-std::unique_ptr<MusicFile> MusicFile::open(const QString &path, const QString &extension)
+std::unique_ptr<MusicFile> MusicFormats::open(const QString &path, const QString &extension)
 {
     const TagKeyRow *row = TagConstant::rowOf(extension);
     if (!row || !QFileInfo(path).isFile())
@@ -127,4 +127,10 @@ std::unique_ptr<MusicFile> MusicFile::open(const QString &path, const QString &e
         return nullptr;
     }
     return file;
+}
+
+const TagFormats::Operations *MusicFormats::operations()
+{
+    static const TagFormats::Operations table { &MusicFormats::open, &MusicFormats::tagOnlyView };
+    return &table;
 }
