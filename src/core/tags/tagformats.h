@@ -22,6 +22,10 @@ struct Operations
     // that has no ID3 tag): fields by the APE row, no length, no bit rate,
     // every write refused.
     std::unique_ptr<MusicFile> (*tagOnlyView)(std::unique_ptr<MusicFile> base);
+    // The default MusicFile::length() and bitrate(): what the tag library's
+    // audio properties of the file say.
+    double (*length)(const MusicFile &music);
+    long long (*bitrate)(const MusicFile &music);
 };
 
 void install(const Operations *operations);

@@ -3,7 +3,6 @@
 
 #include "musicformats.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <taglib/audioproperties.h>
@@ -62,42 +61,19 @@ bool containerFits(const QString &container, const QString &extension)
 
 } // namespace
 
-double MusicFile::length() const
+double MusicFormats::lengthOf(const MusicFile &music)
 {
-    const TagLib::File *file = tagLibFile();
+    const TagLib::File *file = music.tagLibFile();
     const TagLib::AudioProperties *p = file ? file->audioProperties() : nullptr;
     // A damaged header can make TagLib report a negative length.
     return p ? qMax(0, p->lengthInMilliseconds()) / 1000.0 : 0.0;
 }
 
-long long MusicFile::bitrate() const
+long long MusicFormats::bitrateOf(const MusicFile &music)
 {
-    const TagLib::File *file = tagLibFile();
+    const TagLib::File *file = music.tagLibFile();
     const TagLib::AudioProperties *p = file ? file->audioProperties() : nullptr;
     return p ? p->bitrate() * 1000LL : 0;
-}
-
-bool MusicFile::pictures(MusicPictureList &out) const
-{
-    out.clear();
-    return true;
-}
-
-bool MusicFile::setPictures(const MusicPictureList &)
-{
-    return true;
-}
-
-bool MusicFile::saveLyrics(const LyricsEdit &)
-{
-    m_error = QCoreApplication::translate("MusicFile", "这种格式没有歌词");
-    return false;
-}
-
-bool MusicFile::removeLyrics()
-{
-    m_error = QCoreApplication::translate("MusicFile", "这种格式没有歌词");
-    return false;
 }
 
 std::unique_ptr<MusicFile> MusicFormats::open(const QString &path, const QString &extension)
@@ -131,6 +107,7 @@ std::unique_ptr<MusicFile> MusicFormats::open(const QString &path, const QString
 
 const TagFormats::Operations *MusicFormats::operations()
 {
-    static const TagFormats::Operations table { &MusicFormats::open, &MusicFormats::tagOnlyView };
+    static const TagFormats::Operations table { &MusicFormats::open, &MusicFormats::tagOnlyView,
+                                                &MusicFormats::lengthOf, &MusicFormats::bitrateOf };
     return &table;
 }

@@ -49,7 +49,11 @@ bool startsWithAny(const QString &key, const QStringList &prefixes);
 // for a file the tag library cannot parse or whose content is another
 // format than its name says.
 std::unique_ptr<MusicFile> open(const QString &path, const QString &extension);
-// open and tagOnlyView, as the core reaches them.
+// What MusicFile::length() and bitrate() give by default: what the tag
+// library's audio properties of tagLibFile() say.
+double lengthOf(const MusicFile &music);
+long long bitrateOf(const MusicFile &music);
+// These four, as the core reaches them.
 const TagFormats::Operations *operations();
 
 // Each returns nullptr when the tag library cannot parse the file.
