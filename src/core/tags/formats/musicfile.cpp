@@ -97,8 +97,12 @@ std::unique_ptr<MusicFile> MusicFormats::open(const QString &path, const QString
         return nullptr;
     }
     // The tag library parses what the name says; a file whose content is
-    // another format (a FLAC named .mp3) is not taken for its name.
-    if (!containerFits(containerOf(file->tagLibFile()), extension)) {
+    // another format (a FLAC named .mp3) is not taken for its name. The
+    // Ogg read view has read the first page itself and opens no tag
+    // library file for reading.
+    const QString container = MusicFormats::isOggReadView(*file) ? QStringLiteral("ogg")
+                                                                 : containerOf(file->tagLibFile());
+    if (!containerFits(container, extension)) {
         qWarning().noquote() << "打开音乐文件：内容不是" << extension << "格式：" << path;
         return nullptr;
     }

@@ -63,6 +63,12 @@ std::unique_ptr<MusicFile> openAsf(const QString &path, const TagKeyRow &row); /
 std::unique_ptr<MusicFile> openMp4(const QString &path, const TagKeyRow &row); // m4a, m4r
 std::unique_ptr<MusicFile> openApe(const QString &path, const TagKeyRow &row); // ape, aac
 
+// Whether `file` is the object for an Ogg Vorbis file with pictures that
+// reads fields, lyrics, length and bit rate from the file's Ogg pages itself
+// (it has seen that the file starts with an Ogg page) and opens the tag
+// library's file only when something is changed or saved.
+bool isOggReadView(const MusicFile &file);
+
 // A read-only view over the APEv2 tag of `base` (an MP3, AAC or APE file that
 // has no ID3 tag). It reads fields by the APE row, carries no length and no
 // bit rate, and refuses every write.

@@ -2,6 +2,7 @@
 // Vorbis comment support for FLAC (with its picture blocks) and Ogg files.
 #include "musicformats.h"
 #include "musiclyrics.h"
+#include "oggvorbisheaders.h"
 
 #include "lyricsmanager.h"
 
@@ -20,6 +21,10 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
+
 using namespace TagLib;
 
 namespace MusicFormats {
@@ -37,26 +42,67 @@ quint32 le32(const char *p)
     return qFromLittleEndian<quint32>(p);
 }
 
-Fields parseVorbisComment(const QByteArray &data)
+// Whether the first bytes of a comment field (up to 23 of them) name a
+// picture: METADATA_BLOCK_PICTURE or COVERART, in any letter case, before
+// the field's first "=".
+bool namesPicture(const QByteArray &head)
+{
+    const auto named = [&head](const char *name, qsizetype size) {
+        if (head.size() <= size || head.at(size) != '=')
+            return false;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char c = head.at(i);
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != name[i])
+                return false;
+        }
+        return true;
+    };
+    return named("METADATA_BLOCK_PICTURE", 22) || named("COVERART", 8);
+}
+constexpr qsizetype kPictureNameBytes = 23;
+
+// The bytes of a Vorbis comment held in memory.
+class CommentInMemory
+{
+public:
+    explicit CommentInMemory(const QByteArray &data)
+        : m_data(data)
+    {
+    }
+    qsizetype size() const { return m_data.size(); }
+    quint32 le32At(qsizetype pos) const { return le32(m_data.constData() + pos); }
+    QByteArray bytes(qsizetype pos, qsizetype length) const { return m_data.mid(pos, length); }
+
+private:
+    const QByteArray &m_data;
+};
+
+// The fields of a Vorbis comment in stored order. With `skipPictures`,
+// picture fields are passed over without reading their values.
+template<class Comment> Fields parseVorbisComment(const Comment &data, bool skipPictures = false)
 {
     Fields fields;
     qsizetype pos = 0;
     const qsizetype n = data.size();
     if (n < 4)
         return fields;
-    const quint32 vendor = le32(data.constData());
+    const quint32 vendor = data.le32At(0);
     pos = 4 + qsizetype(vendor);
     if (pos + 4 > n || pos < 4)
         return fields;
-    const quint32 count = le32(data.constData() + pos);
+    const quint32 count = data.le32At(pos);
     pos += 4;
     for (quint32 i = 0; i < count && pos + 4 <= n; ++i) {
-        const quint32 len = le32(data.constData() + pos);
+        const quint32 len = data.le32At(pos);
         pos += 4;
         if (qsizetype(len) > n - pos)
             break;
-        const QByteArray field = data.mid(pos, qsizetype(len));
+        const qsizetype at = pos;
         pos += qsizetype(len);
+        if (skipPictures
+            && namesPicture(data.bytes(at, std::min(qsizetype(len), kPictureNameBytes))))
+            continue;
+        const QByteArray field = data.bytes(at, qsizetype(len));
         const qsizetype eq = field.indexOf('=');
         if (eq <= 0)
             continue;
@@ -64,6 +110,11 @@ Fields parseVorbisComment(const QByteArray &data)
             { QString::fromLatin1(field.left(eq)), QString::fromUtf8(field.mid(eq + 1)) });
     }
     return fields;
+}
+
+Fields parseVorbisComment(const QByteArray &data)
+{
+    return parseVorbisComment(CommentInMemory(data));
 }
 
 QByteArray readBytes(File *file, qint64 length)
@@ -374,9 +425,16 @@ private:
 };
 
 // An .ogg file may hold Vorbis, Opus or FLAC; all carry a Vorbis comment.
-template<class T> std::unique_ptr<MusicFile> tryOgg(const QString &path, const TagKeyRow &row)
+// A file that parses takes `stream` (made when null); one that does not
+// leaves it to the caller.
+template<class T>
+std::unique_ptr<MusicFile> tryOgg(const QString &path, const TagKeyRow &row,
+                                  std::unique_ptr<MusicWriteStream> &stream)
 {
-    auto stream = std::make_unique<MusicWriteStream>(path);
+    if (stream)
+        stream->seek(0);
+    else
+        stream = std::make_unique<MusicWriteStream>(path);
     auto file = std::make_unique<T>(stream.get());
     if (!file->isValid())
         return nullptr;
@@ -384,6 +442,267 @@ template<class T> std::unique_ptr<MusicFile> tryOgg(const QString &path, const T
     return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), nullptr,
                                            comment);
 }
+
+template<class T> std::unique_ptr<MusicFile> tryOgg(const QString &path, const TagKeyRow &row)
+{
+    std::unique_ptr<MusicWriteStream> stream;
+    return tryOgg<T>(path, row, stream);
+}
+
+// An .ogg file through the tag library, as each codec's file class sees
+// it; the Vorbis file reads through `stream` (which it takes when it
+// parses).
+std::unique_ptr<MusicFile> openOggFile(const QString &path, const TagKeyRow &row,
+                                       std::unique_ptr<MusicWriteStream> &stream)
+{
+    if (auto f = tryOgg<Ogg::Vorbis::File>(path, row, stream))
+        return f;
+    if (auto f = tryOgg<Ogg::Opus::File>(path, row))
+        return f;
+    return tryOgg<Ogg::FLAC::File>(path, row);
+}
+
+// ---- Ogg Vorbis files with pictures, read without the tag library ----
+
+// The bytes of the comment packet after its 7-byte header, read from the
+// file piece by piece.
+class CommentInPacket
+{
+public:
+    explicit CommentInPacket(const OggVorbisHeaders &headers)
+        : m_headers(headers)
+    {
+    }
+    qsizetype size() const { return qsizetype(m_headers.packetSize(1)) - 7; }
+    // As the tag library reads a number: the bytes there are (up to four),
+    // least significant first; 0 past the end.
+    quint32 le32At(qsizetype pos) const
+    {
+        const QByteArray b = bytes(pos, 4);
+        quint32 value = 0;
+        for (qsizetype i = 0; i < b.size(); ++i)
+            value |= quint32(uchar(b.at(i))) << (8 * i);
+        return value;
+    }
+    QByteArray bytes(qsizetype pos, qsizetype length) const
+    {
+        return m_headers.packetBytes(1, 7 + pos, length);
+    }
+
+private:
+    const OggVorbisHeaders &m_headers;
+};
+
+// The first value of each field of a Vorbis comment by key in upper case,
+// as the tag library's comment parser keeps them: the entry count checked
+// against the packet's size, the walk stopped at an entry that runs past the
+// end, keys checked, values decoded from UTF-8 (an empty or undecodable one
+// is not kept). `pictures` tells whether a picture field was passed over.
+// Empty when an entry length would make the library's 32-bit position wrap
+// around, where its walk is not meant to go.
+using FirstValues = std::map<String, String>;
+std::optional<FirstValues> commentFirstValues(const CommentInPacket &data, bool *pictures)
+{
+    FirstValues values;
+    *pictures = false;
+    constexpr quint64 wrap = quint64(1) << 32;
+    const quint64 size = quint64(data.size());
+    if (data.size() < 0 || size >= wrap)
+        return std::nullopt;
+    const quint32 vendorLength = data.le32At(0);
+    quint64 pos = 4 + quint64(vendorLength);
+    if (pos + 4 >= wrap)
+        return std::nullopt;
+    const quint32 count = data.le32At(qsizetype(pos));
+    pos += 4;
+    const quint32 overhead = quint32(pos);
+    if (count > (quint32(size) - overhead) / 4)
+        return values;
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 length = data.le32At(qsizetype(pos));
+        const quint64 at = pos + 4;
+        pos = at + length;
+        if (pos >= wrap)
+            return std::nullopt;
+        if (pos > size)
+            break;
+        const QByteArray head
+            = data.bytes(qsizetype(at), std::min<qsizetype>(length, kPictureNameBytes));
+        if (namesPicture(head)) {
+            *pictures = true;
+            continue;
+        }
+        const QByteArray entry = qsizetype(length) <= head.size()
+            ? head
+            : data.bytes(qsizetype(at), qsizetype(length));
+        const qsizetype sep = entry.indexOf('=');
+        if (sep < 1)
+            continue;
+        const String key
+            = String(ByteVector(entry.constData(), unsigned(sep)), String::UTF8).upper();
+        if (!Ogg::XiphComment::checkKey(key))
+            continue;
+        if (key == "METADATA_BLOCK_PICTURE" || key == "COVERART") {
+            *pictures = true;
+            continue;
+        }
+        const String value
+            = String(ByteVector(entry.constData() + sep + 1, unsigned(entry.size() - sep - 1)),
+                     String::UTF8);
+        if (!value.isEmpty() && values.find(key) == values.end())
+            values.emplace(key, value);
+    }
+    return values;
+}
+
+// An Ogg Vorbis file whose comment holds a picture field. Cantorel reports
+// no pictures of Ogg files, and the tag library decodes every one of them
+// (base64, megabytes for a cover) while it parses the comment; so the
+// fields, lyrics, length and bit rate are read here from the Ogg pages and
+// the picture values are skipped. The tag library's file is opened, once,
+// by the first call that changes or saves anything or asks for it, and
+// from then on answers everything, as for any other Ogg file; it keeps the
+// pictures when it writes.
+class OggVorbisReadView : public MusicFile
+{
+public:
+    // The view, or nullptr (with `stream` untouched) for a file that is not
+    // an Ogg Vorbis file with a picture field or that the view cannot read
+    // as the tag library would.
+    static std::unique_ptr<MusicFile> open(const QString &path, const TagKeyRow &row,
+                                           std::unique_ptr<MusicWriteStream> &stream)
+    {
+        std::unique_ptr<OggVorbisReadView> view(new OggVorbisReadView(path, row));
+        if (!view->m_headers.read(stream.get()) || view->m_headers.packetSize(1) < 7
+            || !view->m_headers.packetBytes(1, 0, 7).startsWith(QByteArrayLiteral("\x03vorbis")))
+            return nullptr;
+        bool pictures = false;
+        std::optional<FirstValues> values
+            = commentFirstValues(CommentInPacket(view->m_headers), &pictures);
+        if (!values || !pictures)
+            return nullptr;
+        view->m_values = std::move(*values);
+        view->m_stream = std::move(stream);
+        return view;
+    }
+
+    bool hasTagBlock() const override { return m_full ? m_full->hasTagBlock() : true; }
+
+    QString field(int index) const override
+    {
+        if (m_full)
+            return m_full->field(index);
+        // Keys compare without letter case; the map holds them in upper case.
+        const auto it = m_values.find(toTagLib(m_row.keys[index - 1]).upper());
+        return it == m_values.end() ? QString() : fromTagLib(it->second);
+    }
+
+    void setField(int index, const QString &text) override
+    {
+        if (MusicFile *f = full())
+            f->setField(index, text);
+    }
+
+    bool pictures(MusicPictureList &out) const override
+    {
+        if (m_full)
+            return m_full->pictures(out);
+        out.clear();
+        return true;
+    }
+
+    bool setPictures(const MusicPictureList &list) override
+    {
+        MusicFile *f = full();
+        return f ? f->setPictures(list) : unreadable();
+    }
+
+    EmbeddedLyrics lyrics() const override
+    {
+        if (m_full)
+            return m_full->lyrics();
+        return oggLyrics(parseVorbisComment(CommentInPacket(m_headers), true));
+    }
+
+    bool saveLyrics(const LyricsEdit &edit) override
+    {
+        MusicFile *f = full();
+        return f ? keepError(f->saveLyrics(edit)) : unreadable();
+    }
+
+    bool removeLyrics() override
+    {
+        MusicFile *f = full();
+        return f ? keepError(f->removeLyrics()) : unreadable();
+    }
+
+    bool save() override
+    {
+        MusicFile *f = full();
+        return f ? keepError(f->save()) : unreadable();
+    }
+
+    double length() const override
+    {
+        if (m_full)
+            return m_full->length();
+        return qMax(0, m_headers.lengthInMilliseconds()) / 1000.0;
+    }
+
+    long long bitrate() const override
+    {
+        if (m_full)
+            return m_full->bitrate();
+        return m_headers.bitrate() * 1000LL;
+    }
+
+    TagLib::File *tagLibFile() const override
+    {
+        MusicFile *f = full();
+        return f ? f->tagLibFile() : nullptr;
+    }
+
+private:
+    OggVorbisReadView(const QString &path, const TagKeyRow &row)
+        : MusicFile(row)
+        , m_path(path)
+    {
+    }
+
+    // The tag library's file, opened on the first call; nullptr when it
+    // cannot parse the file (it changed on disk since the view read it).
+    MusicFile *full() const
+    {
+        if (!m_full && !m_fullTried) {
+            m_fullTried = true;
+            m_full = openOggFile(m_path, m_row, m_stream);
+            if (!m_full)
+                qWarning().noquote() << "打开音乐文件：无法解析：" << m_path;
+        }
+        return m_full.get();
+    }
+
+    bool keepError(bool ok)
+    {
+        m_error = m_full->errorString();
+        return ok;
+    }
+
+    bool unreadable()
+    {
+        m_error = QCoreApplication::translate("MusicFile", "无法解析音乐文件");
+        return false;
+    }
+
+    QString m_path;
+    // The stream the headers read through, handed to the tag library's file
+    // when it is opened (and kept here when that fails).
+    mutable std::unique_ptr<MusicWriteStream> m_stream;
+    OggVorbisHeaders m_headers;
+    FirstValues m_values;
+    mutable std::unique_ptr<MusicFile> m_full;
+    mutable bool m_fullTried = false;
+};
 
 } // namespace
 
@@ -399,11 +718,15 @@ std::unique_ptr<MusicFile> openXiph(const QString &path, const TagKeyRow &row)
         return std::make_unique<XiphMusicFile>(path, row, std::move(stream), std::move(file), flac,
                                                comment);
     }
-    if (auto f = tryOgg<Ogg::Vorbis::File>(path, row))
-        return f;
-    if (auto f = tryOgg<Ogg::Opus::File>(path, row))
-        return f;
-    return tryOgg<Ogg::FLAC::File>(path, row);
+    auto stream = std::make_unique<MusicWriteStream>(path);
+    if (auto view = OggVorbisReadView::open(path, row, stream))
+        return view;
+    return openOggFile(path, row, stream);
+}
+
+bool isOggReadView(const MusicFile &file)
+{
+    return dynamic_cast<const OggVorbisReadView *>(&file) != nullptr;
 }
 
 } // namespace MusicFormats
