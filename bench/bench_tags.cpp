@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <taglib/apefile.h>
@@ -21,7 +22,9 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 
 #include <cstdio>
 
@@ -95,6 +98,45 @@ Seen readWithTagLib(const QStringList &files)
                 }
             }
         }
+    }
+    return s;
+}
+
+// A copy of an Ogg Vorbis file with a 2 MB cover in its comment.
+QString oggWithCover(const QString &source, const QString &to)
+{
+    if (!QFile::copy(source, to))
+        return QString();
+    TagLib::Ogg::Vorbis::File f(QFile::encodeName(to).constData());
+    if (!f.isValid())
+        return QString();
+    QByteArray data(2000000, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    auto *p = new TagLib::FLAC::Picture;
+    p->setType(TagLib::FLAC::Picture::FrontCover);
+    p->setMimeType("image/jpeg");
+    p->setData(TagLib::ByteVector(data.constData(), unsigned(data.size())));
+    f.tag()->addPicture(p);
+    return f.save() ? to : QString();
+}
+
+// The Ogg Vorbis files read by TagLib's Vorbis file, as the same fields,
+// length and bit rate.
+Seen readOggWithTagLib(const QStringList &files)
+{
+    Seen s;
+    for (const QString &path : files) {
+        TagLib::Ogg::Vorbis::File f(QFile::encodeName(path).constData());
+        if (!f.isValid())
+            continue;
+        const TagLib::Ogg::FieldListMap &map = f.tag()->fieldListMap();
+        for (const char *key : { "TITLE", "ARTIST", "ALBUM", "DATE", "GENRE" }) {
+            const auto it = map.find(key);
+            if (it != map.end() && !it->second.isEmpty())
+                s.textBytes += it->second.front().size();
+        }
+        s.seconds += f.audioProperties()->lengthInMilliseconds() / 1000.0;
+        s.textBytes += QString::number(f.audioProperties()->bitrate()).size();
     }
     return s;
 }
@@ -191,5 +233,27 @@ int main(int argc, char **argv)
                 Bench::verdict(vsMutagen >= 10));
     std::printf("mutagen without its %.1f ms start / musicInfo: %.1fx\n", startNs / 1e6,
                 double(mutagenNs - startNs) / double(oursNs));
+
+    // The cover of an Ogg file is never reported, so reading it must cost
+    // little beside what the tag library spends decoding it.
+    const QString cover = oggWithCover(made + QStringLiteral("/ogg.ogg"),
+                                       dir.filePath(QStringLiteral("cover.ogg")));
+    if (cover.isEmpty()) {
+        std::fprintf(stderr, "bench_tags: the Ogg file with a cover could not be made\n");
+        return 1;
+    }
+    const QStringList covers(200, cover);
+    readOggWithTagLib(covers);
+    t.restart();
+    const Seen oggBare = readOggWithTagLib(covers);
+    const qint64 oggTagLibNs = t.nsecsElapsed();
+    t.restart();
+    const Seen oggOurs = readWithMusicInfo(covers);
+    const qint64 oggOursNs = t.nsecsElapsed();
+    const double vsOgg = double(oggOursNs) / double(oggTagLibNs);
+    std::printf("Ogg Vorbis with a 2 MB cover, 200 reads: musicInfo %.1f ms, bare TagLib %.1f ms "
+                "(%.1f s, %.1f s of music): %.2fx (limit 0.25x) %s\n",
+                oggOursNs / 1e6, oggTagLibNs / 1e6, oggOurs.seconds, oggBare.seconds, vsOgg,
+                Bench::verdict(vsOgg <= 0.25 && oggOurs.seconds == oggBare.seconds));
     return 0;
 }
