@@ -185,6 +185,7 @@ private slots:
         row("rate96k_mono_short", true);
         row("rate32k_ffmpeg", true);
         row("cover_many_pages", true);
+        row("cover_2mb", true);
         row("chinese", true);
         row("lowercase_picture", true);
         row("bad_base64", true);
@@ -207,6 +208,7 @@ private slots:
         row("junk_fake_page", true);
         row("no_picture", false);
         row("opus_picture", false, false);
+        row("oggflac_picture", false, false);
     }
 
     void readsAsTheTagLibraryDoes()
