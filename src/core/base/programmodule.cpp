@@ -2,6 +2,7 @@
 #include "programmodule.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QLibrary>
 
@@ -29,4 +30,9 @@ void *ProgramModule::resolve(const QString &name, const char *symbol, QString *e
         *errors += QLatin1Char('\n') + module.errorString();
     }
     return nullptr;
+}
+
+void ProgramModule::warnMissing(const char *failure, const QString &errors)
+{
+    qWarning().noquote() << QString::fromUtf8(failure) << errors;
 }

@@ -3,40 +3,22 @@
 
 #include "programmodule.h"
 
-#include <QDebug>
-
-#include <atomic>
-
 namespace {
 
-std::atomic<const UDisks2Client::Operations *> installedOperations { nullptr };
-
-using Entry = const UDisks2Client::Operations *(*)();
-
-const UDisks2Client::Operations *loadModule()
-{
-    QString errors;
-    const auto entry = reinterpret_cast<Entry>(ProgramModule::resolve(
-        QStringLiteral("cantorel-drives"), "cantorel_udisks2_operations", &errors));
-    if (entry)
-        return entry();
-    qWarning().noquote() << "label: the D-Bus module cannot be loaded:" << errors;
-    return nullptr;
-}
+ProgramModule::Linked<UDisks2Client::Operations>
+    udisks2("cantorel-drives", "cantorel_udisks2_operations",
+            "label: the D-Bus module cannot be loaded:");
 
 const UDisks2Client::Operations *operations()
 {
-    if (const UDisks2Client::Operations *linked = installedOperations.load())
-        return linked;
-    static const UDisks2Client::Operations *const loaded = loadModule();
-    return loaded;
+    return udisks2.get();
 }
 
 } // namespace
 
 void UDisks2Client::install(const Operations *operations)
 {
-    installedOperations.store(operations);
+    udisks2.install(operations);
 }
 
 UDisks2Client::Result UDisks2Client::setLabel(const QString &mountPoint, const QString &device,

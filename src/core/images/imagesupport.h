@@ -45,6 +45,3 @@ public:
     // warning) when the module cannot be loaded.
     static const Operations *operations();
 };
-
-// The module's one entry point, cantorel_image_operations().
-using CantorelImageOperations = const ImageSupport::Operations *(*)();

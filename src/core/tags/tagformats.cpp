@@ -4,45 +4,24 @@
 #include "programmodule.h"
 
 #include <QCoreApplication>
-#include <QDebug>
-
-#include <atomic>
-
 namespace {
-
-std::atomic<const TagFormats::Operations *> installedOperations { nullptr };
-std::atomic<bool> moduleMissing { false };
-
-const TagFormats::Operations *loadModule()
-{
-    QString errors;
-    const auto entry = reinterpret_cast<CantorelTagFormats>(
-        ProgramModule::resolve(QStringLiteral("cantorel-tags"), "cantorel_tag_formats", &errors));
-    if (entry)
-        return entry();
-    qWarning().noquote() << "音乐标签模块无法加载：" << errors;
-    moduleMissing.store(true);
-    return nullptr;
-}
-
+ProgramModule::Linked<TagFormats::Operations> formats("cantorel-tags", "cantorel_tag_formats",
+                                                      "音乐标签模块无法加载：");
 } // namespace
 
 void TagFormats::install(const Operations *operations)
 {
-    installedOperations.store(operations);
+    formats.install(operations);
 }
 
 const TagFormats::Operations *TagFormats::operations()
 {
-    if (const Operations *linked = installedOperations.load())
-        return linked;
-    static const Operations *const loaded = loadModule();
-    return loaded;
+    return formats.get();
 }
 
 bool TagFormats::unavailable()
 {
-    return moduleMissing.load();
+    return formats.missing();
 }
 
 std::unique_ptr<MusicFile> MusicFile::open(const QString &path, const QString &extension)

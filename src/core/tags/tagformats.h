@@ -38,6 +38,3 @@ const Operations *operations();
 bool unavailable();
 
 } // namespace TagFormats
-
-// The module's one entry point, cantorel_tag_formats().
-using CantorelTagFormats = const TagFormats::Operations *(*)();
